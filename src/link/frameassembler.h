@@ -1,0 +1,35 @@
+#pragma once
+// Cuts frames out of a byte stream, one byte at a time. The link object drives it
+// from its receive ring; the board simulator drives it from its input, so both
+// sides judge frames by the same rules:
+//  - bytes are skipped until STX;
+//  - the 4th byte is LEN, which fixes where the CR must stand (LEN + 6);
+//  - 0x02 inside a frame is ordinary data;
+//  - at the CR position: CR completes the frame; the frame is good when ETX and SUM
+//    are in place, bad otherwise; any other byte is stored and the next byte drops
+//    the frame (that byte too, even an STX).
+#include <cstdint>
+
+class FrameAssembler {
+public:
+    enum class Event { None, GoodFrame, BadFrame, Dropped };
+    static constexpr int BufferSize = 272;  // holds one frame of at most 262 bytes
+    static constexpr int IdleRuns = 100;
+
+    // Feeds one byte; GoodFrame/BadFrame leave the frame in FrameBuffer (FrameLength bytes).
+    Event Feed(uint8_t b);
+    // One assembler run that found no new byte: after IdleRuns such runs without a
+    // byte, the next one drops a half-received frame.
+    void IdleRun();
+    // A run that found bytes reloads the idle countdown.
+    void Reload() { RxIdleCountdown = IdleRuns; }
+    void Reset();
+
+    int FrameLength() const { return FrameEnd + 1; }
+
+    uint8_t FrameBuffer[BufferSize] = {};
+    int InFrame = 0;
+    int FrameIndex = 0;
+    int FrameEnd = 0;
+    int RxIdleCountdown = 0;
+};

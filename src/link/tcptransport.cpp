@@ -1,0 +1,129 @@
+// The TCP transports of the link object: the tool as client of the board
+// (ClientSocket1) or as server the board connects to (ServerSocket1). Both carry
+// the same frames as the serial port and feed the same receive ring.
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+constexpr int ClientReadLimit = 1024;
+constexpr int ServerReadLimit = 256;
+}  // namespace
+
+void TTComXDlg::SetupTcp()
+{
+    ClientSocket1 = new QTcpSocket(this);
+    connect(ClientSocket1, &QTcpSocket::connected, this, &TTComXDlg::ClientConnected);
+    connect(ClientSocket1, &QTcpSocket::disconnected, this, &TTComXDlg::ClientDisconnected);
+    connect(ClientSocket1, &QTcpSocket::errorOccurred, this, &TTComXDlg::ClientError);
+    connect(ClientSocket1, &QTcpSocket::readyRead, this, &TTComXDlg::ClientRead);
+
+    ServerSocket1 = new QTcpServer(this);
+    connect(ServerSocket1, &QTcpServer::newConnection, this, &TTComXDlg::ServerNewConnection);
+
+    // An unreachable board gives one error per attempt; retrying straight from the
+    // error event would spin a whole core, so every new attempt waits a little.
+    m_clientRetry = new QTimer(this);
+    m_clientRetry->setSingleShot(true);
+    m_clientRetry->setInterval(ClientRetryDelayMs);
+    connect(m_clientRetry, &QTimer::timeout, this, [this] {
+        if (m_tcpActive && !ServerMode && ClientSocket1->state() == QAbstractSocket::UnconnectedState)
+            ClientSocket1->connectToHost(RemoteAddress, quint16(RemotePort));
+    });
+}
+
+void TTComXDlg::OpenTcp()
+{
+    m_tcpActive = true;
+    if (ServerMode) {
+        if (!ServerSocket1->isListening() && ServerSocket1->listen(QHostAddress::Any, quint16(ListenPort)))
+            LinkLog(QStringLiteral("ServerSocket1Listen"));
+    } else {
+        ClientSocket1->connectToHost(RemoteAddress, quint16(RemotePort));
+    }
+}
+
+void TTComXDlg::CloseTcp()
+{
+    m_tcpActive = false;
+    m_clientRetry->stop();
+    if (ServerMode) {
+        ServerSocket1->close();
+        const QList<QTcpSocket*> peers = m_serverPeers;
+        for (QTcpSocket* peer : peers)
+            peer->abort();
+    } else {
+        ClientSocket1->abort();
+    }
+}
+
+void TTComXDlg::ClientConnected()
+{
+    ResetReceiveSide();
+    SetLinkOpen(true);
+    LinkLog(QStringLiteral("ClientSocket1Connect00"));
+}
+
+void TTComXDlg::ClientDisconnected()
+{
+    ResetReceiveSide();
+    SetLinkOpen(false);
+    LinkLog(QStringLiteral("ClientSocket1Disconnect00"));
+}
+
+void TTComXDlg::ClientError()
+{
+    LinkLog(QStringLiteral("ClientSocket1Error"));
+    // Never shown to the user: close the failed attempt and try again shortly.
+    if (ClientSocket1->state() != QAbstractSocket::UnconnectedState)
+        ClientSocket1->abort();
+    if (m_tcpActive)
+        m_clientRetry->start();
+}
+
+void TTComXDlg::StoreFromSocket(QTcpSocket* socket, int limit)
+{
+    // Read in chunks of at most `limit` bytes until the socket is drained: Qt signals
+    // readyRead once per arrival, so leaving bytes behind could strand them.
+    QByteArray chunk;
+    while (socket->bytesAvailable() > 0) {
+        chunk = socket->read(limit);
+        if (chunk.isEmpty())
+            break;
+        StoreReceived(chunk.constData(), int(chunk.size()));
+    }
+}
+
+void TTComXDlg::ClientRead() { StoreFromSocket(ClientSocket1, ClientReadLimit); }
+
+void TTComXDlg::ServerNewConnection()
+{
+    while (QTcpSocket* peer = ServerSocket1->nextPendingConnection()) {
+        m_serverPeers.append(peer);
+        connect(peer, &QTcpSocket::disconnected, this, [this, peer] { ServerClientDisconnected(peer); });
+        connect(peer, &QTcpSocket::readyRead, this, [this, peer] { ServerClientRead(peer); });
+        SetLinkOpen(true);
+        LinkLog(QStringLiteral("ServerSocket1ClientConnect"));
+        LinkLog(QStringLiteral("ActiveConnections: %1").arg(m_serverPeers.size()));
+    }
+}
+
+void TTComXDlg::ServerClientDisconnected(QTcpSocket* peer)
+{
+    // Any peer going away closes the link, even when another is still connected:
+    // the board is expected to be the only peer.
+    m_serverPeers.removeAll(peer);
+    peer->deleteLater();
+    SetLinkOpen(false);
+    LinkLog(QStringLiteral("ServerSocket1ClientDisconnect"));
+}
+
+void TTComXDlg::ServerClientRead(QTcpSocket* peer)
+{
+    LinkLog(QStringLiteral("ServerSocket1ClientRead"));
+    StoreFromSocket(peer, ServerReadLimit);
+}

@@ -1,0 +1,596 @@
+#include "link/ttcomxdlg.h"
+
+#include "decode/rwrequests.h"
+#include "link/frame.h"
+#include "link/logmemo.h"
+#include "link/ticksource.h"
+#include "link/userprompt.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+int BaudFromSpeedCode(int code)
+{
+    switch (code) {
+    case 1: return 9600;
+    case 2: return 38400;
+    case 3: return 57600;
+    case 4: return 115200;
+    default: return 19200;
+    }
+}
+
+QSerialPort::Parity ParityFromCode(int code)
+{
+    switch (code) {
+    case 0: return QSerialPort::NoParity;
+    case 1: return QSerialPort::OddParity;
+    default: return QSerialPort::EvenParity;
+    }
+}
+
+namespace {
+// The assembler is entered from timer ticks, and a tick can arrive while a previous
+// run is still inside a modal box or the decoder; one process-wide flag keeps runs apart.
+bool g_assemblerRunning = false;
+
+QSerialPort::Parity ParityFromBits(int bits)
+{
+    switch (bits) {
+    case 1: return QSerialPort::OddParity;
+    case 2: return QSerialPort::EvenParity;
+    case 3: return QSerialPort::MarkParity;
+    case 4: return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;  // unknown values: no parity
+    }
+}
+
+QSerialPort::StopBits StopBitsFromCode(int code)
+{
+    switch (code) {
+    case 1: return QSerialPort::OneAndHalfStop;
+    case 2: return QSerialPort::TwoStop;
+    default: return QSerialPort::OneStop;
+    }
+}
+
+QSerialPort::FlowControl FlowFromCode(int code)
+{
+    switch (code) {
+    case 1: return QSerialPort::HardwareControl;
+    case 2: return QSerialPort::SoftwareControl;
+    default: return QSerialPort::NoFlowControl;
+    }
+}
+
+// QSerialPort takes "ttyUSB0" as /dev/ttyUSB0 but a relative path such as
+// "./tty-kb05" must be made absolute to be found.
+QString SystemPortName(const QString& name)
+{
+    if (name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('/')))
+        return QFileInfo(name).absoluteFilePath();
+    return name;
+}
+}  // namespace
+
+TTComXDlg::TTComXDlg(const LinkConfig& config, LogMemo* memo, QObject* parent)
+    : QObject(parent), m_memo(memo), m_iniPath(config.IniPath)
+{
+    CommX1 = new QSerialPort(this);
+    CommX1->setPortName(QStringLiteral("COM1"));
+    CommX1->setBaudRate(19200);
+    CommX1->setParity(QSerialPort::NoParity);
+    CommX1->setDataBits(QSerialPort::Data8);
+    CommX1->setStopBits(QSerialPort::OneStop);
+    connect(CommX1, &QSerialPort::readyRead, this, &TTComXDlg::CommX1RxChar);
+    connect(CommX1, &QSerialPort::errorOccurred, this, &TTComXDlg::CommX1Error);
+
+    TransportKind = config.TransportKind;
+    SetupTcp();
+
+    m_comDebug = m_iniPath.isEmpty() ? ComDebugSection{} : ReadComDebugSection(m_iniPath);
+    IDNo = uint8_t(m_comDebug.IDNo & 0xFF);
+    fDispRecInfo = m_comDebug.fDispRecInfo;
+    fDispTxInfo = m_comDebug.fDispTxInfo;
+    if (TransportKind == TransportSerial)
+        ApplySerialSettings(config);
+
+    ListenPort = config.ListenPort;
+    ServerMode = config.ServerMode;
+    RemotePort = config.RemotePort;
+    RemoteAddress = config.RemoteAddress;
+    LinkOpen = 0;
+
+    if (TransportKind == TransportNone)
+        return;
+    if (TransportKind == TransportTcp) {
+        OpenTcp();
+        WaitLinkState(1);
+        return;
+    }
+    OpenLink();
+}
+
+TTComXDlg::~TTComXDlg()
+{
+    AbortWaits();
+    m_tcpActive = false;
+    if (CommX1->isOpen())
+        CommX1->close();
+}
+
+void TTComXDlg::ApplySerialSettings(const LinkConfig& config)
+{
+    // The "ComDebug" line settings first, then the main window's port, speed and parity.
+    CommX1->setPortName(QStringLiteral("COM%1").arg(m_comDebug.Port));
+    CommX1->setBaudRate(m_comDebug.BaudRate);
+    CommX1->setParity(ParityFromBits(m_comDebug.ParityBits));
+    CommX1->setDataBits(QSerialPort::DataBits(m_comDebug.ByteSize));
+    CommX1->setStopBits(StopBitsFromCode(m_comDebug.StopBits));
+    CommX1->setFlowControl(FlowFromCode(m_comDebug.FlowCont));
+
+    CommX1->setPortName(SystemPortName(config.PortName));
+    CommX1->setBaudRate(BaudFromSpeedCode(config.ComSpeed));
+    CommX1->setParity(ParityFromCode(config.Parity));
+}
+
+QString TTComXDlg::PortName() const { return CommX1->portName(); }
+int TTComXDlg::BaudRate() const { return CommX1->baudRate(); }
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void TTComXDlg::ResetReceiveSide()
+{
+    RxWriteIndex = 0;
+    RxReadIndex = 0;
+    Assembler.Reset();
+    m_overrunReported = false;
+}
+
+void TTComXDlg::SetLinkOpen(bool open)
+{
+    const int v = open ? 1 : 0;
+    if (LinkOpen == v)
+        return;
+    LinkOpen = v;
+    emit linkStateChanged(open);
+}
+
+void TTComXDlg::CloseTransport()
+{
+    if (TransportKind == TransportTcp) {
+        if (LinkOpen) {
+            CloseTcp();
+            WaitLinkState(0);
+        } else {
+            CloseTcp();
+        }
+        return;
+    }
+    if (CommX1->isOpen())
+        CommX1->close();
+    SetLinkOpen(false);
+}
+
+void TTComXDlg::OpenTransport()
+{
+    if (TransportKind == TransportNone)
+        return;
+    if (TransportKind == TransportTcp) {
+        OpenTcp();
+        WaitLinkState(1);
+        return;
+    }
+    m_serialFailed = false;
+    if (CommX1->open(QIODevice::ReadWrite)) {
+        if (CommX1->flowControl() == QSerialPort::NoFlowControl) {
+            // Keep DTR and RTS inactive; only PulseResetLines drives them. Some
+            // devices (pseudo-terminals) refuse the request, which is harmless.
+            const QSignalBlocker quiet(CommX1);
+            CommX1->setDataTerminalReady(false);
+            CommX1->setRequestToSend(false);
+            CommX1->clearError();
+        }
+        SetLinkOpen(true);
+    } else {
+        SetLinkOpen(false);
+        UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
+                                      CommX1->portName() + QStringLiteral("がオープン出来ません!!\n\n")
+                                          + QStringLiteral("  ポートを及びパラメータ設定を再確認してください。"));
+    }
+}
+
+void TTComXDlg::OpenLink()
+{
+    CloseTransport();
+    ResetReceiveSide();
+    OpenTransport();
+}
+
+void TTComXDlg::ReopenLink(const QString& portName)
+{
+    CloseTransport();
+    ResetReceiveSide();
+    if (TransportKind != TransportTcp && TransportKind != TransportNone)
+        CommX1->setPortName(SystemPortName(portName));
+    OpenTransport();
+}
+
+bool TTComXDlg::WaitLinkState(int state)
+{
+    return Pump([this, state] { return LinkOpen == state; }, LinkStateWaitMs);
+}
+
+bool TTComXDlg::IsLinkOpen() const
+{
+    if (TransportKind == TransportTcp)
+        return LinkOpen != 0;
+    return CommX1->isOpen();
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+int TTComXDlg::SendRaw(const QByteArray& frame)
+{
+    m_decoder.ResponseCode = 0;
+    m_decoder.ResponseSeen = 0;
+    if (TransportKind == TransportNone)
+        return 0;
+    if (TransportKind == TransportTcp) {
+        if (!LinkOpen)
+            return 0;
+        QTcpSocket* target = ServerMode ? (m_serverPeers.isEmpty() ? nullptr : m_serverPeers.last()) : ClientSocket1;
+        if (!target)
+            return 0;
+        const qint64 n = target->write(frame);
+        return n < 0 ? 0 : int(n);
+    }
+    if (!CommX1->isOpen())
+        return 1;
+    const qint64 n = CommX1->write(frame);
+    return n < 0 ? 0 : int(n);
+}
+
+int TTComXDlg::SendFrame(const QByteArray& frame)
+{
+    if (m_waitDepth > 0) {
+        // Another command is still waiting for its answer; sending now would clear
+        // its response code and take its answer. Refuse, and say so.
+        if (m_memo)
+            m_memo->AppendLine(QStringLiteral("NG: busy, the previous command is still waiting for its answer"));
+        return 0;
+    }
+    return SendRaw(frame);
+}
+
+void TTComXDlg::PulseResetLines()
+{
+    if (TransportKind == TransportTcp || TransportKind == TransportNone || !CommX1->isOpen())
+        return;
+    const QSignalBlocker quiet(CommX1);  // devices without control lines refuse quietly
+    CommX1->setRequestToSend(true);
+    CommX1->setDataTerminalReady(true);
+    CommX1->setDataTerminalReady(false);
+    QThread::msleep(100);
+    CommX1->setDataTerminalReady(true);
+    CommX1->clearError();
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+void TTComXDlg::StoreReceived(const char* data, int count)
+{
+    if (count <= 0)
+        return;
+    // Never overwrite unread bytes: what does not fit is dropped (one slot stays
+    // free, because equal indices mean an empty ring).
+    const int space = RingSize - 1 - UnreadBytes();
+    if (count > space) {
+        if (!m_overrunReported) {
+            m_overrunReported = true;
+            LinkLog(QStringLiteral("RX ring overrun: received bytes dropped"));
+        }
+        count = space;
+        if (count <= 0)
+            return;
+    } else if (UnreadBytes() + count < RingSize / 2) {
+        m_overrunReported = false;  // the episode is over once the ring drained
+    }
+    const int first = std::min(count, RingSize - RxWriteIndex);
+    std::memcpy(RxRing + RxWriteIndex, data, size_t(first));
+    if (count > first)
+        std::memcpy(RxRing, data + first, size_t(count - first));
+    RxWriteIndex = (RxWriteIndex + count) % RingSize;
+}
+
+void TTComXDlg::CommX1RxChar()
+{
+    // Drain everything waiting; bytes that do not fit the ring are read and dropped.
+    char buffer[4096];
+    for (;;) {
+        const qint64 n = CommX1->read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        StoreReceived(buffer, int(n));
+    }
+}
+
+void TTComXDlg::CommX1Error(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError)
+        return;
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+        // The device went away (unplugged, Bluetooth link lost, other side of a
+        // pseudo-terminal closed). A hung-up port can repeat this error in a tight
+        // loop while still "open": close it once and say so once.
+        if (m_serialFailed)
+            return;
+        m_serialFailed = true;
+        const QString text = CommX1->errorString();
+        {
+            const QSignalBlocker quiet(CommX1);
+            CommX1->close();
+        }
+        SetLinkOpen(false);
+        if (m_memo)
+            m_memo->AppendLine(QStringLiteral("NG: COM Port closed: ") + text);
+        return;
+    }
+    if (error == QSerialPort::OpenError || error == QSerialPort::DeviceNotFoundError
+        || error == QSerialPort::PermissionError)
+        return;  // reported by the open path's own box
+    LinkLog(CommX1->errorString());
+}
+
+void TTComXDlg::AssembleFrames()
+{
+    if (g_assemblerRunning)
+        return;
+    g_assemblerRunning = true;
+    struct Release {
+        ~Release() { g_assemblerRunning = false; }
+    } release;
+
+    const int n = UnreadBytes();
+    if (n == 0) {
+        Assembler.IdleRun();
+        return;
+    }
+    Assembler.Reload();
+    const bool trace = fDispRecInfo != 0;
+    const bool redacted = m_rxRedacted;
+    QString rx;
+    if (trace)
+        rx = QStringLiteral("RX:");
+    QPointer<TTComXDlg> self(this);
+    for (int k = 0; k < n; ++k) {
+        const uint8_t b = RxRing[RxReadIndex];
+        RxReadIndex = (RxReadIndex + 1) % RingSize;
+        if (trace && !redacted)
+            rx += LogHexLine(&b, 1);
+        switch (Assembler.Feed(b)) {
+        case FrameAssembler::Event::GoodFrame: DecodeFrame(); break;
+        case FrameAssembler::Event::BadFrame: ReportSumError(); break;
+        default: break;
+        }
+        if (!self)
+            return;  // destroyed from inside a modal box
+    }
+    if (trace) {
+        if (redacted)
+            rx += QStringLiteral("(%1 bytes)").arg(n);
+        LinkLog(rx);
+    }
+}
+
+void TTComXDlg::ReportSumError()
+{
+    LinkLog(QStringLiteral("SUM EEROR"));
+    const QString bytes = LogHexLine(Assembler.FrameBuffer, Assembler.FrameEnd);  // without the CR
+    UserPrompt::Current().Message(UserPrompt::Kind::Confirmation, UserPrompt::Buttons::Yes, QStringLiteral("Quenbo"),
+                                  QStringLiteral("SUM EEROR: ") + bytes);
+}
+
+void TTComXDlg::DecodeFrame()
+{
+    const QStringList lines = ::DecodeFrame(Assembler.FrameBuffer, m_decoder);
+    for (const QString& line : lines)
+        LinkLog(line);
+    emit frameDecoded();
+}
+
+void TTComXDlg::TimerTick()
+{
+    if (TransportKind == TransportSerial && !CommX1->isOpen())
+        return;
+    AssembleFrames();
+}
+
+// ---------------------------------------------------------------------------
+// Waits
+
+bool TTComXDlg::Pump(const std::function<bool()>& done, uint32_t ms)
+{
+    // A nested event loop woken by decoded frames, link state changes and a precise
+    // timer: the window stays alive and the wait costs no CPU while nothing happens.
+    ++m_waitDepth;
+    if (m_waitDepth == 1)
+        emit busyChanged(true);
+    const int generation = m_abortGeneration;
+    QPointer<TTComXDlg> self(this);
+
+    tick::Start();
+    QCoreApplication::processEvents();
+    bool reached = self && done();
+    if (self && !reached && generation == m_abortGeneration) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        auto check = [&] {
+            if (done() || generation != m_abortGeneration)
+                loop.quit();
+        };
+        connect(this, &TTComXDlg::frameDecoded, &loop, check);
+        connect(this, &TTComXDlg::linkStateChanged, &loop, check);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        for (;;) {
+            const uint32_t elapsed = tick::Elapsed();
+            if (elapsed >= ms)
+                break;
+            timer.start(int(ms - elapsed));
+            loop.exec();
+            if (!self || generation != m_abortGeneration)
+                break;
+            if (done()) {
+                reached = true;
+                break;
+            }
+        }
+        timer.stop();
+    }
+    if (!self)
+        return false;
+    if (generation != m_abortGeneration)
+        reached = false;
+    --m_waitDepth;
+    if (m_waitDepth == 0)
+        emit busyChanged(false);
+    return reached;
+}
+
+void TTComXDlg::AbortWaits()
+{
+    if (m_waitDepth > 0)
+        ++m_abortGeneration;
+}
+
+bool TTComXDlg::WaitAck()
+{
+    if (!Pump([this] { return m_decoder.ResponseCode != 0; }, AckWaitMs)) {
+        LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
+        return false;
+    }
+    switch (m_decoder.Response[2]) {
+    case frame::ACK: return true;
+    case frame::NACK:
+        LinkLog(QStringLiteral("NACK 受信"));
+        if (m_decoder.Response[4] == 0)
+            UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
+                                          QStringLiteral("NACK : 0x00"));
+        return false;
+    default: return false;
+    }
+}
+
+bool TTComXDlg::WaitResponse(int code, int ms)
+{
+    if (!Pump([this, code] { return m_decoder.ResponseCode == code; }, uint32_t(std::max(ms, 0)))) {
+        LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
+        return false;
+    }
+    switch (m_decoder.Response[2]) {
+    case frame::ACK: return true;
+    case frame::NACK: LinkLog(QStringLiteral("NACK 受信")); return false;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reader/writer requests
+
+void TTComXDlg::SendRwRequest(const QString& title, const QByteArray& frame, bool marksControl)
+{
+    if (marksControl)
+        m_decoder.LastRwCommand = rw::ControlCmd;
+    if (fDispTxInfo) {
+        LinkLog(title);
+        LinkLog(LogHexLine(frame));
+    }
+    SendFrame(frame);
+}
+
+void TTComXDlg::RequestRomVersion()
+{
+    SendRwRequest(QStringLiteral("ＲＯＭのバージョン情報"), rw::RomVersionRequest(IDNo), true);
+}
+
+void TTComXDlg::RequestModelName()
+{
+    SendRwRequest(QStringLiteral("機種名（ModelName）の取得"), rw::ModelNameRequest(IDNo), true);
+}
+
+void TTComXDlg::SendBuzzer(uint8_t b0, uint8_t b1)
+{
+    SendRwRequest(QStringLiteral("Buzzer Command: "), rw::BuzzerRequest(IDNo, b0, b1), false);
+}
+
+bool TTComXDlg::ReadOperationMode(uint8_t& m1, uint8_t& m2, uint8_t& m3)
+{
+    SendRwRequest(QStringLiteral("DousaModeSet: "), rw::OperationModeRequest(IDNo), true);
+    // Only an ACK sets ResponseSeen, so a NACK alone runs into the time-out.
+    if (!Pump([this] { return m_decoder.ResponseSeen != 0; }, AckWaitMs)) {
+        LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
+        return false;
+    }
+    if (m_decoder.Response[2] == frame::ACK) {
+        m1 = m_decoder.Response[5];
+        m2 = m_decoder.Response[6];
+        m3 = m_decoder.Response[7];
+        return true;
+    }
+    LinkLog(QStringLiteral("NACK 受信"));
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Log, timing, settings
+
+void TTComXDlg::LinkLog(const QString& text)
+{
+    if (m_memo && fDispTxInfo)
+        m_memo->AppendLine(text);
+}
+
+void TTComXDlg::TickStart() { tick::Start(); }
+bool TTComXDlg::TickElapsed(uint32_t ms) const { return tick::Elapsed(ms); }
+
+void TTComXDlg::WriteComDebugSection()
+{
+    if (m_iniPath.isEmpty())
+        return;
+    ComDebugSection c = m_comDebug;
+    const bool serial = TransportKind == TransportSerial;
+    if (serial) {
+        const QString name = CommX1->portName();
+        c.Port = name.mid(3).toInt();
+        c.BaudRate = CommX1->baudRate();
+        switch (CommX1->parity()) {
+        case QSerialPort::OddParity: c.ParityBits = 1; break;
+        case QSerialPort::EvenParity: c.ParityBits = 2; break;
+        case QSerialPort::MarkParity: c.ParityBits = 3; break;
+        case QSerialPort::SpaceParity: c.ParityBits = 4; break;
+        default: c.ParityBits = 0; break;
+        }
+        c.ByteSize = CommX1->dataBits();
+        c.StopBits = CommX1->stopBits() == QSerialPort::TwoStop ? 2
+                     : CommX1->stopBits() == QSerialPort::OneAndHalfStop ? 1 : 0;
+        c.FlowCont = CommX1->flowControl() == QSerialPort::HardwareControl ? 1
+                     : CommX1->flowControl() == QSerialPort::SoftwareControl ? 2 : 0;
+    }
+    c.IDNo = IDNo;
+    c.fDispRecInfo = fDispRecInfo;
+    c.fDispTxInfo = fDispTxInfo;
+    ::WriteComDebugSection(m_iniPath, c, serial);
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The link object: the one connection to the interface board. It owns the serial
+// port (CommX1) and the two TCP sockets (ClientSocket1, ServerSocket1), of which the
+// transport kind selects one; it sends frames, keeps every received byte in a ring,
+// cuts frames out of the ring on each timer tick, hands good frames to the decoder
+// and lets command handlers wait for the answer.
+//
+// Everything runs on the user-interface thread. Waits run a nested event loop, so
+// timer ticks, receive events and user input are handled while a command waits.
+// One exchange at a time: while a wait runs, a second SendFrame is refused (and said
+// so in the log) instead of stealing the first command's answer; busyChanged lets
+// the window disable its command menus for that time.
+#include "connect/settingsfile.h"
+#include "decode/responsedecoder.h"
+#include "link/frameassembler.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSerialPort>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class LogMemo;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+enum TransportKindValue { TransportSerial = 0, TransportNone = 1, TransportTcp = 2 };
+
+// What the main window hands over when it creates the link.
+struct LinkConfig {
+    int TransportKind = TransportSerial;
+    QString PortName = QStringLiteral("COM1");  // serial device name or path
+    int ComSpeed = 0;                           // speed code of the "Option" section
+    int Parity = 0;                             // parity code of the "Option" section
+    int ListenPort = 3335;
+    int ServerMode = 1;
+    int RemotePort = 10777;
+    QString RemoteAddress = QStringLiteral("192.168.1.100");
+    QString IniPath;  // "ComDebug" is read from here; empty: defaults
+};
+
+// Speed code → baud: 1 9600, 2 38400, 3 57600, 4 115200, anything else 19200.
+int BaudFromSpeedCode(int code);
+// Parity code → parity: 0 none, 1 odd, anything else even.
+QSerialPort::Parity ParityFromCode(int code);
+
+class TTComXDlg : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int RingSize = 16384;
+    static constexpr uint32_t LinkStateWaitMs = 12000;
+    static constexpr uint32_t AckWaitMs = 2000;
+    static constexpr int ClientRetryDelayMs = 250;  // never reconnect in a tight loop
+
+    // Reads "ComDebug", applies the serial settings, then opens the transport (for
+    // TCP this waits up to 12 s for the connection).
+    TTComXDlg(const LinkConfig& config, LogMemo* memo, QObject* parent = nullptr);
+    ~TTComXDlg() override;
+
+    // --- transport -----------------------------------------------------------
+    void OpenLink();
+    void ReopenLink(const QString& portName);
+    bool WaitLinkState(int state);
+    bool IsLinkOpen() const;
+    // Result: bytes written; 1 when the serial port is closed (nothing sent); 0 for
+    // kind none, a closed TCP link, a socket error or a refused (busy) send.
+    int SendFrame(const QByteArray& frame);
+    void PulseResetLines();
+    QString PortName() const;
+    int BaudRate() const;
+
+    // --- receive ---------------------------------------------------------------
+    // Stores received bytes in the ring (the path every receive event takes).
+    void StoreReceived(const char* data, int count);
+    // Cuts complete frames out of the ring and decodes them; run every 50 ms.
+    void AssembleFrames();
+    // The main window's timer rule: TCP kind always assembles, serial only while open.
+    void TimerTick();
+    int UnreadBytes() const { return (RxWriteIndex - RxReadIndex + RingSize) % RingSize; }
+
+    // --- waits -----------------------------------------------------------------
+    bool WaitAck();
+    bool WaitResponse(int code, int ms);
+    bool IsBusy() const { return m_waitDepth > 0; }
+    // Ends every running wait with false (used when the window closes mid-wait).
+    void AbortWaits();
+
+    // --- decoder state ---------------------------------------------------------
+    int ResponseCode() const { return m_decoder.ResponseCode; }
+    int ResponseSeen() const { return m_decoder.ResponseSeen; }
+    uint8_t LastRwCommand() const { return m_decoder.LastRwCommand; }
+    // The last ACK, NACK, 'G' or 'b' frame (DecoderState::BufferSize bytes readable).
+    const uint8_t* Response() const { return m_decoder.Response; }
+    uint8_t R(int n) const { return (n >= 0 && n < DecoderState::BufferSize) ? m_decoder.Response[n] : 0; }
+
+    // --- reader/writer requests --------------------------------------------------
+    void RequestRomVersion();
+    void RequestModelName();
+    bool ReadOperationMode(uint8_t& m1, uint8_t& m2, uint8_t& m3);
+    void SendBuzzer(uint8_t b0, uint8_t b1);
+
+    // --- log and timing ----------------------------------------------------------
+    void LinkLog(const QString& text);
+    void TickStart();
+    bool TickElapsed(uint32_t ms) const;
+    // While set, "RX:" lines show only the byte count (for exchanges carrying a secret).
+    void SetRxTraceRedacted(bool on) { m_rxRedacted = on; }
+
+    // --- settings ----------------------------------------------------------------
+    const ComDebugSection& ComDebug() const { return m_comDebug; }
+    void WriteComDebugSection();
+
+    // The components (exactly one is used, chosen by TransportKind).
+    QSerialPort* CommX1 = nullptr;
+    QTcpSocket* ClientSocket1 = nullptr;
+    QTcpServer* ServerSocket1 = nullptr;
+
+    uint8_t RxRing[RingSize] = {};
+    int RxWriteIndex = 0;
+    int RxReadIndex = 0;
+    FrameAssembler Assembler;
+
+    int TransportKind = TransportSerial;
+    int ListenPort = 0;
+    int LinkOpen = 0;
+    int ServerMode = 0;
+    int RemotePort = 0;
+    QString RemoteAddress;
+    uint8_t IDNo = 0;
+    int fDispRecInfo = 0;
+    int fDispTxInfo = 0;
+
+signals:
+    void busyChanged(bool busy);
+    void linkStateChanged(bool open);
+    // A frame was decoded (the waits wake on it).
+    void frameDecoded();
+
+private:
+    void ApplySerialSettings(const LinkConfig& config);
+    void CloseTransport();
+    void OpenTransport();
+    void ResetReceiveSide();
+    void SetLinkOpen(bool open);
+    void CommX1RxChar();
+    void CommX1Error(QSerialPort::SerialPortError error);
+    void DecodeFrame();
+    void ReportSumError();
+    bool Pump(const std::function<bool()>& done, uint32_t ms);
+    int SendRaw(const QByteArray& frame);
+    void SendRwRequest(const QString& title, const QByteArray& frame, bool marksControl);
+
+    // TCP transports
+    void SetupTcp();
+    void OpenTcp();
+    void CloseTcp();
+    void ClientConnected();
+    void ClientDisconnected();
+    void ClientError();
+    void ClientRead();
+    void ServerNewConnection();
+    void ServerClientDisconnected(QTcpSocket* peer);
+    void ServerClientRead(QTcpSocket* peer);
+    void StoreFromSocket(QTcpSocket* socket, int limit);
+
+    LogMemo* m_memo = nullptr;
+    QString m_iniPath;
+    ComDebugSection m_comDebug;
+    DecoderState m_decoder;
+    QList<QTcpSocket*> m_serverPeers;
+    QTimer* m_clientRetry = nullptr;
+    bool m_tcpActive = false;
+    int m_waitDepth = 0;
+    int m_abortGeneration = 0;
+    bool m_rxRedacted = false;
+    bool m_overrunReported = false;
+    bool m_serialFailed = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Small fixtures shared by the tests.
+#include <QByteArray>
+#include <QString>
+#include <initializer_list>
+#include <cstdint>
+
+// "02 00 45 01" → bytes.
+QByteArray Hex(const char* spaced);
+// The frame with ADR/CMD/data and a correct SUM (test shorthand for BuildFrame).
+QByteArray MakeFrame(uint8_t adr, uint8_t cmd, std::initializer_list<uint8_t> data);
+
+// A pseudo-terminal pair opened by the test: the master side stays with the test,
+// the slave path is what QSerialPort opens.
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    bool ok() const { return m_master >= 0; }
+    QString slavePath() const { return m_slave; }
+    int masterFd() const { return m_master; }
+    void write(const QByteArray& bytes);
+    // Reads what is available on the master within timeoutMs.
+    QByteArray read(int timeoutMs);
+    void closeMaster();
+
+private:
+    int m_master = -1;
+    QString m_slave;
+};
