@@ -37,3 +37,30 @@ protected:
     void ClearLines() override { lines.clear(); }
     void AddLine(const QString& text) override { lines.append(text); }
 };
+
+// The main window's log writers. Lines written with force 0 are debug-only: they
+// appear only while DebugDisplay is set (the service gesture sets it). Command
+// handlers pass LogAlways so their lines always appear.
+class AppLog {
+public:
+    static constexpr int LogAlways = 1;
+    explicit AppLog(LogMemo* memo = nullptr) : m_memo(memo) {}
+    void SetMemo(LogMemo* memo) { m_memo = memo; }
+    LogMemo* Memo() const { return m_memo; }
+
+    void WriteLog(const QString& text, int force)
+    {
+        if (m_memo && (DebugDisplay || force))
+            m_memo->AppendLine(text);
+    }
+    void WriteLogAlways(const QString& text)
+    {
+        if (m_memo)
+            m_memo->AppendLine(text);
+    }
+
+    int DebugDisplay = 0;
+
+private:
+    LogMemo* m_memo;
+};

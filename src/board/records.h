@@ -1,0 +1,53 @@
+#pragma once
+// The board-side records the main window keeps: the last values read from the board,
+// edited by the panels and written back. Fields no control owns are carried
+// unchanged (read-modify-write). Wire codecs live in boardrecords.h/.cpp.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// Operation-mode word SYS_DOUSA_PARAM: bits 0-2 InterfaceMode, 3-7 pass-through
+// switches, 8-15 without fixed meaning (written back unchanged).
+using SYS_DOUSA_PARAM = uint16_t;
+
+enum InterfaceModeValue : int { IfUart = 0, IfBtSpp = 1, IfBle = 2, IfWiFi = 3, IfLan = 4 };
+inline int InterfaceMode(SYS_DOUSA_PARAM word) { return word & 0x07; }
+
+// UART parameter bytes (item PARAM_UART): byte 0 bits 0-3 SpeedCode, bits 4-5
+// ParityCode; byte 1 bits 0-3 FirstSpeedCode; the other bits are carried.
+struct UartParam {
+    uint8_t Byte0 = 0;
+    uint8_t Byte1 = 0;
+    int SpeedCode() const { return Byte0 & 0x0F; }
+    int ParityCode() const { return (Byte0 >> 4) & 0x03; }
+    int FirstSpeedCode() const { return Byte1 & 0x0F; }
+    void SetSpeedCode(int v) { Byte0 = uint8_t((Byte0 & 0xF0) | (v & 0x0F)); }
+    void SetParityCode(int v) { Byte0 = uint8_t((Byte0 & 0xCF) | ((v & 0x03) << 4)); }
+    void SetFirstSpeedCode(int v) { Byte1 = uint8_t((Byte1 & 0xF0) | (v & 0x0F)); }
+};
+
+// TCP/IP parameters (item PARAM_TCPIP, 25 bytes on the wire). Addresses are 32-bit
+// values whose most significant byte is the first octet of the dotted form.
+struct TCPIPPARAM {
+    QString TextA;  // carried with the record, never sent
+    QString TextB;
+    uint8_t ModeFlags = 0;  // bit0 LAN server, bit1 LAN DHCP, bit2 BT master, bit4 WiFi server,
+                            // bit5 WiFi DHCP, bit6 access-point mode; bits 3 and 7 carried
+    uint32_t SubnetMask = 0;
+    uint16_t BoardPort = 0;
+    uint32_t BoardIP = 0;
+    uint16_t ServerPort = 0;
+    uint32_t ServerIP = 0;
+    uint32_t Gateway = 0;
+    uint32_t DNSServer = 0;
+};
+
+// The board's own access point (item INFO_WIFI_AP).
+struct WiFi_AP {
+    QString APName;  // the log line "AP  : " + name, as shown in the window
+    uint16_t APPort = 0;
+    uint32_t APAddress = 0;
+};
+
+// Bluetooth connection-target MAC, byte 0 shown in EdAddr0.
+using BtTargetMac = std::array<uint8_t, 6>;
