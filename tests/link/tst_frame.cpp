@@ -1,3 +1,6 @@
+// Frame building and checking against the worked frames of the board and the
+// reader/writer protocol.
+#include "decode/rwrequests.h"
 #include "link/frame.h"
 #include "support/testsupport.h"
 #include <QtTest>
@@ -5,31 +8,108 @@
 class TestFrame : public QObject {
     Q_OBJECT
 private slots:
-    void goldenFrames_data();
-    void goldenFrames();
+    void rebuildsWorkedFrames_data();
+    void rebuildsWorkedFrames();
+    void lengthLimits();
+    void sumWrapsAndCoversAddress();
+    void logHexLine();
+    void readerWriterRequests_data();
+    void readerWriterRequests();
 };
 
-void TestFrame::goldenFrames_data()
+void TestFrame::rebuildsWorkedFrames_data()
 {
-    QTest::addColumn<int>("adr");
-    QTest::addColumn<int>("cmd");
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("rom version") << 0 << 0x45 << Hex("90") << Hex("02 00 45 01 90 03 DB 0D");
-    QTest::newRow("set mode 0") << 0 << 0x45 << Hex("01 00 00") << Hex("02 00 45 03 01 00 00 03 4E 0D");
-    QTest::newRow("ack") << 0 << 0x30 << QByteArray() << Hex("02 00 30 00 03 35 0D");
+    QTest::addColumn<QByteArray>("frame");
+    const char* worked[][2] = {
+        {"rom version", "02 00 45 01 90 03 DB 0D"},
+        {"set mode 0", "02 00 45 03 01 00 00 03 4E 0D"},
+        {"plain ack", "02 00 30 00 03 35 0D"},
+        {"set mode 0x0004", "02 00 45 03 01 04 00 03 52 0D"},
+        {"restart", "02 00 45 01 0A 03 55 0D"},
+        {"uart 25 00", "02 00 45 04 04 01 25 00 03 78 0D"},
+        {"tcp/ip write (34 bytes)", "02 00 45 1B 04 04 01 00 FF FF FF 07 0D 0A 01 A8 C0 07 0D 14 01 A8 C0 01 01 A8 C0 01 01 A8 C0 03 57 0D"},
+        {"prog param read", "02 00 45 02 03 05 03 54 0D"},
+        {"prog param write", "02 00 45 04 04 05 34 12 03 9D 0D"},
+        {"through on", "02 00 45 03 04 08 01 03 5A 0D"},
+        {"through off", "02 00 45 03 04 08 00 03 59 0D"},
+        {"eeprom init", "02 00 45 01 06 03 51 0D"},
+        {"test mode", "02 00 45 02 0B F0 03 47 0D"},
+        {"led all off", "02 00 45 04 04 55 0F 00 03 B6 0D"},
+        {"rtc set", "02 00 45 08 80 09 05 0E 03 05 15 01 03 0C 0D"},
+        {"lcd print HELLO", "02 00 45 06 84 48 45 4C 4C 4F 03 48 0D"},
+    };
+    for (const auto& w : worked)
+        QTest::newRow(w[0]) << Hex(w[1]);
 }
 
-void TestFrame::goldenFrames()
+void TestFrame::rebuildsWorkedFrames()
 {
-    QFETCH(int, adr);
-    QFETCH(int, cmd);
-    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, frame);
+    const int len = uint8_t(frame[3]);
+    QCOMPARE(frame.size(), len + 7);
+    const auto built = BuildFrame(uint8_t(frame[1]), uint8_t(frame[2]), frame.mid(4, len));
+    QVERIFY(built.has_value());
+    QCOMPARE(built->toHex(' '), frame.toHex(' '));
+    QVERIFY(IsCompleteFrame(frame));
+}
+
+void TestFrame::lengthLimits()
+{
+    const auto empty = BuildFrame(0, 0x30, {});
+    QVERIFY(empty.has_value());
+    QCOMPARE(empty->size(), 7);
+    QCOMPARE(uint8_t((*empty)[5]), uint8_t(0x02 + 0x30 + 0x03));  // SUM over 5 bytes
+
+    const auto longest = BuildFrame(0, 0x45, QByteArray(255, char(0x01)));
+    QVERIFY(longest.has_value());
+    QCOMPARE(longest->size(), 262);
+    QCOMPARE(uint8_t((*longest)[3]), uint8_t(255));
+    // SUM over 260 bytes: 02 + 00 + 45 + FF + 255 x 01 + 03
+    QCOMPARE(uint8_t((*longest)[260]), uint8_t((0x02 + 0x45 + 0xFF + 255 + 0x03) & 0xFF));
+    QVERIFY(IsCompleteFrame(*longest));
+
+    QVERIFY(!BuildFrame(0, 0x45, QByteArray(256, char(0))).has_value());
+}
+
+void TestFrame::sumWrapsAndCoversAddress()
+{
+    // 02+00+45+01+90+03 = 0xDB; with ADR 0x05 both byte 1 and SUM change.
+    const auto a0 = BuildFrame(0x00, 0x45, Hex("90"));
+    const auto a5 = BuildFrame(0x05, 0x45, Hex("90"));
+    QCOMPARE(uint8_t((*a0)[6]), uint8_t(0xDB));
+    QCOMPARE(uint8_t((*a5)[1]), uint8_t(0x05));
+    QCOMPARE(uint8_t((*a5)[6]), uint8_t(0xE0));
+    // Bytes summing to 0x1DB keep the low byte.
+    const auto wrap = BuildFrame(0x00, 0x45, Hex("90 FF 01"));  // 0xDB + 2 (LEN) + 0x100
+    QCOMPARE(uint8_t((*wrap)[8]), uint8_t(0xDD));
+    QByteArray bad = *a0;
+    bad[6] = char(0xDA);
+    QVERIFY(!IsCompleteFrame(bad));
+}
+
+void TestFrame::logHexLine()
+{
+    QCOMPARE(LogHexLine(Hex("02 00 45 01 90 03 DB 0D")), QStringLiteral("02 00 45 01 90 03 DB 0D "));
+    QCOMPARE(LogHexLine(QByteArray()), QString());
+    QCOMPARE(LogHexLine(Hex("0a ff")), QStringLiteral("0A FF "));
+}
+
+void TestFrame::readerWriterRequests_data()
+{
+    QTest::addColumn<QByteArray>("built");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("rom version") << rw::RomVersionRequest(0) << Hex("02 00 4F 02 90 00 03 E6 0D");
+    QTest::newRow("model name") << rw::ModelNameRequest(0) << Hex("02 00 4F 01 93 03 E8 0D");
+    QTest::newRow("operation mode") << rw::OperationModeRequest(0) << Hex("02 00 4F 01 00 03 55 0D");
+    QTest::newRow("buzzer") << rw::BuzzerRequest(0, 0x01, 0x00) << Hex("02 00 42 02 01 00 03 4A 0D");
+    QTest::newRow("rom version IDNo 5") << rw::RomVersionRequest(5) << Hex("02 05 4F 02 90 00 03 EB 0D");
+}
+
+void TestFrame::readerWriterRequests()
+{
+    QFETCH(QByteArray, built);
     QFETCH(QByteArray, expected);
-    const auto f = BuildFrame(uint8_t(adr), uint8_t(cmd), data);
-    QVERIFY(f.has_value());
-    QCOMPARE(f->toHex(' ').toUpper(), expected.toHex(' ').toUpper());
-    QVERIFY(IsCompleteFrame(*f));
+    QCOMPARE(built.toHex(' '), expected.toHex(' '));
 }
 
 QTEST_GUILESS_MAIN(TestFrame)

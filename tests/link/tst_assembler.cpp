@@ -1,0 +1,235 @@
+// The receive ring and frame assembler, fed through the same path the serial and
+// socket receive events use (StoreReceived), and run as the 50 ms tick runs it.
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "support/testsupport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+// A link without transport: nothing is opened, the tick still assembles.
+struct Bench {
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    TTComXDlg link{[] {
+                       LinkConfig c;
+                       c.TransportKind = TransportNone;
+                       return c;
+                   }(),
+                   &memo};
+    QSignalSpy decoded{&link, &TTComXDlg::frameDecoded};
+
+    void feed(const QByteArray& bytes) { link.StoreReceived(bytes.constData(), int(bytes.size())); }
+    void run() { link.AssembleFrames(); }
+    QByteArray response(int n) const { return QByteArray(reinterpret_cast<const char*>(link.Response()), n); }
+};
+
+const QByteArray kVersionAck = MakeFrame(0, 0x30, {0x90, '1', '.', '0', '.', '3'});
+const QByteArray kNack = MakeFrame(0, 0x31, {0x44});
+const QByteArray kPlainAck = Hex("02 00 30 00 03 35 0D");
+}  // namespace
+
+class TestAssembler : public QObject {
+    Q_OBJECT
+private slots:
+    void splitAtEveryOffset_data();
+    void splitAtEveryOffset();
+    void garbageAndBackToBackFrames();
+    void lenByteOfTwoIsNotAFrameStart();
+    void badSumReportsBoxAndLine_data();
+    void badSumReportsBoxAndLine();
+    void missingCrDropsFrameAndNextByte();
+    void idleRunsDropHalfFrame_data();
+    void idleRunsDropHalfFrame();
+    void ringWrapsExactlyAtTheEnd();
+    void overrunNeverOverwritesUnreadBytes();
+    void rxTraceLineAndRedaction();
+};
+
+void TestAssembler::splitAtEveryOffset_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("code");
+    QTest::newRow("version ack") << kVersionAck << 2;
+    QTest::newRow("nack") << kNack << 6;
+    QTest::newRow("plain ack") << kPlainAck << 2;
+}
+
+void TestAssembler::splitAtEveryOffset()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(int, code);
+    for (int cut = 1; cut < frame.size(); ++cut) {
+        Bench b;
+        b.feed(frame.left(cut));
+        b.run();
+        QCOMPARE(b.decoded.count(), 0);
+        b.run();  // an idle tick between the pieces changes nothing
+        b.feed(frame.mid(cut));
+        b.run();
+        QCOMPARE(b.decoded.count(), 1);
+        QCOMPARE(b.link.ResponseCode(), code);
+        QCOMPARE(b.response(int(frame.size())), frame);
+    }
+}
+
+void TestAssembler::garbageAndBackToBackFrames()
+{
+    Bench b;
+    b.feed(Hex("FF 00 41 0D 03") + kNack + kVersionAck);
+    b.run();
+    QCOMPARE(b.decoded.count(), 2);  // both in one run, in order: the ACK came last
+    QCOMPARE(b.link.ResponseCode(), 2);
+    QCOMPARE(b.response(int(kVersionAck.size())), kVersionAck);
+    QVERIFY(b.prompt.boxes.isEmpty());
+}
+
+void TestAssembler::lenByteOfTwoIsNotAFrameStart()
+{
+    Bench b;
+    const QByteArray f = MakeFrame(0, 0x30, {0x02, 0x02});  // LEN 2 and STX-valued data
+    b.feed(f);
+    b.run();
+    QCOMPARE(b.decoded.count(), 1);
+    QCOMPARE(b.response(int(f.size())), f);
+}
+
+void TestAssembler::badSumReportsBoxAndLine_data()
+{
+    QTest::addColumn<int>("txInfo");
+    QTest::newRow("debug on") << 1;
+    QTest::newRow("debug off: box only") << 0;
+}
+
+void TestAssembler::badSumReportsBoxAndLine()
+{
+    QFETCH(int, txInfo);
+    Bench b;
+    b.link.fDispTxInfo = txInfo;
+    QByteArray bad = kPlainAck;
+    bad[5] = char(0x36);
+    b.feed(bad + kPlainAck);
+    b.run();
+    QCOMPARE(b.decoded.count(), 1);  // hunting resumes with the next byte
+    QCOMPARE(b.prompt.boxes.size(), 1);
+    QCOMPARE(b.prompt.boxes[0].kind, UserPrompt::Kind::Confirmation);
+    QCOMPARE(b.prompt.boxes[0].buttons, UserPrompt::Buttons::Yes);
+    QCOMPARE(b.prompt.boxes[0].text, QStringLiteral("SUM EEROR: 02 00 30 00 03 36 "));
+    QCOMPARE(b.memo.lines, txInfo ? QStringList{QStringLiteral("SUM EEROR")} : QStringList{});
+
+    Bench noEtx;  // ETX out of place is the same error
+    noEtx.feed(MakeFrame(0, 0x30, {}).replace(4, 1, QByteArray(1, char(0x04))));
+    noEtx.run();
+    QCOMPARE(noEtx.prompt.boxes.size(), 1);
+    QCOMPARE(noEtx.decoded.count(), 0);
+}
+
+void TestAssembler::missingCrDropsFrameAndNextByte()
+{
+    Bench b;
+    QByteArray noCr = kPlainAck;
+    noCr[6] = char(0x0A);
+    b.feed(noCr + kVersionAck + kNack);
+    b.run();
+    // The version ACK loses its STX with the broken frame; the NACK after it is read.
+    QCOMPARE(b.decoded.count(), 1);
+    QCOMPARE(b.link.ResponseCode(), 6);
+    QVERIFY(b.prompt.boxes.isEmpty());
+}
+
+void TestAssembler::idleRunsDropHalfFrame_data()
+{
+    QTest::addColumn<int>("idleRuns");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("100 idle runs keep the frame") << 100 << true;
+    QTest::newRow("the 101st drops it") << 101 << false;
+}
+
+void TestAssembler::idleRunsDropHalfFrame()
+{
+    QFETCH(int, idleRuns);
+    QFETCH(bool, kept);
+    Bench b;
+    b.feed(kVersionAck.left(5));
+    b.run();
+    for (int k = 0; k < idleRuns; ++k)
+        b.run();
+    b.feed(kVersionAck.mid(5));
+    b.run();
+    QCOMPARE(b.decoded.count(), kept ? 1 : 0);
+
+    // A byte before the limit reloads the countdown.
+    Bench c;
+    c.feed(kVersionAck.left(4));
+    c.run();
+    for (int k = 0; k < 90; ++k)
+        c.run();
+    c.feed(kVersionAck.mid(4, 1));
+    c.run();
+    for (int k = 0; k < 100; ++k)
+        c.run();
+    c.feed(kVersionAck.mid(5));
+    c.run();
+    QCOMPARE(c.decoded.count(), 1);
+}
+
+void TestAssembler::ringWrapsExactlyAtTheEnd()
+{
+    Bench b;
+    const int start = TTComXDlg::RingSize - int(kVersionAck.size());
+    b.link.RxWriteIndex = b.link.RxReadIndex = start;
+    b.feed(kVersionAck);
+    QCOMPARE(b.link.RxWriteIndex, 0);
+    b.run();
+    QCOMPARE(b.decoded.count(), 1);
+    QCOMPARE(b.link.RxReadIndex, 0);
+
+    // A frame stored across the end of the ring.
+    b.link.RxWriteIndex = b.link.RxReadIndex = TTComXDlg::RingSize - 3;
+    b.feed(kNack);
+    QCOMPARE(b.link.RxWriteIndex, int(kNack.size()) - 3);
+    b.run();
+    QCOMPARE(b.decoded.count(), 2);
+    QCOMPARE(b.link.ResponseCode(), 6);
+}
+
+void TestAssembler::overrunNeverOverwritesUnreadBytes()
+{
+    Bench b;
+    b.link.fDispTxInfo = 1;
+    b.feed(kVersionAck);
+    const QByteArray filler(6000, char(0x55));
+    for (int k = 0; k < 4; ++k)
+        b.feed(filler);  // 24000 more bytes than the ring can hold
+    QCOMPARE(b.link.UnreadBytes(), TTComXDlg::RingSize - 1);
+    QCOMPARE(b.memo.lines.count(QStringLiteral("RX ring overrun: received bytes dropped")), 1);
+    b.run();
+    QCOMPARE(b.decoded.count(), 1);  // the frame that was there first survived
+    QCOMPARE(b.response(int(kVersionAck.size())), kVersionAck);
+    QCOMPARE(b.link.UnreadBytes(), 0);
+    // After the ring drained, a new episode is reported again.
+    for (int k = 0; k < 3; ++k)
+        b.feed(filler);
+    QCOMPARE(b.memo.lines.count(QStringLiteral("RX ring overrun: received bytes dropped")), 2);
+}
+
+void TestAssembler::rxTraceLineAndRedaction()
+{
+    Bench b;
+    b.link.fDispTxInfo = 1;
+    b.link.fDispRecInfo = 1;
+    b.feed(kPlainAck);
+    b.run();
+    QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:02 00 30 00 03 35 0D ")});
+
+    b.memo.lines.clear();
+    b.link.SetRxTraceRedacted(true);
+    b.feed(kVersionAck);
+    b.run();
+    QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:(13 bytes)")});
+}
+
+QTEST_GUILESS_MAIN(TestAssembler)
+#include "tst_assembler.moc"

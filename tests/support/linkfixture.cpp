@@ -1,0 +1,25 @@
+#include "support/linkfixture.h"
+
+PtyLinkFixture::PtyLinkFixture(const QString& iniPath)
+{
+    LinkConfig c;
+    c.TransportKind = TransportSerial;
+    c.PortName = pty.slavePath();
+    c.IniPath = iniPath;
+    link = std::make_unique<TTComXDlg>(c, &memo);
+    timer1.setInterval(50);
+    timer1.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
+    timer1.start();
+}
+
+PtyLinkFixture::~PtyLinkFixture()
+{
+    timer1.stop();
+    link.reset();
+}
+
+void PtyLinkFixture::ReplyLater(const QByteArray& bytes, int delayMs)
+{
+    QTimer::singleShot(delayMs, link.get(), [this, bytes] { pty.write(bytes); });
+}
