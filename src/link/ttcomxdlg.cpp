@@ -252,11 +252,13 @@ int TTComXDlg::SendRaw(const QByteArray& frame)
         if (!target)
             return 0;
         const qint64 n = target->write(frame);
+        target->flush();  // out now, not at the next event-loop turn
         return n < 0 ? 0 : int(n);
     }
     if (!CommX1->isOpen())
         return 1;
     const qint64 n = CommX1->write(frame);
+    CommX1->flush();  // out now, not at the next event-loop turn
     return n < 0 ? 0 : int(n);
 }
 
@@ -444,6 +446,7 @@ bool TTComXDlg::Pump(const std::function<bool()>& done, uint32_t ms)
         };
         connect(this, &TTComXDlg::frameDecoded, &loop, check);
         connect(this, &TTComXDlg::linkStateChanged, &loop, check);
+        connect(this, &TTComXDlg::waitsAborted, &loop, &QEventLoop::quit);
         connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
         for (;;) {
             const uint32_t elapsed = tick::Elapsed();
@@ -472,8 +475,10 @@ bool TTComXDlg::Pump(const std::function<bool()>& done, uint32_t ms)
 
 void TTComXDlg::AbortWaits()
 {
-    if (m_waitDepth > 0)
+    if (m_waitDepth > 0) {
         ++m_abortGeneration;
+        emit waitsAborted();
+    }
 }
 
 bool TTComXDlg::WaitAck()

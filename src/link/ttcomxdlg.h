@@ -140,6 +140,8 @@ signals:
     void linkStateChanged(bool open);
     // A frame was decoded (the waits wake on it).
     void frameDecoded();
+    // AbortWaits was called (wakes the running waits).
+    void waitsAborted();
 
 private:
     void ApplySerialSettings(const LinkConfig& config);
