@@ -1,0 +1,134 @@
+// WaitAck / WaitResponse against a board played by the test on a pseudo-terminal.
+#include "link/frame.h"
+#include "support/linkfixture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const QString kTimeout = QStringLiteral("レスポンス待ち　タイムオーバー");
+const QString kNack = QStringLiteral("NACK 受信");
+const QByteArray kRequest = Hex("02 00 45 01 90 03 DB 0D");
+}  // namespace
+
+class TestWaits : public QObject {
+    Q_OBJECT
+private slots:
+    void judgement_data();
+    void judgement();
+    void lateAckStillCounts();
+    void busyGuardRefusesSecondCommand();
+    void abortEndsTheWait();
+};
+
+void TestWaits::judgement_data()
+{
+    QTest::addColumn<bool>("ack");  // WaitAck, or WaitResponse(2, 600)
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("txInfo");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("minMs");
+
+    const QByteArray ack = MakeFrame(0, 0x30, {0x90, 'V'});
+    const QByteArray nack0 = MakeFrame(0, 0x31, {0x00});
+    const QByteArray nack5 = MakeFrame(0, 0x31, {0x05, 0x12});
+    const QByteArray frameD = MakeFrame(0, 0x44, {0x01});
+    const QString locked = QStringLiteral("The specified block is locked and its content cannot be changed.");
+    const QString unknownNack = QStringLiteral("??? NACK受信");
+    const QStringList none;
+
+    QTest::newRow("ack") << true << ack << 1 << true << none << none << 0;
+    QTest::newRow("nack code 0: box") << true << nack0 << 1 << false << QStringList{unknownNack, kNack}
+                                      << QStringList{QStringLiteral("NACK : 0x00")} << 0;
+    QTest::newRow("nack code 5: no box") << true << nack5 << 1 << false << QStringList{locked, kNack} << none << 0;
+    QTest::newRow("other kind ends WaitAck") << true << frameD << 1 << false << none << none << 0;
+    QTest::newRow("silence") << true << QByteArray() << 1 << false << QStringList{kTimeout} << none << 2000;
+    QTest::newRow("debug off: box still shown") << true << nack0 << 0 << false << none
+                                                << QStringList{QStringLiteral("NACK : 0x00")} << 0;
+    QTest::newRow("WaitResponse ack") << false << ack << 1 << true << none << none << 0;
+    QTest::newRow("WaitResponse ignores nack") << false << nack0 << 1 << false << QStringList{unknownNack, kTimeout}
+                                               << none << 600;
+    QTest::newRow("WaitResponse ignores other kinds") << false << frameD << 1 << false << QStringList{kTimeout} << none
+                                                      << 600;
+}
+
+void TestWaits::judgement()
+{
+    QFETCH(bool, ack);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, txInfo);
+    QFETCH(bool, result);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, minMs);
+
+    PtyLinkFixture f;
+    QVERIFY(f.link->IsLinkOpen());
+    f.link->fDispTxInfo = txInfo;
+    QCOMPARE(f.link->SendFrame(kRequest), int(kRequest.size()));
+    QCOMPARE(f.Sent(), kRequest);
+    if (!reply.isEmpty())
+        f.ReplyLater(reply, 100);
+    QElapsedTimer clock;
+    clock.start();
+    const bool got = ack ? f.link->WaitAck() : f.link->WaitResponse(2, 600);
+    QCOMPARE(got, result);
+    QCOMPARE(f.memo.lines, lines);
+    QCOMPARE(f.prompt.Texts(), boxes);
+    QVERIFY2(clock.elapsed() >= minMs, qPrintable(QString::number(clock.elapsed())));
+    if (minMs == 0)
+        QVERIFY(clock.elapsed() < 1500);
+}
+
+void TestWaits::lateAckStillCounts()
+{
+    PtyLinkFixture f;
+    f.link->SendFrame(kRequest);
+    f.ReplyLater(MakeFrame(0, 0x30, {0x90}), 1800);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(f.link->WaitAck());
+    QVERIFY(clock.elapsed() >= 1800);
+}
+
+void TestWaits::busyGuardRefusesSecondCommand()
+{
+    PtyLinkFixture f;
+    QSignalSpy busy(f.link.get(), &TTComXDlg::busyChanged);
+    f.link->SendFrame(kRequest);
+    f.Sent();
+    int secondResult = -1;
+    // A second command started from the user interface while the first one waits.
+    QTimer::singleShot(100, f.link.get(), [&] {
+        QVERIFY(f.link->IsBusy());
+        secondResult = f.link->SendFrame(Hex("02 00 45 01 93 03 DE 0D"));
+    });
+    f.ReplyLater(MakeFrame(0, 0x30, {0x90}), 300);
+    QVERIFY(f.link->WaitAck());
+    QCOMPARE(secondResult, 0);
+    QVERIFY(f.Sent(100).isEmpty());  // nothing went out
+    QCOMPARE(f.memo.lines.size(), 1);
+    QVERIFY(f.memo.lines[0].startsWith(QStringLiteral("NG: busy")));
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(busy[0][0].toBool(), true);
+    QCOMPARE(busy[1][0].toBool(), false);
+    QVERIFY(!f.link->IsBusy());
+}
+
+void TestWaits::abortEndsTheWait()
+{
+    PtyLinkFixture f;
+    f.link->SendFrame(kRequest);
+    QTimer::singleShot(100, f.link.get(), [&] { f.link->AbortWaits(); });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!f.link->WaitResponse(2, 10000));
+    QVERIFY(clock.elapsed() < 2000);
+    QVERIFY(!f.link->IsBusy());
+}
+
+QTEST_GUILESS_MAIN(TestWaits)
+#include "tst_waits.moc"
