@@ -1,0 +1,190 @@
+// The serial transport on real pseudo-terminals: opening, sending, a device that
+// goes away, open failures, the reset pulse and the shared tick across a wrap.
+#include "link/ticksource.h"
+#include "support/linkfixture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <sys/resource.h>
+
+namespace {
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void Spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QTest::qWait(10);
+}
+}  // namespace
+
+class TestSerial : public QObject {
+    Q_OBJECT
+private slots:
+    void sendsWholeFrames();
+    void closedPortSendsNothing();
+    void vanishedDeviceClosesOnceWithoutSpinning();
+    void openFailureShowsTheBox();
+    void resetPulseIsHarmless();
+    void settingsMapping_data();
+    void settingsMapping();
+    void tickSurvivesCounterWrap();
+};
+
+void TestSerial::sendsWholeFrames()
+{
+    PtyLinkFixture f;
+    QVERIFY(f.link->IsLinkOpen());
+    QCOMPARE(f.link->LinkOpen, 1);
+    const QByteArray frame = MakeFrame(0, 0x45, {0x90});
+    QCOMPARE(f.link->SendFrame(frame), int(frame.size()));
+    QCOMPARE(f.Sent(), frame);
+    QCOMPARE(f.link->ResponseCode(), 0);
+}
+
+void TestSerial::closedPortSendsNothing()
+{
+    PtyLinkFixture f;
+    f.link->CommX1->close();
+    QVERIFY(!f.link->IsLinkOpen());
+    QCOMPARE(f.link->SendFrame(MakeFrame(0, 0x45, {0x90})), 1);
+    QVERIFY(f.Sent(100).isEmpty());
+}
+
+void TestSerial::vanishedDeviceClosesOnceWithoutSpinning()
+{
+    PtyLinkFixture f;
+    QVERIFY(f.link->IsLinkOpen());
+    f.pty.closeMaster();  // the device is unplugged
+    const double cpuBefore = CpuSeconds();
+    Spin(1000);
+    const double cpu = CpuSeconds() - cpuBefore;
+    QVERIFY(!f.link->IsLinkOpen());
+    QCOMPARE(f.link->LinkOpen, 0);
+    int closedLines = 0;
+    for (const QString& l : f.memo.lines)
+        closedLines += l.startsWith(QStringLiteral("NG: COM Port closed")) ? 1 : 0;
+    QCOMPARE(closedLines, 1);
+    QVERIFY2(cpu < 0.5, qPrintable(QStringLiteral("cpu %1 s in 1 s").arg(cpu)));
+}
+
+void TestSerial::openFailureShowsTheBox()
+{
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    LinkConfig c;
+    c.PortName = QStringLiteral("/nonexistent/ttyQUENBO");
+    TTComXDlg link(c, &memo);
+    QVERIFY(!link.IsLinkOpen());
+    QCOMPARE(link.LinkOpen, 0);
+    QCOMPARE(prompt.boxes.size(), 1);
+    QCOMPARE(prompt.boxes[0].text, QStringLiteral("/nonexistent/ttyQUENBOがオープン出来ません!!\n\n"
+                                                  "  ポートを及びパラメータ設定を再確認してください。"));
+}
+
+void TestSerial::resetPulseIsHarmless()
+{
+    PtyLinkFixture f;  // pseudo-terminals refuse the control lines: nothing may break
+    f.link->PulseResetLines();
+    QVERIFY(f.link->IsLinkOpen());
+    QVERIFY(f.memo.lines.isEmpty());
+
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    LinkConfig none;
+    none.TransportKind = TransportNone;
+    TTComXDlg idle(none, &memo);
+    QElapsedTimer t;
+    t.start();
+    idle.PulseResetLines();  // no open port: no pause either
+    QVERIFY(t.elapsed() < 50);
+}
+
+void TestSerial::settingsMapping_data()
+{
+    QTest::addColumn<int>("speedCode");
+    QTest::addColumn<int>("parityCode");
+    QTest::addColumn<QString>("comDebug");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("flow");
+    QTest::addColumn<int>("adr");
+    QTest::newRow("defaults") << 0 << 0 << QString() << 19200 << int(QSerialPort::NoParity) << 8
+                              << int(QSerialPort::NoFlowControl) << 0;
+    QTest::newRow("9600 odd") << 1 << 1 << QString() << 9600 << int(QSerialPort::OddParity) << 8
+                              << int(QSerialPort::NoFlowControl) << 0;
+    QTest::newRow("speed 7 -> 19200, parity 5 -> even") << 7 << 5 << QString() << 19200
+                                                        << int(QSerialPort::EvenParity) << 8
+                                                        << int(QSerialPort::NoFlowControl) << 0;
+    QTest::newRow("115200, ComDebug overridden where the window decides")
+        << 4 << 0 << QStringLiteral("BaudRate=12345\nParityBits=2\nByteSize=7\nFlowCont=1\nIDNo=261\n") << 115200
+        << int(QSerialPort::NoParity) << 7 << int(QSerialPort::HardwareControl) << 5;
+    QTest::newRow("flow 2 xon/xoff, flow 5 none") << 2 << 0 << QStringLiteral("FlowCont=2\n") << 38400
+                                                  << int(QSerialPort::NoParity) << 8
+                                                  << int(QSerialPort::SoftwareControl) << 0;
+    QTest::newRow("byte size 9 -> 8, flow 5 -> none") << 3 << 0 << QStringLiteral("ByteSize=9\nFlowCont=5\n")
+                                                      << 57600 << int(QSerialPort::NoParity) << 8
+                                                      << int(QSerialPort::NoFlowControl) << 0;
+}
+
+void TestSerial::settingsMapping()
+{
+    QFETCH(int, speedCode);
+    QFETCH(int, parityCode);
+    QFETCH(QString, comDebug);
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(int, dataBits);
+    QFETCH(int, flow);
+    QFETCH(int, adr);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quenbo.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("[comdebug]\n" + comDebug).toUtf8());
+    file.close();
+
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    LinkConfig c;
+    c.TransportKind = TransportNone;  // settings applied without opening anything
+    c.ComSpeed = speedCode;
+    c.Parity = parityCode;
+    c.IniPath = ini;
+    // Kind none reads "ComDebug" but leaves the line alone; check the serial kind's
+    // mapping on a link that fails to open a missing device instead.
+    c.TransportKind = TransportSerial;
+    c.PortName = dir.filePath(QStringLiteral("missing-tty"));
+    TTComXDlg link(c, &memo);
+    QCOMPARE(link.BaudRate(), baud);
+    QCOMPARE(int(link.CommX1->parity()), parity);
+    QCOMPARE(int(link.CommX1->dataBits()), dataBits);
+    QCOMPARE(int(link.CommX1->flowControl()), flow);
+    QCOMPARE(int(link.IDNo), adr);
+}
+
+void TestSerial::tickSurvivesCounterWrap()
+{
+    uint32_t now = 0xFFFFFF00u;  // 256 ms before the 32-bit millisecond counter wraps
+    tick::SetClock([&] { return now; });
+    tick::Start();
+    now += 200;
+    QVERIFY(!tick::Elapsed(1000));
+    now += 799;  // wrapped; 999 ms have passed
+    QVERIFY(!tick::Elapsed(1000));
+    now += 1;
+    QVERIFY(tick::Elapsed(1000));
+    now += 0x7FFFFFFFu;  // long after: still elapsed, never "negative"
+    QVERIFY(tick::Elapsed(1000));
+    tick::SetClock(nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestSerial)
+#include "tst_serial.moc"
