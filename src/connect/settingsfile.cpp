@@ -96,7 +96,7 @@ bool PrepareWrite(CSimpleIniA& ini, const QString& path)
     if (info.exists()) {
         // The read-only attribute: no write permission bit at all (root would pass a
         // plain access check), or no write access for us.
-        const auto writeBits = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
         if (!(info.permissions() & writeBits) || !info.isWritable())
             return false;
     } else {

@@ -1,0 +1,226 @@
+// The settings file: defaults, what a writer leaves alone, the fTCPServer rule,
+// read-only files and the path beside the executable.
+#include "connect/settingsfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void WriteAll(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+}  // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartDefaultsAndOptionOnlyWrite();
+    void valuesAndFallbacks_data();
+    void valuesAndFallbacks();
+    void tcpServerFollowsModeFlags();
+    void handAddedKeysSurvive();
+    void readOnlyAndUncreatableFilesAreSkipped();
+    void comDebugSerialKeysOnlyForSerial();
+    void portNames();
+    void iniPathBesideExecutable_data();
+    void iniPathBesideExecutable();
+};
+
+void TestSettingsFile::firstStartDefaultsAndOptionOnlyWrite()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quenbo.ini"));
+    uint8_t flags = 0x40;
+    OptionSection o = ReadOptionSection(ini, flags);
+    QVERIFY(!QFile::exists(ini));  // reading never creates the file
+    QCOMPARE(o.ComPort, 1);
+    QCOMPARE(o.ComSpeed, 0);
+    QCOMPARE(o.UseUSB, 0);
+    QCOMPARE(o.TCPPort, 3335);
+    QCOMPARE(o.fTCPServer, 1);
+    QCOMPARE(o.TCPServPort, 10777);
+    QCOMPARE(o.TCPServAddr, QStringLiteral("192.168.1.100"));
+    QCOMPARE(o.CHK_IFB_TIME, 10000);
+    QCOMPARE(o.WaitResetTime1, 2000);
+    QCOMPARE(o.WaitResetTime2, 1000);
+    QCOMPARE(flags, uint8_t(0x41));  // bit 0 from fTCPServer, the others kept
+
+    const ComDebugSection c = ReadComDebugSection(ini);
+    QCOMPARE(c.BaudRate, 19200);
+    QCOMPARE(c.ByteSize, 8);
+    QCOMPARE(c.fDispCont1, 1);
+    QCOMPARE(c.MAX_REC_NO, 200);
+
+    QVERIFY(WriteOptionSection(ini, o, flags));
+    const QString text = ReadAll(ini);
+    QVERIFY(text.contains(QStringLiteral("[Option]")));
+    QVERIFY(!text.contains(QStringLiteral("ComDebug"), Qt::CaseInsensitive));
+    const QStringList keys{"ComPort", "ComSpeed", "Parity", "UseUSB", "TCPPort", "fTCPServer",
+                           "TCPServPort", "TCPServAddr", "CHK_IFB_TIME", "WaitResetTime1", "WaitResetTime2"};
+    int lines = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines += line.contains(QLatin1Char('=')) ? 1 : 0;
+    QCOMPARE(lines, int(keys.size()));
+    int last = -1;
+    for (const QString& k : keys) {  // in the table's order
+        const int at = int(text.indexOf(k + QStringLiteral(" =")));
+        QVERIFY2(at > last, qPrintable(k));
+        last = at;
+    }
+}
+
+void TestSettingsFile::valuesAndFallbacks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("comSpeed");
+    QTest::addColumn<int>("idNo");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("flow");
+    QTest::newRow("plain values") << QByteArray("[Option]\nComSpeed=4\n[ComDebug]\nIDNo=5\nBaudRate=57600\n") << 4 << 5
+                                  << 57600 << 0;
+    QTest::newRow("case-insensitive keys and sections")
+        << QByteArray("[OPTION]\ncomspeed=3\n[comdebug]\nidno=261\nFLOWCONT=5\n") << 3 << 261 << 19200 << 5;
+    QTest::newRow("non-integers give defaults") << QByteArray("[Option]\nComSpeed=fast\n[ComDebug]\nIDNo=1x\nBaudRate=\n")
+                                                << 0 << 0 << 19200 << 0;
+    QTest::newRow("nonstandard baud becomes 9600") << QByteArray("[ComDebug]\nBaudRate=12345\n") << 0 << 0 << 9600 << 0;
+    QTest::newRow("blanks around a number") << QByteArray("[Option]\nComSpeed =  2 \n") << 2 << 0 << 19200 << 0;
+}
+
+void TestSettingsFile::valuesAndFallbacks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, comSpeed);
+    QFETCH(int, idNo);
+    QFETCH(int, baud);
+    QFETCH(int, flow);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    WriteAll(ini, file);
+    uint8_t flags = 0;
+    QCOMPARE(ReadOptionSection(ini, flags).ComSpeed, comSpeed);
+    const ComDebugSection c = ReadComDebugSection(ini);
+    QCOMPARE(c.IDNo, idNo);
+    QCOMPARE(c.BaudRate, baud);
+    QCOMPARE(c.FlowCont, flow);
+}
+
+void TestSettingsFile::tcpServerFollowsModeFlags()
+{
+    // Read as server; the board then reports LAN client mode: the file gets 0.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    WriteAll(ini, "[Option]\nfTCPServer=1\nUseUSB=2\n");
+    uint8_t flags = 0;
+    OptionSection o = ReadOptionSection(ini, flags);
+    QCOMPARE(flags, uint8_t(1));
+    flags = 0x30;  // board says: LAN client (bit 0 clear)
+    QVERIFY(WriteOptionSection(ini, o, flags));
+    QCOMPARE(o.fTCPServer, 0);
+    uint8_t again = 0xFF;
+    QCOMPARE(ReadOptionSection(ini, again).fTCPServer, 0);
+    QCOMPARE(again, uint8_t(0xFE));
+}
+
+void TestSettingsFile::handAddedKeysSurvive()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    WriteAll(ini, "; my notes\n[Option]\nMyKey=keep me\nComPort=7\n[Extra]\nA=1\n[ComDebug]\nIDNo=3\n");
+    uint8_t flags = 0;
+    OptionSection o = ReadOptionSection(ini, flags);
+    o.ComSpeed = 4;
+    QVERIFY(WriteOptionSection(ini, o, flags));
+    const QString text = ReadAll(ini);
+    QVERIFY(text.contains(QStringLiteral("MyKey = keep me")));
+    QVERIFY(text.contains(QStringLiteral("[Extra]")));
+    QVERIFY(text.contains(QStringLiteral("A = 1")));
+    QVERIFY(text.contains(QStringLiteral("IDNo = 3")));
+    QVERIFY(text.contains(QStringLiteral("ComPort = 7")));
+    QVERIFY(text.contains(QStringLiteral("ComSpeed = 4")));
+}
+
+void TestSettingsFile::readOnlyAndUncreatableFilesAreSkipped()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    const QByteArray original("[Option]\nComPort=3\n");
+    WriteAll(ini, original);
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    uint8_t flags = 0;
+    OptionSection o = ReadOptionSection(ini, flags);
+    o.ComPort = 9;
+    QVERIFY(!WriteOptionSection(ini, o, flags));
+    QVERIFY(!WriteComDebugSection(ini, ComDebugSection{}, true));
+    QCOMPARE(ReadAll(ini).toUtf8(), original);
+
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/q.ini"));
+    QVERIFY(!WriteOptionSection(nowhere, o, flags));
+    QVERIFY(!QFile::exists(nowhere));
+}
+
+void TestSettingsFile::comDebugSerialKeysOnlyForSerial()
+{
+    QTemporaryDir dir;
+    const QString tcp = dir.filePath(QStringLiteral("tcp.ini"));
+    ComDebugSection c;
+    c.IDNo = 9;
+    c.FlowCont = 7;
+    QVERIFY(WriteComDebugSection(tcp, c, false));
+    QString text = ReadAll(tcp);
+    QVERIFY(!text.contains(QStringLiteral("BaudRate")));
+    QVERIFY(text.contains(QStringLiteral("IDNo = 9")));
+    const QString serial = dir.filePath(QStringLiteral("serial.ini"));
+    QVERIFY(WriteComDebugSection(serial, c, true));
+    text = ReadAll(serial);
+    QVERIFY(text.contains(QStringLiteral("BaudRate = 19200")));
+    QVERIFY(text.contains(QStringLiteral("FlowCont = 0")));  // anything but 1 and 2 is written as none
+    QCOMPARE(ReadComDebugSection(serial).MAX_REC_NO, 200);
+}
+
+void TestSettingsFile::portNames()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    uint8_t flags = 0;
+    OptionSection o = ReadOptionSection(ini, flags);
+    QCOMPARE(o.PortName(), QStringLiteral("COM1"));
+    o.SetPortName(QStringLiteral("/dev/ttyUSB0"));
+    QVERIFY(WriteOptionSection(ini, o, flags));
+    OptionSection back = ReadOptionSection(ini, flags);
+    QCOMPARE(back.PortName(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(back.ComPort, 1);
+    back.SetPortName(QStringLiteral("COM12"));  // a COM name goes back to the number
+    QVERIFY(WriteOptionSection(ini, back, flags));
+    QVERIFY(!ReadAll(ini).contains(QStringLiteral("ComPortName")));
+    QCOMPARE(ReadOptionSection(ini, flags).PortName(), QStringLiteral("COM12"));
+}
+
+void TestSettingsFile::iniPathBesideExecutable_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("ini");
+    QTest::newRow("windows exe") << "C:/Tools/Quenbo.exe" << "C:/Tools/Quenbo.ini";
+    QTest::newRow("no extension") << "/opt/quenbo/bin/quenbo" << "/opt/quenbo/bin/quenbo.ini";
+    QTest::newRow("dot in a folder name") << "/home/a.b/quenbo" << "/home/a.b/quenbo.ini";
+    QTest::newRow("two dots") << "/x/quenbo.v1.bin" << "/x/quenbo.v1.ini";
+}
+
+void TestSettingsFile::iniPathBesideExecutable()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, ini);
+    QCOMPARE(IniPath(exe), ini);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
