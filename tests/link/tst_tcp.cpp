@@ -1,0 +1,154 @@
+// The TCP transports on loopback: the tool as client of the board and as server
+// the board connects to.
+#include "link/frame.h"
+#include "support/testsupport.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString DebugIni(QTemporaryDir& dir)
+{
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    QFile f(ini);
+    f.open(QIODevice::WriteOnly);
+    f.write("[ComDebug]\nfDispTxInfo=1\n");
+    return ini;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+}  // namespace
+
+class TestTcp : public QObject {
+    Q_OBJECT
+private slots:
+    void clientExchangesFramesAndLargeBlocks();
+    void clientRetriesWithDelayWhenRefused();
+    void serverTargetsNewestPeer();
+};
+
+void TestTcp::clientExchangesFramesAndLargeBlocks()
+{
+    QTemporaryDir dir;
+    QTcpServer board;
+    QVERIFY(board.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket* peer = nullptr;
+    connect(&board, &QTcpServer::newConnection, this, [&] { peer = board.nextPendingConnection(); });
+
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = board.serverPort();
+    c.IniPath = DebugIni(dir);
+    TTComXDlg link(c, &memo);
+    QVERIFY(link.IsLinkOpen());
+    QVERIFY(memo.lines.contains(QStringLiteral("ClientSocket1Connect00")));
+    QVERIFY(WaitFor([&] { return peer != nullptr; }));
+
+    const QByteArray request = MakeFrame(0, 0x45, {0x90});
+    QCOMPARE(link.SendFrame(request), int(request.size()));
+    QVERIFY(WaitFor([&] { return peer->bytesAvailable() >= request.size(); }));
+    QCOMPARE(peer->readAll(), request);
+
+    // 3000 bytes of noise and then the answer arrive in order through several reads.
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    tick.start(50);
+    const QByteArray answer = MakeFrame(0, 0x30, {0x90, 'O', 'K'});
+    peer->write(QByteArray(3000, char(0x55)) + answer);
+    peer->flush();
+    QVERIFY(link.WaitAck());
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(link.Response()), int(answer.size())), answer);
+
+    peer->disconnectFromHost();
+    QVERIFY(WaitFor([&] { return !link.IsLinkOpen(); }));
+    QVERIFY(memo.lines.contains(QStringLiteral("ClientSocket1Disconnect00")));
+    QVERIFY(prompt.boxes.isEmpty());
+}
+
+void TestTcp::clientRetriesWithDelayWhenRefused()
+{
+    QTemporaryDir dir;
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    QObject owner;
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = FreePort();  // nothing listens there
+    c.IniPath = DebugIni(dir);
+    // The constructor waits for the connection; end that wait after a second.
+    QTimer::singleShot(1000, &owner, [&] {
+        if (auto* l = owner.findChild<TTComXDlg*>())
+            l->AbortWaits();
+    });
+    TTComXDlg link(c, &memo, &owner);
+    QVERIFY(!link.IsLinkOpen());
+    const int errors = int(memo.lines.count(QStringLiteral("ClientSocket1Error")));
+    QVERIFY2(errors >= 2 && errors <= 10, qPrintable(QString::number(errors)));  // retried, but not in a tight loop
+    QVERIFY(prompt.boxes.isEmpty());  // never shown to the user
+    QCOMPARE(link.SendFrame(MakeFrame(0, 0x45, {0x90})), 0);
+}
+
+void TestTcp::serverTargetsNewestPeer()
+{
+    QTemporaryDir dir;
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    const quint16 port = FreePort();
+    QTcpSocket first;
+    QTcpSocket second;
+    QTimer::singleShot(200, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 1;
+    c.ListenPort = port;
+    c.IniPath = DebugIni(dir);
+    TTComXDlg link(c, &memo);  // waits for the board to connect
+    QVERIFY(link.IsLinkOpen());
+    QVERIFY(memo.lines.contains(QStringLiteral("ServerSocket1Listen")));
+    QVERIFY(memo.lines.contains(QStringLiteral("ActiveConnections: 1")));
+
+    second.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(WaitFor([&] { return memo.lines.contains(QStringLiteral("ActiveConnections: 2")); }));
+    const QByteArray frame = MakeFrame(0, 0x45, {0x93});
+    QCOMPARE(link.SendFrame(frame), int(frame.size()));
+    QVERIFY(WaitFor([&] { return second.bytesAvailable() >= frame.size(); }));
+    QCOMPARE(second.readAll(), frame);
+    QCOMPARE(first.bytesAvailable(), qint64(0));
+
+    // Reads from either peer reach the ring; any peer leaving closes the link.
+    first.write(MakeFrame(0, 0x30, {}));
+    QVERIFY(WaitFor([&] { return memo.lines.contains(QStringLiteral("ServerSocket1ClientRead")); }));
+    first.disconnectFromHost();
+    QVERIFY(WaitFor([&] { return !link.IsLinkOpen(); }));
+    QVERIFY(memo.lines.contains(QStringLiteral("ServerSocket1ClientDisconnect")));
+    QCOMPARE(second.state(), QAbstractSocket::ConnectedState);
+}
+
+QTEST_GUILESS_MAIN(TestTcp)
+#include "tst_tcp.moc"
