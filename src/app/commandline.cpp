@@ -1,0 +1,65 @@
+#include "app/commandline.h"
+#include "app/versioninfo.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quenbo: configuration and service tool for the ZN-KB05 interface board"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Use this settings file."), QStringLiteral("PATH"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Preselect this port in the port dialog."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption autoConnect(QStringLiteral("connect"), QStringLiteral("Confirm the port dialog at once."));
+    const QCommandLineOption echo(QStringLiteral("echo-log"), QStringLiteral("Also write every log line to stdout."));
+    const QCommandLineOption shot(QStringLiteral("screenshot"),
+                                  QStringLiteral("Save a PNG of the main window after the start-up read."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption quit(QStringLiteral("quit-after-startup"),
+                                  QStringLiteral("Close the window when the start-up read is done."));
+    const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("Close the window after SECONDS."),
+                                       QStringLiteral("SECONDS"));
+    parser.addOptions({ini, port, autoConnect, echo, shot, quit, exitAfter});
+
+    CommandLineResult result;
+    if (!parser.parse(arguments)) {
+        result.ok = false;
+        result.message = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        result.exitNow = true;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        std::printf("Quenbo %s\n", qPrintable(VersionText(2)));
+        result.exitNow = true;
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.ok = false;
+        result.message = QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first();
+        return result;
+    }
+    options.IniPath = parser.value(ini);
+    options.PortName = parser.value(port);
+    options.AutoConnect = parser.isSet(autoConnect);
+    options.EchoLog = parser.isSet(echo);
+    options.ScreenshotPath = parser.value(shot);
+    options.QuitAfterStartup = parser.isSet(quit);
+    if (parser.isSet(exitAfter)) {
+        bool numeric = false;
+        const int seconds = parser.value(exitAfter).toInt(&numeric);
+        if (!numeric || seconds < 0) {
+            result.ok = false;
+            result.message = QStringLiteral("--exit-after needs a number of seconds");
+            return result;
+        }
+        options.ExitAfterSeconds = seconds;
+    }
+    return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Which pages of the interface panel show for the interface chosen in CBIBSel, and
+// which TCP/IP fields can be edited. Plain rules, applied to the widgets by the main
+// window's handlers:
+//   USB (and any unknown choice) → the USB/UART page alone, no tab headers
+//   BlueTooth                    → the Bluetooth page alone
+//   WiFi                         → "WiFi" and "TCP/IP" tabs; the station or access-point
+//                                  sheet by bit 6 of the TCP/IP mode flags; WiFi sheet of TCP/IP
+//   LAN                          → the TCP/IP page alone with its LAN sheet
+#include <cstdint>
+#include <optional>
+
+namespace panel {
+enum Interface { Usb = 0, Bluetooth = 1, WiFi = 2, Lan = 3 };
+enum Page1 { UsbPage = 0, WiFiPage = 1, TcpIpPage = 2, BtPage = 3 };
+enum Page2 { LanSheet = 0, WiFiSheet = 1 };
+enum Page3 { StaSheet = 0, ApSheet = 1 };
+constexpr uint8_t ApModeFlag = 0x40;  // TCP/IP mode flags bit 6: the board's WiFi is an access point
+
+struct PageSelection {
+    bool wifiTabVisible = false;  // headers of the WiFi and TCP/IP pages
+    bool tcpTabVisible = false;
+    int page1 = UsbPage;
+    int page2 = -1;  // -1: left as it is
+    int page3 = -1;
+};
+PageSelection PagesForInterface(int interfaceIndex, uint8_t modeFlags);
+// The "APモード" check box: the access-point sheet hides both headers, the station
+// sheet shows them; the WiFi page is shown either way.
+PageSelection PagesForApMode(bool apMode);
+
+struct TcpFieldState {
+    bool boardAddress;  // EdTCIP1..4: a fixed address only
+    bool boardPort;     // EdTCPPort: always
+    bool remote;        // EdSTCPIP1..4 and EdTCPServPort: the board is a TCP client
+};
+// Nothing before the settings were loaded or for an interface without TCP.
+// role: 0 client, 1 server; addressing: 0 fixed, 1 DHCP.
+std::optional<TcpFieldState> TcpFieldsFor(int interfaceIndex, bool settingsLoaded, int lanRole, int lanAddressing,
+                                          int wifiRole, int wifiAddressing);
+}  // namespace panel

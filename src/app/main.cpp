@@ -1,0 +1,45 @@
+// Program start: parse the command line, install the real message boxes, create the
+// main window (which creates the about box) and run until it closes.
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "app/versioninfo.h"
+#include "app/widgetprompt.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quenbo"));
+    QApplication::setApplicationVersion(VersionText(2));
+
+    StartOptions options;
+    const CommandLineResult parsed = ParseCommandLine(QApplication::arguments(), options);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(parsed.message));
+        return 2;
+    }
+    if (parsed.exitNow)
+        return 0;
+
+    WidgetPrompt prompt;
+    UserPrompt::Install(&prompt);
+
+    TQuenboAppForm window(options);
+    QObject::connect(&window, &TQuenboAppForm::startupFinished, &window, [&window, &options](bool connected) {
+        if (!options.ScreenshotPath.isEmpty() && connected) {
+            if (!window.grab().save(options.ScreenshotPath, "PNG"))
+                std::fprintf(stderr, "Cannot write %s\n", qPrintable(options.ScreenshotPath));
+        }
+        if (options.QuitAfterStartup)
+            QTimer::singleShot(0, &window, &QWidget::close);
+    });
+    if (options.ExitAfterSeconds >= 0)
+        QTimer::singleShot(options.ExitAfterSeconds * 1000, &window, &QWidget::close);
+    window.show();
+    const int rc = QApplication::exec();
+    UserPrompt::Install(nullptr);
+    return rc;
+}

@@ -1,0 +1,439 @@
+#include "app/mainwindow.h"
+
+#include "app/aboutbox.h"
+#include "app/interfacepanel.h"
+#include "app/plaintextmemo.h"
+#include "app/programicon.h"
+#include "app/timerresolution.h"
+#include "connect/opencomdlg.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "ui_mainwindow.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const QString Cream = QStringLiteral("#FFFBF0");
+const QString AllFilesFilter = QStringLiteral("すべてのファイル (*.*)");
+constexpr int TimerIntervalMs = 50;
+}  // namespace
+
+TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::TQuenboAppForm), Start(options)
+{
+    ui->setupUi(this);
+    m_memo = std::make_unique<PlainTextMemo>(ui->Memo1);
+    m_memo->SetEchoToStdout(Start.EchoLog);
+    Log.SetMemo(m_memo.get());
+
+    SettingsLoaded = 0;
+    Log.DebugDisplay = 0;
+    IniPath = Start.IniPath.isEmpty() ? DefaultIniPath() : Start.IniPath;
+    Option = ReadOptionSection(IniPath, TcpIp.ModeFlags);
+
+    SetupLook();
+    SetupActions();
+    SetupPanel();
+    CBBTMasterModeClick();
+
+    for (QLabel* l : {ui->ST_Model, ui->ST_ROM, ui->ST_ID, ui->ST_Text1, ui->ST_AP_MAC, ui->ST_Text2, ui->ST_Text3})
+        l->clear();
+    for (QAction* a : {ui->FileNew1, ui->FileOpen1, ui->FileSave1})
+        if (QWidget* button = ui->ToolBar1->widgetForAction(a))
+            button->setVisible(false);
+    HideTabHeaders();
+    ui->PageControl1->setCurrentWidget(ui->USBTabSheet);
+    RaiseTimerResolution();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(TimerIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TQuenboAppForm::Timer1Timer);
+
+    RunFileDialog = [this](bool save) {
+        return save ? QFileDialog::getSaveFileName(this, QString(), QString(), AllFilesFilter)
+                    : QFileDialog::getOpenFileName(this, QString(), QString(), AllFilesFilter);
+    };
+    if (Start.AutoConnect)
+        RunPortDialog = [](TOpenCom1Dlg& dlg) {
+            // As if "Open" were pressed at once; an empty list still gets its box.
+            return dlg.HasPorts() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+
+    AboutBox = new TAboutBox(this);
+    connect(AboutBox, &TAboutBox::debugSwitchRequested, this, &TQuenboAppForm::SwitchDebugOn);
+    connect(AboutBox, &TAboutBox::serviceMenuRequested, this, &TQuenboAppForm::ShowServiceMenu);
+
+    SetupBoardQueryMenus();
+}
+
+TQuenboAppForm::~TQuenboAppForm()
+{
+    delete TComXDlg;
+    TComXDlg = nullptr;
+    Log.SetMemo(nullptr);
+    delete ui;
+}
+
+LogMemo* TQuenboAppForm::Memo() const
+{
+    return m_memo.get();
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+void TQuenboAppForm::SetupLook()
+{
+    setWindowIcon(ProgramIcon());
+    const QString creamPanel = QStringLiteral("background-color: %1;").arg(Cream);
+    ui->PanelLeft->setAutoFillBackground(true);
+    ui->PanelRight->setAutoFillBackground(true);
+    for (QWidget* w : {ui->PanelLeft, ui->PanelRight}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, QColor(Cream));
+        w->setPalette(p);
+    }
+    ui->Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(creamPanel));
+    QFont memoFont(QStringLiteral("IPAGothic"), 12);
+    memoFont.setStyleHint(QFont::Monospace);
+    memoFont.setFixedPitch(true);
+    ui->Memo1->setFont(memoFont);
+    ui->Memo1->setMaximumBlockCount(0);
+
+    ui->FileNew1->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    ui->FileOpen1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    ui->FileSave1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->MnConfSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+
+    // The service menus start hidden: "設定" for good, "ESP32" until the about box gesture.
+    ui->MnSetting->menuAction()->setVisible(false);
+    ui->ESP321->menuAction()->setVisible(false);
+
+    resize(647, 809);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TQuenboAppForm::SetupActions()
+{
+    // Actions whose buttons are hidden keep their shortcuts through the window.
+    addActions({ui->FileNew1, ui->FileOpen1, ui->FileSave1, ui->FileSaveAs1, ui->EditCut1, ui->EditCopy1,
+                ui->EditPaste1});
+    connect(ui->FileNew1, &QAction::triggered, this, &TQuenboAppForm::FileNew1Execute);
+    connect(ui->FileOpen1, &QAction::triggered, this, &TQuenboAppForm::FileOpen1Execute);
+    connect(ui->FileSave1, &QAction::triggered, this, &TQuenboAppForm::FileSave1Execute);
+    connect(ui->FileSaveAs1, &QAction::triggered, this, &TQuenboAppForm::FileSave1Execute);
+    connect(ui->FileExit1, &QAction::triggered, this, &TQuenboAppForm::FileExit1Execute);
+    connect(ui->HelpAbout1, &QAction::triggered, this, &TQuenboAppForm::HelpAbout1Execute);
+    connect(ui->EditCopy1, &QAction::triggered, ui->Memo1, &QPlainTextEdit::copy);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(ui->MnMemoClear);
+    connect(ui->MnMemoClear, &QAction::triggered, this, &TQuenboAppForm::MnMemoClearClick);
+    connect(ui->Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(ui->Memo1->mapToGlobal(pos)); });
+}
+
+void TQuenboAppForm::SetupPanel()
+{
+    connect(ui->CBIBSel, qOverload<int>(&QComboBox::activated), this, &TQuenboAppForm::CBIBSelChange);
+    connect(ui->CBAPMode, &QCheckBox::clicked, this, &TQuenboAppForm::CBAPModeClick);
+    connect(ui->CBBTMasterMode, &QCheckBox::clicked, this, &TQuenboAppForm::CBBTMasterModeClick);
+    connect(ui->RGComSpeed, &RadioGroup::itemClicked, this, &TQuenboAppForm::RGComSpeedClick);
+    connect(ui->TBTCPIP, &RadioGroup::itemClicked, this, &TQuenboAppForm::TBTCPIPClick);
+    connect(ui->RGDHCP, &RadioGroup::itemClicked, this, &TQuenboAppForm::TBTCPIPClick);
+    connect(ui->TBTCPIP2, &RadioGroup::itemClicked, this, &TQuenboAppForm::TBTCPIP2Click);
+    connect(ui->RGDHCP2, &RadioGroup::itemClicked, this, &TQuenboAppForm::TBTCPIP2Click);
+    connect(ui->PageControl2, &QTabWidget::currentChanged, this, &TQuenboAppForm::PageControl2Change);
+}
+
+void TQuenboAppForm::HideTabHeaders()
+{
+    // The user never switches these pages by tab; only the panel handlers do.
+    for (QTabWidget* pc : {ui->PageControl1, ui->PageControl2, ui->PageControl3}) {
+        for (int i = 0; i < pc->count(); ++i)
+            pc->setTabVisible(i, false);
+        pc->tabBar()->setVisible(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Interface selection panel
+
+void TQuenboAppForm::ApplyPages(const panel::PageSelection& s)
+{
+    QTabWidget* pc1 = ui->PageControl1;
+    QWidget* page1[] = {ui->USBTabSheet, ui->WiFiTabSheet, ui->TCP_IPTabheet, ui->BTSheet};
+    pc1->setTabVisible(pc1->indexOf(ui->USBTabSheet), false);
+    pc1->setTabVisible(pc1->indexOf(ui->BTSheet), false);
+    pc1->setTabVisible(pc1->indexOf(ui->WiFiTabSheet), s.wifiTabVisible);
+    pc1->setTabVisible(pc1->indexOf(ui->TCP_IPTabheet), s.tcpTabVisible);
+    pc1->tabBar()->setVisible(s.wifiTabVisible || s.tcpTabVisible);
+    pc1->setCurrentWidget(page1[s.page1]);
+    if (s.page3 >= 0)
+        ui->PageControl3->setCurrentWidget(s.page3 == panel::ApSheet ? ui->AP_Sheet : ui->STA_Sheet);
+    if (s.page2 >= 0)
+        ui->PageControl2->setCurrentWidget(s.page2 == panel::WiFiSheet ? ui->WiFi_Sheet : ui->LAN_Sheet);
+}
+
+void TQuenboAppForm::CBIBSelChange()
+{
+    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), TcpIp.ModeFlags));
+    UpdateTcpFields();
+}
+
+void TQuenboAppForm::CBAPModeClick()
+{
+    ApplyPages(panel::PagesForApMode(ui->CBAPMode->isChecked()));
+}
+
+void TQuenboAppForm::CBBTMasterModeClick()
+{
+    const bool on = ui->CBBTMasterMode->isChecked();
+    for (QWidget* w : {ui->EdAddr0, ui->EdAddr1, ui->EdAddr2, ui->EdAddr3, ui->EdAddr4, ui->EdAddr5})
+        w->setEnabled(on);
+}
+
+void TQuenboAppForm::RGComSpeedClick()
+{
+    ui->RGFirstSpeed->setEnabled(ui->RGComSpeed->itemIndex() == 0);
+}
+
+void TQuenboAppForm::TBTCPIPClick()
+{
+    UpdateTcpFields();
+}
+
+void TQuenboAppForm::TBTCPIP2Click()
+{
+    UpdateTcpFields();
+}
+
+void TQuenboAppForm::PageControl2Change()
+{
+    UpdateTcpFields();
+}
+
+void TQuenboAppForm::UpdateTcpFields()
+{
+    const auto state = panel::TcpFieldsFor(ui->CBIBSel->currentIndex(), SettingsLoaded != 0, ui->TBTCPIP->itemIndex(),
+                                           ui->RGDHCP->itemIndex(), ui->TBTCPIP2->itemIndex(), ui->RGDHCP2->itemIndex());
+    if (!state)
+        return;
+    for (QWidget* w : {ui->EdTCIP1, ui->EdTCIP2, ui->EdTCIP3, ui->EdTCIP4})
+        w->setEnabled(state->boardAddress);
+    ui->EdTCPPort->setEnabled(state->boardPort);
+    for (QWidget* w : {ui->EdSTCPIP1, ui->EdSTCPIP2, ui->EdSTCPIP3, ui->EdSTCPIP4, ui->EdTCPServPort})
+        w->setEnabled(state->remote);
+}
+
+// ---------------------------------------------------------------------------
+// Connection and first show
+
+void TQuenboAppForm::SetTimerEnabled(bool on)
+{
+    if (on)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TQuenboAppForm::SetStatusText(const QString& text)
+{
+    statusBar()->showMessage(text);
+}
+
+void TQuenboAppForm::WireLink(TTComXDlg* link)
+{
+    connect(link, &TTComXDlg::busyChanged, this, &TQuenboAppForm::LinkBusyChanged);
+}
+
+void TQuenboAppForm::AttachLink(TTComXDlg* link)
+{
+    if (TComXDlg && TComXDlg != link)
+        delete TComXDlg;
+    TComXDlg = link;
+    if (link) {
+        link->setParent(this);
+        WireLink(link);
+    }
+}
+
+bool TQuenboAppForm::ConnectBoard()
+{
+    BoardConnector connector(Option, Log, TComXDlg, *this);
+    connector.IniPath = IniPath;
+    connector.PreferredPort = Start.PortName;
+    connector.PortSource = PortSource;
+    if (RunPortDialog)
+        connector.RunDialog = RunPortDialog;
+    connect(&connector, &BoardConnector::linkCreated, this, &TQuenboAppForm::WireLink);
+    Connector = &connector;
+    const bool ok = connector.ConnectBoard();
+    Connector = nullptr;
+    return ok;
+}
+
+void TQuenboAppForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Connect once the window is on screen, outside the show call.
+    QTimer::singleShot(0, this, &TQuenboAppForm::FormShow);
+}
+
+void TQuenboAppForm::FormShow()
+{
+    m_inStartup = true;
+    const bool connected = ConnectBoard();
+    if (!connected) {
+        if (!m_closePending)
+            UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
+                                          QStringLiteral("NG: COM Port"));
+    } else {
+        WriteLog(QStringLiteral("COM Port : ") + TComXDlg->PortName(), 0);
+        WriteLog(QStringLiteral("COM Speed: ") + QString::number(TComXDlg->BaudRate()) + QStringLiteral("bps"), 0);
+    }
+    Timer1->start();
+    if (connected && !m_closePending)
+        StartupRead();
+    SettingsLoaded = 1;
+    UpdateTcpFields();
+    m_inStartup = false;
+    emit startupFinished(connected);
+    if (!connected || m_closePending)
+        close();
+}
+
+void TQuenboAppForm::Timer1Timer()
+{
+    if (TComXDlg)
+        TComXDlg->TimerTick();
+}
+
+// ---------------------------------------------------------------------------
+// Busy guard and closing
+
+void TQuenboAppForm::SetBusy(bool busy)
+{
+    // One exchange at a time: while a wait runs, nothing else that sends may start.
+    // The memo, the panels and the window itself stay usable.
+    for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->MnConfSave, ui->FileNew1})
+        a->setEnabled(!busy);
+}
+
+void TQuenboAppForm::LinkBusyChanged(bool busy)
+{
+    SetBusy(busy);
+    if (!m_closePending)
+        return;
+    if (busy) {
+        // A handler started another exchange after its wait was cut short: cut it too.
+        if (TComXDlg)
+            QTimer::singleShot(0, TComXDlg, &TTComXDlg::AbortWaits);
+    } else if (!m_inStartup) {
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TQuenboAppForm::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    const bool waiting = TComXDlg && TComXDlg->IsBusy();
+    if (waiting || m_inStartup) {
+        // A handler is inside a wait (or the start-up runs): the link must outlive it.
+        // End the wait now and finish closing once the handler has returned.
+        m_closePending = true;
+        if (Connector)
+            Connector->Cancel();
+        if (TComXDlg)
+            TComXDlg->AbortWaits();
+        event->ignore();
+        return;
+    }
+    FormCloseQuery();
+    FormClose();
+    m_closed = true;
+    event->accept();
+}
+
+bool TQuenboAppForm::FormCloseQuery()
+{
+    WriteOptionSection(IniPath, Option, TcpIp.ModeFlags);
+    Timer1->stop();
+    return true;
+}
+
+void TQuenboAppForm::FormClose()
+{
+    if (AboutBox->isVisible())
+        AboutBox->reject();
+    delete TComXDlg;
+    TComXDlg = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Actions and service switches
+
+void TQuenboAppForm::MnMemoClearClick()
+{
+    m_memo->Clear();
+}
+
+void TQuenboAppForm::FileNew1Execute()
+{
+    if (!TComXDlg)
+        return;
+    uint8_t m1 = 0, m2 = 0, m3 = 0;
+    TComXDlg->ReadOperationMode(m1, m2, m3);  // the answer is not used
+}
+
+void TQuenboAppForm::FileOpen1Execute()
+{
+    RunFileDialog(false);  // the chosen file is not used
+}
+
+void TQuenboAppForm::FileSave1Execute()
+{
+    RunFileDialog(true);  // the chosen file is not used
+}
+
+void TQuenboAppForm::FileExit1Execute()
+{
+    close();
+}
+
+void TQuenboAppForm::HelpAbout1Execute()
+{
+    AboutBox->exec();
+}
+
+void TQuenboAppForm::SwitchDebugOn()
+{
+    Log.DebugDisplay = 1;
+    if (TComXDlg) {
+        TComXDlg->fDispTxInfo = 1;
+        TComXDlg->fDispRecInfo = 1;
+    }
+}
+
+void TQuenboAppForm::ShowServiceMenu()
+{
+    ui->ESP321->menuAction()->setVisible(true);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The main window: log memo, status bar, the 50 ms assembler timer, the interface
+// panels and the menus through which every board command starts. It owns the
+// options read from the settings file, the board-side copies of the settings and,
+// from the first show until closing, the link object.
+#include "app/startoptions.h"
+#include "board/records.h"
+#include "connect/boardconnector.h"
+#include "connect/settingsfile.h"
+#include "link/logmemo.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TQuenboAppForm;
+}
+namespace panel {
+struct PageSelection;
+}
+class PlainTextMemo;
+class QMenu;
+class QTimer;
+class TAboutBox;
+class TOpenCom1Dlg;
+class TTComXDlg;
+
+class TQuenboAppForm : public QMainWindow, private ConnectHost {
+    Q_OBJECT
+public:
+    explicit TQuenboAppForm(const StartOptions& options = {}, QWidget* parent = nullptr);
+    ~TQuenboAppForm() override;
+
+    Ui::TQuenboAppForm* ui;
+
+    // --- the tool's options (section "Option") and run state -----------------------
+    QString IniPath;
+    OptionSection Option;
+    StartOptions Start;
+    AppLog Log;  // WriteLog / WriteLogAlways; Log.DebugDisplay is the debug switch
+    static constexpr int LogAlways = AppLog::LogAlways;
+    int SettingsLoaded = 0;
+
+    // --- board-side copies, as last read from the board --------------------------
+    SYS_DOUSA_PARAM ModeWord = 0;
+    UartParam Uart;
+    TCPIPPARAM TcpIp;
+    WiFi_AP WiFiAp;
+    BtTargetMac BtMac{};
+
+    // The link; nullptr until ConnectBoard created it and after the window closed.
+    TTComXDlg* TComXDlg = nullptr;
+    QTimer* Timer1 = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+
+    AppLog& log() { return Log; }
+    void WriteLog(const QString& text, int force) { Log.WriteLog(text, force); }
+    void WriteLogAlways(const QString& text) { Log.WriteLogAlways(text); }
+    LogMemo* Memo() const;
+
+    // --- interface selection panel ------------------------------------------------
+    void CBIBSelChange();
+    void UpdateTcpFields();
+    void CBAPModeClick();
+    void CBBTMasterModeClick();
+    void RGComSpeedClick();
+    void TBTCPIPClick();
+    void TBTCPIP2Click();
+    void PageControl2Change();
+
+    // --- board queries and start-up read (mainwindow_board.cpp) ---
+    void StartupRead();
+    void SetupBoardQueryMenus();
+    // --- end of board queries block ---
+
+    // --- connection ----------------------------------------------------------------
+    bool ConnectBoard();
+    // Takes over a link made elsewhere (tests; the detection creates its own).
+    void AttachLink(TTComXDlg* link);
+    // Replaces the modal run of the port dialog (tests; --connect confirms at once).
+    // Returns the dialog result (QDialog::Accepted / Rejected).
+    std::function<int(TOpenCom1Dlg&)> RunPortDialog;
+    // The ports the dialog lists (tests replace the system's list).
+    TEnumCom::Source PortSource = TEnumCom::SystemPorts;
+    // Runs the open (save == false) or save dialog; returns the chosen file name.
+    std::function<QString(bool save)> RunFileDialog;
+    // The detection in progress during the first show (nullptr otherwise).
+    BoardConnector* Connector = nullptr;
+
+    // --- service switches (about box) ---------------------------------------------
+    void SwitchDebugOn();
+    void ShowServiceMenu();
+
+signals:
+    // The first show finished: connected and read, or failed (the window then closes).
+    void startupFinished(bool connected);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void Timer1Timer();
+    void MnMemoClearClick();
+    void FileNew1Execute();
+    void FileOpen1Execute();
+    void FileSave1Execute();
+    void FileExit1Execute();
+    void HelpAbout1Execute();
+
+    void SetupLook();
+    void SetupActions();
+    void SetupPanel();
+    void HideTabHeaders();
+    void SetBusy(bool busy);
+    void LinkBusyChanged(bool busy);
+    void WireLink(TTComXDlg* link);
+    void ApplyPages(const panel::PageSelection& s);
+
+    // ConnectHost
+    QWidget* HostWindow() override { return this; }
+    void SetTimerEnabled(bool on) override;
+    void SetStatusText(const QString& text) override;
+
+    std::unique_ptr<PlainTextMemo> m_memo;
+    bool m_shown = false;
+    bool m_inStartup = false;
+    bool m_closePending = false;
+    bool m_closed = false;
+};

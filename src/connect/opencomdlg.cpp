@@ -1,0 +1,148 @@
+#include "connect/opencomdlg.h"
+#include "connect/portchoice.h"
+#include "connect/toolslauncher.h"
+#include "link/userprompt.h"
+#include "ui_opencomdlg.h"
+
+#include <QTimer>
+
+TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent, TEnumCom::Source source)
+    : QDialog(parent), ui(new Ui::TOpenCom1Dlg), m_enum(std::move(source)), m_poll(new QTimer(this))
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    connect(ui->LBComPort, &QListWidget::itemClicked, this, &TOpenCom1Dlg::EntryClick);
+    connect(ui->CBAutoCheck, &QCheckBox::clicked, this, &TOpenCom1Dlg::UpdateCheckBoxes);
+    connect(ui->Button1, &QPushButton::clicked, this, [] { LaunchDeviceManager(); });
+    connect(ui->Button2, &QPushButton::clicked, this, [] { LaunchBluetoothSettings(); });
+    connect(ui->OKBtn, &QPushButton::clicked, this, &TOpenCom1Dlg::accept);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The search switches stay hidden; only their presets count: manual choice, probe on.
+    for (QCheckBox* box : {ui->CBAutoCheck, ui->CBSelectPortCheck, ui->CBNoVerCheck, ui->CB_FESP32})
+        box->setVisible(false);
+    ui->CBAutoCheck->setChecked(false);
+    ui->CBSelectPortCheck->setChecked(true);
+    ui->CBNoVerCheck->setChecked(false);
+    ui->CB_FESP32->setChecked(true);
+    UpdateCheckBoxes();
+
+    m_poll->setInterval(HotPlugPollMs);
+    connect(m_poll, &QTimer::timeout, this, &TOpenCom1Dlg::RefreshPorts);
+    m_poll->start();
+}
+
+TOpenCom1Dlg::~TOpenCom1Dlg()
+{
+    delete ui;
+}
+
+QList<COMPPORT_NMAE> TOpenCom1Dlg::CurrentPorts() const
+{
+    TEnumCom e = m_enum;
+    e.Enumerate();
+    QList<COMPPORT_NMAE> ports = e.Ports;
+    for (const QString& name : m_extraPorts) {
+        if (name.isEmpty())
+            continue;
+        const bool listed = std::any_of(ports.begin(), ports.end(), [&](const COMPPORT_NMAE& p) { return p.PortName == name; });
+        if (!listed)
+            ports.append({name, QString()});
+    }
+    return ports;
+}
+
+void TOpenCom1Dlg::Fill(const QList<COMPPORT_NMAE>& ports)
+{
+    m_listed = ports;
+    ui->LBComPort->clear();
+    for (const COMPPORT_NMAE& p : ports)
+        ui->LBComPort->addItem(EntryText(p));
+    ui->LBComPort->setCurrentRow(-1);
+    ui->LBComPort->clearSelection();
+}
+
+void TOpenCom1Dlg::Prepare(const QString& wantedPort, int comSpeed, int parity)
+{
+    Fill(CurrentPorts());
+    int row = -1;
+    for (int i = 0; i < m_listed.size(); ++i) {
+        if (m_listed.at(i).PortName == wantedPort) {
+            row = i;
+            break;
+        }
+    }
+    if (row < 0 && !m_listed.isEmpty())
+        row = 0;
+    if (row >= 0)
+        ui->LBComPort->setCurrentRow(row);
+    ui->STComPort->setText(SelectedEntry());
+    ui->RGComSpeed->setItemIndex(SpeedIndexFromCode(comSpeed));
+    ui->RGParity->setItemIndex(ParityIndexFromCode(parity));
+}
+
+bool TOpenCom1Dlg::RefreshPorts()
+{
+    const QList<COMPPORT_NMAE> ports = CurrentPorts();
+    if (ports == m_listed)
+        return false;
+    Fill(ports);
+    return true;
+}
+
+bool TOpenCom1Dlg::HasPorts() const
+{
+    return ui->LBComPort->count() > 0;
+}
+
+QString TOpenCom1Dlg::SelectedEntry() const
+{
+    const QListWidgetItem* item = ui->LBComPort->currentItem();
+    return (item && item->isSelected()) ? item->text() : QString();
+}
+
+QStringList TOpenCom1Dlg::Entries() const
+{
+    QStringList out;
+    for (int i = 0; i < ui->LBComPort->count(); ++i)
+        out.append(ui->LBComPort->item(i)->text());
+    return out;
+}
+
+void TOpenCom1Dlg::EnsureSelection()
+{
+    if (SelectedEntry().isEmpty() && HasPorts())
+        ui->LBComPort->setCurrentRow(0);
+}
+
+int TOpenCom1Dlg::SpeedIndex() const
+{
+    return ui->RGComSpeed->itemIndex();
+}
+
+int TOpenCom1Dlg::ParityIndex() const
+{
+    return ui->RGParity->itemIndex();
+}
+
+void TOpenCom1Dlg::EntryClick()
+{
+    ui->STComPort->setText(SelectedEntry());
+}
+
+void TOpenCom1Dlg::UpdateCheckBoxes()
+{
+    ui->CBSelectPortCheck->setEnabled(ui->CBAutoCheck->isChecked());
+}
+
+void TOpenCom1Dlg::accept()
+{
+    if (m_requirePort && !HasPorts()) {
+        UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, windowTitle(),
+                                      QStringLiteral("シリアルポートが見つかりません。\r\n"
+                                                     "ポートを接続してから「Open」を押してください。"));
+        return;
+    }
+    m_poll->stop();
+    QDialog::accept();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The port dialog: the present serial ports, speed and parity. While it is open it
+// looks for plugged or unplugged ports about once a second and refreshes the list
+// when the set of ports changed (no entry is selected afterwards; the text above
+// the list keeps showing the last choice).
+#include "connect/enumcom.h"
+
+#include <QDialog>
+#include <QStringList>
+
+namespace Ui {
+class TOpenCom1Dlg;
+}
+class QTimer;
+
+class TOpenCom1Dlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int HotPlugPollMs = 1000;
+
+    explicit TOpenCom1Dlg(QWidget* parent = nullptr, TEnumCom::Source source = TEnumCom::SystemPorts);
+    ~TOpenCom1Dlg() override;
+
+    Ui::TOpenCom1Dlg* ui;
+
+    // Ports that are usable though not enumerated (pseudo-terminals, symlinks, a
+    // port named on the command line): listed after the enumerated ones when absent.
+    void SetExtraPorts(const QStringList& names) { m_extraPorts = names; }
+    // Fills the list and selects the entry whose port name is wantedPort (exact
+    // match), else the first; shows it in STComPort; speed and parity from the codes.
+    void Prepare(const QString& wantedPort, int comSpeed, int parity);
+    // Re-enumerates and refills the list when the set of ports changed; returns
+    // whether it refilled.
+    bool RefreshPorts();
+
+    bool HasPorts() const;
+    // The selected entry's text; empty when nothing is selected.
+    QString SelectedEntry() const;
+    // The entries' texts in list order.
+    QStringList Entries() const;
+    // Selects the first entry when nothing is selected.
+    void EnsureSelection();
+    // With requirePort set, "Open" on an empty list explains and keeps the dialog open.
+    void SetRequirePort(bool on) { m_requirePort = on; }
+
+    int SpeedIndex() const;
+    int ParityIndex() const;
+
+public slots:
+    void accept() override;
+
+private:
+    QList<COMPPORT_NMAE> CurrentPorts() const;
+    void Fill(const QList<COMPPORT_NMAE>& ports);
+    void EntryClick();
+    void UpdateCheckBoxes();
+
+    TEnumCom m_enum;
+    QStringList m_extraPorts;
+    QList<COMPPORT_NMAE> m_listed;
+    QTimer* m_poll;
+    bool m_requirePort = true;
+};
