@@ -1,0 +1,12 @@
+// quenbo-sim: the simulated interface board (see simcli.h for the options).
+#include "sim/simcli.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quenbo-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    return sim::RunSimulator(QCoreApplication::arguments());
+}

@@ -1,0 +1,263 @@
+#include "sim/simboard.h"
+
+#include "link/frame.h"
+#include "sim/channel.h"
+#include "sim/ptychannel.h"
+#include "sim/unsolicited.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace sim {
+
+namespace {
+
+bool IsPasswordWrite(const RequestKey& key)
+{
+    return key.Cmd == cmd::Board && key.Sub == sub::SetParam && key.Item == item::Password;
+}
+
+}  // namespace
+
+SimBoard::SimBoard(QObject* parent) : QObject(parent) {}
+
+SimBoard::~SimBoard() { stop(); }
+
+bool SimBoard::setStateFile(const QString& path)
+{
+    m_stateFile = path;
+    if (path.isEmpty())
+        return true;
+    if (QFileInfo::exists(path))
+        return LoadStateFile(path, state(), &m_error);
+    // A first run writes the factory settings, so there is a file to edit.
+    return saveState();
+}
+
+bool SimBoard::saveState()
+{
+    if (m_stateFile.isEmpty())
+        return true;
+    if (!SaveStateFile(m_stateFile, state(), &m_error)) {
+        trace(QStringLiteral("state file not written: %1").arg(m_error));
+        return false;
+    }
+    return true;
+}
+
+// --- transports ------------------------------------------------------------------
+
+bool SimBoard::startPty(const QString& symlinkPath)
+{
+    if (m_pty) {
+        m_error = QStringLiteral("a pseudo-terminal is already running (%1)").arg(m_pty->slavePath());
+        return false;
+    }
+    PtyChannel* pty = PtyChannel::create(symlinkPath, this, &m_error);
+    if (!pty)
+        return false;
+    m_pty = pty;
+    adopt(pty);
+    trace(QStringLiteral("pseudo-terminal %1%2")
+              .arg(pty->slavePath(), symlinkPath.isEmpty() ? QString() : QStringLiteral(" (link %1)").arg(symlinkPath)));
+    return true;
+}
+
+QString SimBoard::ptySlavePath() const { return m_pty ? m_pty->slavePath() : QString(); }
+
+QString SimBoard::ptyLinkPath() const { return m_pty ? m_pty->linkPath() : QString(); }
+
+bool SimBoard::listenTcp(quint16 port, const QHostAddress& address)
+{
+    if (!m_server) {
+        m_server = new QTcpServer(this);
+        connect(m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+                auto* channel = new TcpChannel(socket, this);
+                adopt(channel);
+                trace(QStringLiteral("accepted %1").arg(channel->name()));
+            }
+        });
+    }
+    m_server->close();
+    if (!m_server->listen(address, port)) {
+        m_error = QStringLiteral("listen on %1:%2: %3").arg(address.toString()).arg(port).arg(m_server->errorString());
+        return false;
+    }
+    trace(QStringLiteral("listening on %1:%2").arg(address.toString()).arg(m_server->serverPort()));
+    return true;
+}
+
+quint16 SimBoard::tcpPort() const { return m_server && m_server->isListening() ? m_server->serverPort() : 0; }
+
+void SimBoard::connectTcp(const QString& host, quint16 port)
+{
+    adopt(new TcpChannel(host, port, m_reconnectDelayMs, this));
+    trace(QStringLiteral("connecting to %1:%2").arg(host).arg(port));
+}
+
+int SimBoard::tcpConnectionCount() const
+{
+    int n = 0;
+    for (const auto& channel : m_channels)
+        if (channel && channel != m_pty && channel->peerPresent())
+            ++n;
+    return n;
+}
+
+void SimBoard::stop()
+{
+    const auto channels = m_channels;
+    m_channels.clear();
+    for (const auto& channel : channels)
+        delete channel.data();
+    m_pty = nullptr;
+    if (m_server)
+        m_server->close();
+    stopPeriodic();
+}
+
+void SimBoard::adopt(Channel* channel)
+{
+    m_channels.append(channel);
+    connect(channel, &Channel::bytesReceived, this, [this, channel](const QByteArray& bytes) { onBytes(channel, bytes); });
+    connect(channel, &Channel::note, this, [this](const QString& text) { trace(text); });
+    connect(channel, &Channel::finished, this, [this, channel] {
+        m_channels.removeAll(channel);
+        channel->deleteLater();
+    });
+}
+
+// --- requests ----------------------------------------------------------------------
+
+void SimBoard::onBytes(Channel* channel, const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        const FrameAssembler::Event event = channel->assembler.Feed(uint8_t(c));
+        switch (event) {
+        case FrameAssembler::Event::GoodFrame:
+        case FrameAssembler::Event::BadFrame: {
+            const FrameAssembler& a = channel->assembler;
+            const QByteArray f(reinterpret_cast<const char*>(a.FrameBuffer), a.FrameLength());
+            onFrame(channel, f, event == FrameAssembler::Event::GoodFrame);
+            break;
+        }
+        case FrameAssembler::Event::Dropped:
+            trace(QStringLiteral("RX %1: a frame without CR in its place was dropped").arg(channel->name()));
+            break;
+        case FrameAssembler::Event::None: break;
+        }
+    }
+}
+
+void SimBoard::onFrame(Channel* channel, const QByteArray& frame, bool sumOk)
+{
+    m_received.append(frame);
+    emit requestReceived(frame);
+
+    const RequestKey key = RequestKey::Of(frame);
+    trace(QStringLiteral("RX %1: %2%3")
+              .arg(channel->name(), traceHex(frame, IsPasswordWrite(key), 6), sumOk ? QString() : QStringLiteral(" (bad SUM)")));
+    if (isSilent()) {
+        trace(QStringLiteral("   no answer: the board is silent"));
+        return;
+    }
+
+    const Fault fault = m_faults.take(key);
+    Exchange exchange;
+    if (fault.Link == LinkAction::None) {
+        if (fault.NackCode >= 0)
+            exchange.Reply = m_model.nackFrame(uint8_t(fault.NackCode));  // refused, not executed
+        else
+            exchange = sumOk ? m_model.handle(frame) : m_model.handleBadSum(frame);
+    }
+
+    const QString faultText = fault.Text();
+    if (!exchange.Reply.isEmpty() || !faultText.isEmpty())
+        trace(QStringLiteral("TX %1: %2%3")
+                  .arg(channel->name(), exchange.Reply.isEmpty() ? QStringLiteral("(no answer)") : traceHex(exchange.Reply, exchange.Secret, 6),
+                       faultText.isEmpty() ? QString() : QStringLiteral(" [fault %1 %2]").arg(key.Text(), faultText)));
+    else
+        trace(QStringLiteral("   no answer"));
+
+    channel->deliver(PlanDelivery(exchange.Reply, fault, exchange.ReplyDelayMs));
+    if (exchange.SilenceAfterMs > 0) {
+        m_restartSilence.setRemainingTime(exchange.SilenceAfterMs);
+        trace(QStringLiteral("   restarting: no answers for %1 ms").arg(exchange.SilenceAfterMs));
+    }
+    if (exchange.StoredChanged)
+        saveState();
+}
+
+void SimBoard::sendUnsolicited(const QByteArray& frame)
+{
+    for (const auto& channel : m_channels) {
+        if (!channel || !channel->peerPresent())
+            continue;
+        trace(QStringLiteral("TX %1: %2 (unsolicited)").arg(channel->name(), traceHex(frame, false, 0)));
+        channel->deliver({DeliveryStep{DeliveryStep::Kind::Write, frame, 0}});
+    }
+}
+
+bool SimBoard::startPeriodic(const QString& kind, int intervalMs)
+{
+    if (!IsUnsolicitedKind(kind) || intervalMs <= 0)
+        return false;
+    auto* timer = new QTimer(this);
+    timer->setInterval(intervalMs);
+    connect(timer, &QTimer::timeout, this, [this, kind] {
+        sendUnsolicited(SampleUnsolicited(kind, m_model.boardId(), m_model.rtcNow(), m_periodicSequence++));
+    });
+    timer->start();
+    m_periodic.append(timer);
+    return true;
+}
+
+void SimBoard::stopPeriodic()
+{
+    qDeleteAll(m_periodic);
+    m_periodic.clear();
+}
+
+bool SimBoard::waitForRequests(int count, int timeoutMs)
+{
+    if (m_received.size() >= count)
+        return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &SimBoard::requestReceived, &loop, [&] {
+        if (m_received.size() >= count)
+            loop.quit();
+    });
+    timer.start(timeoutMs);
+    loop.exec();
+    return m_received.size() >= count;
+}
+
+// --- trace -------------------------------------------------------------------------
+
+void SimBoard::trace(const QString& line) const
+{
+    if (m_trace)
+        m_trace(line);
+}
+
+QString SimBoard::traceHex(const QByteArray& frame, bool secret, int textFrom) const
+{
+    if (!secret || frame.size() < frame::Overhead)
+        return LogHexLine(frame).trimmed();
+    // Password texts stay out of the trace: only their length is shown.
+    const int textEnd = 4 + uint8_t(frame[3]);  // the ETX position
+    if (textEnd <= textFrom || textEnd > frame.size())
+        return LogHexLine(frame).trimmed();
+    return (LogHexLine(frame.left(textFrom)) + QStringLiteral("<%1 bytes hidden> ").arg(textEnd - textFrom)
+            + LogHexLine(frame.mid(textEnd)))
+        .trimmed();
+}
+
+}  // namespace sim

@@ -1,0 +1,212 @@
+#include "sim/simcli.h"
+
+#include "sim/simboard.h"
+#include "sim/unsolicited.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QStringList>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+struct Options {
+    QString ptyLink;
+    bool pty = false;
+    int listenPort = -1;
+    QHostAddress bindAddress{QHostAddress::LocalHost};
+    QString connectHost;
+    quint16 connectPort = 0;
+};
+
+int Fail(const QString& message)
+{
+    QTextStream(stderr) << "quenbo-sim: " << message << Qt::endl;
+    return 2;
+}
+
+bool ParsePort(const QString& text, int& port, bool allowZero)
+{
+    bool ok = false;
+    port = text.toInt(&ok, 10);
+    return ok && port >= (allowZero ? 0 : 1) && port <= 65535;
+}
+
+bool ParseMs(const QString& text, int& ms)
+{
+    bool ok = false;
+    ms = text.toInt(&ok, 10);
+    return ok && ms >= 0;
+}
+
+}  // namespace
+
+int RunSimulator(const QStringList& arguments)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Simulated ZN-KB05 interface board with the KX7 reader/writer behind it.\n"
+        "Answers the board's command set over a pseudo-terminal and/or TCP.\n"
+        "Prints one line \"READY ...\" on stdout once every transport is up."));
+    p.addHelpOption();
+    p.addVersionOption();
+    const QCommandLineOption pty(QStringLiteral("pty"),
+                                 QStringLiteral("Serve a pseudo-terminal and make PATH a symlink to it (\"-\": no symlink). "
+                                                "A stale symlink is replaced and removed again on exit."),
+                                 QStringLiteral("PATH"));
+    const QCommandLineOption listen(QStringLiteral("tcp-listen"),
+                                    QStringLiteral("Accept a tool in TCP client mode on PORT (0: any free port)."),
+                                    QStringLiteral("PORT"));
+    const QCommandLineOption bind(QStringLiteral("bind"), QStringLiteral("Address for --tcp-listen (default 127.0.0.1)."),
+                                  QStringLiteral("ADDR"));
+    const QCommandLineOption connectTo(QStringLiteral("tcp-connect"),
+                                       QStringLiteral("Connect as client to a tool in TCP server mode; retries while refused."),
+                                       QStringLiteral("HOST:PORT"));
+    const QCommandLineOption reconnect(QStringLiteral("reconnect-ms"),
+                                       QStringLiteral("Pause between connection attempts of --tcp-connect (default 500)."),
+                                       QStringLiteral("MS"));
+    const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("Board ID: the ADR the board answers to (default 0)."),
+                                QStringLiteral("N"));
+    const QCommandLineOption ignoreOther(QStringLiteral("ignore-other-id"),
+                                         QStringLiteral("Stay silent on frames for another ID instead of NACK 0x43."));
+    const QCommandLineOption stateFile(QStringLiteral("state"),
+                                       QStringLiteral("Load the board's settings from FILE (JSON) and save every change there; "
+                                                      "a missing file is created with the factory settings."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption restartSilence(QStringLiteral("restart-silence"),
+                                            QStringLiteral("How long the board stays deaf after a restart command (default 1000)."),
+                                            QStringLiteral("MS"));
+    const QCommandLineOption scan(QStringLiteral("ssid-scan-ms"),
+                                  QStringLiteral("Time the WiFi network list takes to answer (default 300)."),
+                                  QStringLiteral("MS"));
+    const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing at all (a dead board)."));
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("Add a fault, repeatable. KEY is * or a command letter with optional sub-command and item in hex "
+                       "(E03.01, E90, O, B); SPEC is a comma list of delay=MS, split=BYTES/MS, drop, drop=N, badsum, "
+                       "nack=HH, garbage[=HEX], truncate[=N], close, reset. Example: --fault E03.01:nack=44"),
+        QStringLiteral("KEY:SPEC"));
+    const QCommandLineOption unsolicited(
+        QStringLiteral("unsolicited"),
+        QStringLiteral("Send a sample frame of KIND every MS (default 1000), repeatable. Kinds: %1.")
+            .arg(UnsolicitedKinds().join(QStringLiteral(", "))),
+        QStringLiteral("KIND[@MS]"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Print every request and answer in hex on stderr (password texts hidden)."));
+    const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("End by itself after SECONDS."),
+                                       QStringLiteral("SECONDS"));
+    p.addOptions({pty, listen, bind, connectTo, reconnect, id, ignoreOther, stateFile, restartSilence, scan, silent, fault,
+                  unsolicited, verbose, exitAfter});
+    p.process(arguments);
+
+    SimBoard board;
+    QElapsedTimer clock;
+    clock.start();
+    if (p.isSet(verbose)) {
+        board.setTrace([&clock](const QString& line) {
+            QTextStream(stderr) << QStringLiteral("[%1 ms] ").arg(clock.elapsed(), 6) << line << Qt::endl;
+        });
+    }
+
+    int n = 0;
+    if (p.isSet(id)) {
+        bool ok = false;
+        n = p.value(id).toInt(&ok, 0);
+        if (!ok || n < 0 || n > 255)
+            return Fail(QStringLiteral("--id: expected 0 to 255"));
+        board.setBoardId(uint8_t(n));
+    }
+    board.setIgnoreOtherIds(p.isSet(ignoreOther));
+    if (p.isSet(restartSilence)) {
+        if (!ParseMs(p.value(restartSilence), n))
+            return Fail(QStringLiteral("--restart-silence: expected milliseconds"));
+        board.setRestartSilenceMs(n);
+    }
+    if (p.isSet(scan)) {
+        if (!ParseMs(p.value(scan), n))
+            return Fail(QStringLiteral("--ssid-scan-ms: expected milliseconds"));
+        board.model().setSsidScanMs(n);
+    }
+    if (p.isSet(reconnect)) {
+        if (!ParseMs(p.value(reconnect), n) || n < 10)
+            return Fail(QStringLiteral("--reconnect-ms: expected at least 10"));
+        board.setReconnectDelayMs(n);
+    }
+    board.setSilent(p.isSet(silent));
+    for (const QString& spec : p.values(fault)) {
+        QString why;
+        if (!ParseFaultOption(spec, board.faults(), &why))
+            return Fail(QStringLiteral("--fault %1").arg(why));
+    }
+    if (p.isSet(stateFile) && !board.setStateFile(p.value(stateFile)))
+        return Fail(board.errorString());
+
+    Options o;
+    o.pty = p.isSet(pty);
+    if (o.pty && p.value(pty) != QStringLiteral("-"))
+        o.ptyLink = p.value(pty);
+    if (p.isSet(listen) && !ParsePort(p.value(listen), o.listenPort, true))
+        return Fail(QStringLiteral("--tcp-listen: expected a port from 0 to 65535"));
+    if (p.isSet(bind) && !o.bindAddress.setAddress(p.value(bind)))
+        return Fail(QStringLiteral("--bind: not an IP address: %1").arg(p.value(bind)));
+    if (p.isSet(connectTo)) {
+        const QString target = p.value(connectTo);
+        const int colon = target.lastIndexOf(QLatin1Char(':'));
+        int port = 0;
+        if (colon <= 0 || !ParsePort(target.mid(colon + 1), port, false))
+            return Fail(QStringLiteral("--tcp-connect: expected HOST:PORT"));
+        o.connectHost = target.left(colon);
+        o.connectPort = quint16(port);
+    }
+    if (!o.pty && o.listenPort < 0 && o.connectHost.isEmpty())
+        return Fail(QStringLiteral("no transport: give --pty, --tcp-listen or --tcp-connect (see --help)"));
+
+    QStringList ready{QStringLiteral("READY")};
+    if (o.pty) {
+        if (!board.startPty(o.ptyLink))
+            return Fail(board.errorString());
+        ready << QStringLiteral("pty=%1").arg(board.ptySlavePath());
+        if (!o.ptyLink.isEmpty())
+            ready << QStringLiteral("link=%1").arg(o.ptyLink);
+    }
+    if (o.listenPort >= 0) {
+        if (!board.listenTcp(quint16(o.listenPort), o.bindAddress))
+            return Fail(board.errorString());
+        ready << QStringLiteral("tcp=%1:%2").arg(o.bindAddress.toString()).arg(board.tcpPort());
+    }
+    if (!o.connectHost.isEmpty()) {
+        board.connectTcp(o.connectHost, o.connectPort);
+        ready << QStringLiteral("connect=%1:%2").arg(o.connectHost).arg(o.connectPort);
+    }
+    for (const QString& spec : p.values(unsolicited)) {
+        const int at = spec.indexOf(QLatin1Char('@'));
+        const QString kind = at < 0 ? spec : spec.left(at);
+        int interval = 1000;
+        if ((at >= 0 && (!ParseMs(spec.mid(at + 1), interval) || interval < 10)) || !board.startPeriodic(kind, interval))
+            return Fail(QStringLiteral("--unsolicited %1: expected KIND[@MS] with MS >= 10, kinds: %2")
+                            .arg(spec, UnsolicitedKinds().join(QStringLiteral(", "))));
+    }
+    if (p.isSet(exitAfter)) {
+        bool ok = false;
+        const double seconds = p.value(exitAfter).toDouble(&ok);
+        if (!ok || seconds <= 0)
+            return Fail(QStringLiteral("--exit-after: expected seconds"));
+        QTimer::singleShot(int(seconds * 1000), QCoreApplication::instance(), &QCoreApplication::quit);
+    }
+
+    QuitOnTerminationSignals();
+    QTextStream(stdout) << ready.join(QLatin1Char(' ')) << Qt::endl;
+    fflush(stdout);
+    const int rc = QCoreApplication::exec();
+    board.stop();
+    return rc;
+}
+
+}  // namespace sim
