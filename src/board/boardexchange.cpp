@@ -1,0 +1,63 @@
+#include "board/boardexchange.h"
+
+#include "board/boardcommands.h"
+#include "link/frame.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+
+#include <utility>
+
+BoardRequest BoardRequest::Ack(QByteArray data, int force, QString title)
+{
+    BoardRequest r;
+    r.data = std::move(data);
+    r.force = force;
+    r.title = std::move(title);
+    return r;
+}
+
+BoardRequest BoardRequest::Response(QByteArray data, int timeoutMs, int force, QString title)
+{
+    BoardRequest r = Ack(std::move(data), force, std::move(title));
+    r.wait = Wait::Response;
+    r.timeoutMs = timeoutMs;
+    return r;
+}
+
+const uint8_t* BoardExchange::Response() const
+{
+    static const uint8_t none[DecoderState::BufferSize] = {};
+    return m_link ? m_link->Response() : none;
+}
+
+bool BoardExchange::Run(const BoardRequest& request)
+{
+    if (!m_link)
+        return false;
+    const std::optional<QByteArray> frame = BuildFrame(m_link->IDNo, BOARD_CMD, request.data);
+    if (!frame) {
+        m_log.WriteLog(QStringLiteral("NG: too many data bytes for one frame"), request.force);
+        return false;
+    }
+    if (m_link->IsBusy()) {
+        // Another command is waiting for its answer (maybe a secret one): leave the
+        // link as it is; the refused send says so in the log.
+        m_link->SendFrame(*frame);
+        return false;
+    }
+    // A failed secret exchange leaves the RX trace redacted, so a late answer that
+    // still carries the secret is not dumped; the next exchange sets it anew.
+    const bool secret = request.secret != BoardRequest::Secret::None;
+    m_link->SetRxTraceRedacted(secret);
+    if (m_link->fDispTxInfo && request.secret != BoardRequest::Secret::InRequest) {
+        if (!request.title.isEmpty())
+            m_log.WriteLog(request.title, request.force);
+        m_log.WriteLog(LogHexLine(*frame), request.force);
+    }
+    m_link->SendFrame(*frame);
+    const bool acked = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
+                                                               : m_link->WaitResponse(rc::Ack, request.timeoutMs);
+    if (secret && acked)
+        m_link->SetRxTraceRedacted(false);
+    return acked;
+}

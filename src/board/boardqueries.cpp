@@ -1,0 +1,296 @@
+#include "board/boardqueries.h"
+
+#include "board/boardcommands.h"
+#include "board/boardreplies.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+
+namespace {
+constexpr int Debug = 0;  // force 0: the line appears only while DebugDisplay is on
+constexpr int Always = AppLog::LogAlways;
+
+QByteArray Bytes(std::initializer_list<uint8_t> bytes)
+{
+    QByteArray b;
+    for (uint8_t x : bytes)
+        b.append(char(x));
+    return b;
+}
+
+const QString RomTitle = QStringLiteral("ＲＯＭのバージョン情報");
+const QString ModelTitle = QStringLiteral("Model Name");
+}  // namespace
+
+void BoardQueries::LogLine(const QString& text, int force) { m_exchange.Log().WriteLog(text, force); }
+
+bool BoardQueries::GetParam(uint8_t item, int force, BoardRequest::Secret secret)
+{
+    BoardRequest request = BoardRequest::Ack(Bytes({GET_PARAM_CMD, item}), force);
+    request.secret = secret;
+    return m_exchange.Run(request);
+}
+
+// ---------------------------------------------------------------------------
+// Identity
+
+std::optional<QString> BoardQueries::ReadIdentity(uint8_t sub, int timeoutMs, const QString& title,
+                                                  const QString& prefix, const QString& failure)
+{
+    AppLog& log = m_exchange.Log();
+    if (!m_exchange.Run(BoardRequest::Response(Bytes({sub}), timeoutMs, Debug, title))) {
+        log.WriteLogAlways(failure);
+        return std::nullopt;
+    }
+    const QString text = prefix + IdentityText(m_exchange.Response());
+    log.WriteLogAlways(text);
+    return text;
+}
+
+std::optional<QString> BoardQueries::ReadRomVersion(int timeoutMs)
+{
+    return ReadIdentity(ROM_VERSION_CMD, timeoutMs, RomTitle, QStringLiteral("Version: "),
+                        QStringLiteral("NG: Read ROM Version"));
+}
+
+std::optional<QString> BoardQueries::ReadModelName(int timeoutMs)
+{
+    return ReadIdentity(MODEL_NAME_CMD, timeoutMs, ModelTitle, QStringLiteral("Model  : "),
+                        QStringLiteral("NG: Read Model Name"));
+}
+
+void BoardQueries::MenuIdentity(uint8_t sub, const QString& title)
+{
+    if (m_exchange.Run(BoardRequest::Ack(Bytes({sub}), Always, title)))
+        LogLine(QStringLiteral("OK: ") + IdentityText(m_exchange.Response()), Always);
+    else
+        LogLine(QStringLiteral("NG"), Always);
+}
+
+void BoardQueries::MenuRomVersion() { MenuIdentity(ROM_VERSION_CMD, RomTitle); }
+void BoardQueries::MenuModelName() { MenuIdentity(MODEL_NAME_CMD, ModelTitle); }
+
+void BoardQueries::MenuRwAnswer()
+{
+    // The link built, traced and sent the reader/writer's request itself.
+    TTComXDlg* link = m_exchange.Link();
+    if (link && link->WaitAck())
+        LogLine(QStringLiteral("OK: ") + IdentityText(m_exchange.Response()), Always);
+    else
+        LogLine(QStringLiteral("NG"), Always);
+}
+
+void BoardQueries::MenuRwRomVersion()
+{
+    if (TTComXDlg* link = m_exchange.Link(); link && !link->IsBusy()) {
+        link->RequestRomVersion();
+        MenuRwAnswer();
+    } else {
+        LogLine(QStringLiteral("NG"), Always);
+    }
+}
+
+void BoardQueries::MenuRwModelName()
+{
+    if (TTComXDlg* link = m_exchange.Link(); link && !link->IsBusy()) {
+        link->RequestModelName();
+        MenuRwAnswer();
+    } else {
+        LogLine(QStringLiteral("NG"), Always);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// MAC and chip
+
+std::optional<StationMac> BoardQueries::ReadStationMac()
+{
+    std::optional<StationMac> mac;
+    if (m_exchange.Run(BoardRequest::Ack(Bytes({MAC_ADDRESS_CMD}), Debug)))
+        mac = ParseStationMac(m_exchange.Response());
+    m_exchange.Log().WriteLogAlways(mac ? mac->line : QStringLiteral("NG: Get MAC Address"));
+    return mac;
+}
+
+QString BoardQueries::ReadEspInfo(int item)
+{
+    std::optional<QString> value;
+    if (item >= 0 && item < EspInfoItemCount
+        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), Debug)))
+        value = EspInfoValue(m_exchange.Response(), item);
+    if (!value) {
+        m_exchange.Log().WriteLogAlways(QStringLiteral("NG: GetESPMACWIFISTA"));
+        return QString();
+    }
+    const QString line = EspInfoStartupLine(item, *value);
+    m_exchange.Log().WriteLogAlways(line);
+    return line;
+}
+
+void BoardQueries::MenuMacAddress()
+{
+    std::optional<QString> line;
+    if (m_exchange.Run(BoardRequest::Ack(Bytes({MAC_ADDRESS_CMD}), Always)))
+        line = MacAddressMenuLine(m_exchange.Response());
+    LogLine(line.value_or(QStringLiteral("NG")), Always);
+}
+
+void BoardQueries::MenuEspInfo(int item)
+{
+    std::optional<QString> value;
+    if (item >= 0 && item < EspInfoItemCount
+        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), Always)))
+        value = EspInfoValue(m_exchange.Response(), item);
+    LogLine(value ? EspInfoMenuLine(item, *value) : QStringLiteral("NG"), Always);
+}
+
+void BoardQueries::MenuChipId()
+{
+    std::optional<QString> line;
+    if (GetParam(INFO_CHIP_ID, Always))
+        line = ChipIdLine(m_exchange.Response());
+    LogLine(line.value_or(QStringLiteral("NG")), Always);
+}
+
+// ---------------------------------------------------------------------------
+// Network parameters
+
+bool BoardQueries::ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word)
+{
+    if (!m_exchange.Run(BoardRequest::Response(Bytes({GET_MODE_CMD}), timeoutMs, Debug)))
+        return false;
+    word = ModeWordOf(m_exchange.Response());
+    return true;
+}
+
+bool BoardQueries::ReadUartParam(UartParam& param)
+{
+    std::optional<UartParam> read;
+    if (GetParam(PARAM_UART, Debug))
+        read = ParseUartParam(m_exchange.Response());
+    if (!read) {
+        LogLine(QStringLiteral("NG"), Debug);
+        return false;
+    }
+    param = *read;
+    return true;
+}
+
+bool BoardQueries::ReadWifiStation(QString& ssid, QString& password)
+{
+    if (!GetParam(PARAM_SSID, Debug))
+        return false;
+    ssid = StationText(m_exchange.Response());
+    LogLine(ssid, Debug);
+    // The password read runs with the RX trace redacted and is never logged.
+    if (!GetParam(PARAM_PASSWORD, Debug, BoardRequest::Secret::InReply))
+        return false;
+    password = StationText(m_exchange.Response());
+    return true;
+}
+
+bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record)
+{
+    const bool acked = GetParam(PARAM_TCPIP, Debug);
+    if (acked)
+        ParseTcpIpParam(m_exchange.Response(), record);
+    LogLine(acked ? QStringLiteral("OK") : QStringLiteral("NG"), Debug);
+    return acked;
+}
+
+bool BoardQueries::ReadWifiAp(WiFi_AP& record, int force)
+{
+    std::optional<WifiApReply> reply;
+    if (GetParam(INFO_WIFI_AP, force))
+        reply = ParseWifiAp(m_exchange.Response());
+    if (!reply) {
+        LogLine(QStringLiteral("NG"), force);
+        return false;
+    }
+    for (const QString& line : reply->lines)
+        LogLine(line, force);
+    record = reply->record;
+    return true;
+}
+
+bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, int force)
+{
+    if (!GetParam(PARAM_BT_MAC, force)) {
+        LogLine(QStringLiteral("NG"), force);
+        return false;
+    }
+    const BtMacReply reply = ParseBtTargetMac(m_exchange.Response());
+    for (const QString& line : reply.lines)
+        LogLine(line, force);
+    if (reply.mac)
+        mac = *reply.mac;
+    return true;
+}
+
+bool BoardQueries::SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs)
+{
+    const QByteArray data = Bytes({SET_MODE_CMD, uint8_t(word & 0xFF), uint8_t(word >> 8)});
+    if (!m_exchange.Run(BoardRequest::Response(data, timeoutMs, Debug)))
+        return false;
+    LogLine(QStringLiteral("OK"), Debug);
+    return true;
+}
+
+void BoardQueries::MenuWifiApInfo(WiFi_AP& record) { ReadWifiAp(record, Always); }
+
+void BoardQueries::MenuApriTitle()
+{
+    std::optional<QString> line;
+    if (GetParam(INFO_APRI_TITLE, Always))
+        line = ApriTitleLine(m_exchange.Response());
+    LogLine(line.value_or(QStringLiteral("NG")), Always);
+}
+
+void BoardQueries::MenuIpAddress()
+{
+    if (!GetParam(INFO_IP_ADDRESS, Always)) {
+        LogLine(QStringLiteral("NG"), Always);
+        return;
+    }
+    for (const QString& line : IpAddressLines(m_exchange.Response()))
+        LogLine(line, Always);
+}
+
+void BoardQueries::MenuApPassword()
+{
+    // The user asked to see the access point's password, so the line shows it; the
+    // reply's bytes are kept out of the RX trace all the same.
+    std::optional<QString> line;
+    if (GetParam(INFO_AP_PASSWORD, Always, BoardRequest::Secret::InReply))
+        line = ApPasswordLine(m_exchange.Response());
+    LogLine(line.value_or(QStringLiteral("NG")), Always);
+}
+
+void BoardQueries::MenuSsidList()
+{
+    // The board scans for networks before it answers; this item writes debug-only
+    // lines, so with debug display off the log stays as it was.
+    std::optional<QString> line;
+    if (m_exchange.Run(BoardRequest::Response(Bytes({GET_PARAM_CMD, INFO_SSID_LIST}), SsidListTimeoutMs, Debug)))
+        line = SsidListLine(m_exchange.Response());
+    if (line) {
+        LogLine(*line, Debug);
+        LogLine(QStringLiteral("OK"), Debug);
+    } else {
+        LogLine(QStringLiteral("NG"), Debug);
+    }
+}
+
+void BoardQueries::MenuModeInfo()
+{
+    if (!m_exchange.Run(BoardRequest::Ack(Bytes({MODE_INFO_CMD}), Always))) {
+        LogLine(QStringLiteral("NG"), Always);
+        return;
+    }
+    const ModeInfoReport report = ParseModeInfo(m_exchange.Response());
+    if (!report.ok) {
+        LogLine(QStringLiteral("NG"), Always);
+        return;
+    }
+    for (const QString& line : report.lines)
+        LogLine(line, Always);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The board's read routines and the service-menu queries. Each one is a single
+// exchange (BoardExchange), judged by the parsers of boardreplies.h, with the log
+// lines the operation owes the user. Routines that return values leave it to the
+// window to show them; menu queries only write the log. Nothing is retried: the
+// first failed step ends the routine.
+#include "board/boardexchange.h"
+#include "board/records.h"
+
+#include <QString>
+#include <optional>
+
+class AppLog;
+class TTComXDlg;
+
+struct StationMac;
+
+class BoardQueries {
+public:
+    BoardQueries(TTComXDlg* link, AppLog& log) : m_exchange(link, log) {}
+
+    BoardExchange& Exchange() { return m_exchange; }
+
+    // --- start-up routines (trace with force 0 unless a force is passed) ---------
+    // "Version: " / "Model  : " + text for the identity captions; the failure line
+    // "NG: Read ROM Version" / "NG: Read Model Name" is always written.
+    std::optional<QString> ReadRomVersion(int timeoutMs);
+    std::optional<QString> ReadModelName(int timeoutMs);
+    // The station MAC line and board ID for ST_Text1 / ST_ID ("NG: Get MAC Address").
+    std::optional<StationMac> ReadStationMac();
+    // The address-box line of an ESP32 item, or an empty text ("NG: GetESPMACWIFISTA").
+    QString ReadEspInfo(int item);
+    // The operation-mode word; on failure word keeps what the caller put there.
+    bool ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word);
+    bool ReadUartParam(UartParam& param);
+    // SSID, then (only if that was answered) the password. The password never
+    // reaches the log or a trace.
+    bool ReadWifiStation(QString& ssid, QString& password);
+    // Succeeds on any ACK; only a reply with the whole block changes the record.
+    bool ReadTcpIpParam(TCPIPPARAM& record);
+    bool ReadWifiAp(WiFi_AP& record, int force);
+    // Succeeds on any ACK; only a reply of LEN 9 changes mac.
+    bool ReadBtTargetMac(BtTargetMac& mac, int force);
+
+    // Writes the operation-mode word (SET_MODE_CMD) and waits up to timeoutMs for
+    // the ACK; "OK" (debug only) on success. The board probe at connection uses it
+    // with the word 0.
+    bool SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs);
+
+    // --- "ESP32" service menu (lines always written) -------------------------------
+    void MenuRomVersion();      // RD_VERSION2
+    void MenuModelName();       // RD_MODELNAME2
+    void MenuRwRomVersion();    // MnGetRomVer: the reader/writer's own version
+    void MenuRwModelName();     // MnGetModelName
+    void MenuMacAddress();      // MACAddress1
+    void MenuEspInfo(int item); // ESPMACWIFISTA1 .. ESP32FlashFrequency1
+    void MenuChipId();          // ChipID1
+    void MenuWifiApInfo(WiFi_AP& record);  // WiFiApName1
+    void MenuApriTitle();       // APRITITLE1
+    void MenuIpAddress();       // IPAddress1
+    void MenuApPassword();      // WiFiAPPassword1
+    void MenuSsidList();        // WiFiSSID1: debug-only lines, up to 10 s
+    void MenuModeInfo();        // MnModeInfo
+
+private:
+    std::optional<QString> ReadIdentity(uint8_t sub, int timeoutMs, const QString& title, const QString& prefix,
+                                        const QString& failure);
+    void MenuIdentity(uint8_t sub, const QString& title);
+    void MenuRwAnswer();
+    bool GetParam(uint8_t item, int force, BoardRequest::Secret secret = BoardRequest::Secret::None);
+    void LogLine(const QString& text, int force);
+
+    BoardExchange m_exchange;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// Judging and rendering the board's replies. Every function takes the link's
+// Response bytes (R[n] is byte n: R[3] LEN, R[4] the first DATA byte) and returns
+// values and log lines; nothing here sends, waits or touches a window. A reply
+// that fails its LEN or echo check gives no value even though it was an ACK.
+//
+// Response holds a whole frame of the longest length, so reading a fixed position
+// past a short reply stays inside it; texts and byte runs are taken only as far as
+// LEN reaches.
+#include "board/records.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+inline int ReplyLen(const uint8_t* r) { return r[3]; }
+
+// --- identity -----------------------------------------------------------------
+// The version or model text: the LEN - 1 characters from R[5] (the echo byte is
+// not compared).
+QString IdentityText(const uint8_t* r);
+
+// --- MAC and chip ---------------------------------------------------------------
+struct StationMac {
+    QString line;  // "STA : 24-0A-C4-12-34-56"
+    QString id;    // "ID  : 5634" (sixth MAC byte high, fifth low)
+};
+// MAC_ADDRESS_CMD reply: LEN 7, echo 05, six MAC bytes from R[5].
+std::optional<StationMac> ParseStationMac(const uint8_t* r);
+// The same check, rendered for the service menu: "MAC Address: 24-0A-...".
+std::optional<QString> MacAddressMenuLine(const uint8_t* r);
+
+// ESP_INFO_CMD reply value, formatted ("24-0A-C4-12-34-56", "1", "240MHz",
+// "4194304byte", "40MHz"). Needs echo 07, the requested item, and LEN 8 for the
+// MAC items, 3 for the chip revision, 6 for the 32-bit items; items above 7 fail.
+std::optional<QString> EspInfoValue(const uint8_t* r, int item);
+// The address-box line of an item: "STA : ", "AP  : ", "BT  : ", "LAN : ",
+// "Chip Revision : ", "Frequency : ", "Flash Size : ", "Flash Frequency : " + value.
+QString EspInfoStartupLine(int item, const QString& value);
+// The service-menu line: "ESP_MAC_WIFI_STA : " ... "ESP32_FlashFrequency : " + value.
+QString EspInfoMenuLine(int item, const QString& value);
+// The ESP_INFO_CMD item of a service-menu entry by its object name
+// ("ESPMACWIFISTA1" .. "ESP32FlashFrequency1"); any other name gives item 0.
+int EspInfoItemForMenu(const QString& objectName);
+
+// INFO_CHIP_ID reply: LEN 4, R[5] = 0x70 → "Chip ID: " + hex of R[7] * 256 + R[6].
+std::optional<QString> ChipIdLine(const uint8_t* r);
+
+// --- network parameters -----------------------------------------------------------
+// GET_MODE_CMD reply: R[5] + 256 * R[6] (LEN is not compared).
+SYS_DOUSA_PARAM ModeWordOf(const uint8_t* r);
+// PARAM_UART reply: LEN 4, the two bytes from R[6].
+std::optional<UartParam> ParseUartParam(const uint8_t* r);
+// PARAM_SSID / PARAM_PASSWORD reply: the LEN - 2 code-page bytes from R[6]
+// (LEN 1 or 2: empty).
+QString StationText(const uint8_t* r);
+// PARAM_TCPIP reply: with LEN 27 fills the record from the block at R[6] and returns
+// true; any other LEN leaves the record as it was.
+bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record);
+
+struct WifiApReply {
+    WiFi_AP record;
+    QStringList lines;  // "IP  : 192.168.4.1", "Port: 80", "AP  : " + name
+};
+// INFO_WIFI_AP reply: needs R[5] = 0x71; address R[6..9], port R[10..11], the
+// LEN - 8 name characters from R[12].
+std::optional<WifiApReply> ParseWifiAp(const uint8_t* r);
+
+struct BtMacReply {
+    QStringList lines;      // "Mac address(BT): ..." unless LEN is 1
+    std::optional<BtTargetMac> mac;  // only with LEN 9
+};
+// PARAM_BT_MAC reply (any ACK is a success): LEN - 3 bytes from R[7] (at least one)
+// are shown; the six bytes R[7..12] are taken only from a reply of LEN 9.
+BtMacReply ParseBtTargetMac(const uint8_t* r);
+
+// Service-menu items of the "ESP32の情報取得" submenu.
+std::optional<QString> ApriTitleLine(const uint8_t* r);   // R[5] = 0x72 → "Name: " + text
+std::optional<QString> ApPasswordLine(const uint8_t* r);  // R[5] = 0xFE → "AP Password: " + text
+std::optional<QString> SsidListLine(const uint8_t* r);    // R[5] = 0x74 → "SSID List: " + text
+// INFO_IP_ADDRESS reply, no LEN or echo check: mode word, connection state, mode
+// flags, port, and the address with ':' between the octets.
+QStringList IpAddressLines(const uint8_t* r);
+
+// Captions of the access-point labels of the main window.
+QString ApAddressCaption(uint32_t address);  // "IPアドレス： 192:168:4:1"
+QString ApPortCaption(uint16_t port);        // "ポート番号： 80"
+
+// --- mode information report --------------------------------------------------------
+struct ModeInfoReport {
+    bool ok = false;    // false: echo other than 09 (the handler writes "NG")
+    QStringList lines;  // fifteen lines for a WiFi board, none for any other interface
+};
+ModeInfoReport ParseModeInfo(const uint8_t* r);

@@ -1,0 +1,52 @@
+#pragma once
+// The read of the board's identity and whole configuration when the main window
+// first shows, after the board answered the connection probe. The order is fixed:
+// identity and addresses first (their failures never stop the read), then the
+// operation-mode word (silence ends the read: without it the tool does not know
+// which interface the board serves), then the parameter chain, which stops at its
+// first failed query so that the panels never mix fresh and stale values.
+//
+// The window implements StartupView; each answer is shown as soon as it is read.
+#include "board/records.h"
+
+#include <QString>
+
+class BoardQueries;
+
+class StartupView {
+public:
+    virtual ~StartupView() = default;
+    virtual void ShowRomVersion(const QString& caption) = 0;  // ST_ROM
+    virtual void ShowModelName(const QString& caption) = 0;   // ST_Model
+    virtual void ShowStationMac(const QString& line, const QString& id) = 0;  // ST_Text1, ST_ID
+    // ST_AP_MAC (item 1), ST_Text2 (item 2), ST_Text3 (item 3); empty after a failure.
+    virtual void ShowMacKind(int item, const QString& line) = 0;
+    // Sets the interface selector's item without running its change handler.
+    virtual void SelectInterface(int selectorIndex) = 0;
+    // Runs the selector's change handler as if the user had chosen the item.
+    virtual void RunSelectorChange() = 0;
+    virtual void ShowUartParam(const UartParam& param) = 0;
+    virtual void ShowStation(const QString& ssid, const QString& password) = 0;
+    virtual void ShowTcpIpParam(const TCPIPPARAM& record) = 0;
+    virtual void ShowWifiAp(const WiFi_AP& record) = 0;
+    virtual void ShowBtTargetMac(const BtTargetMac& mac) = 0;
+};
+
+// The main window's board-side copies the read fills.
+struct BoardRecords {
+    SYS_DOUSA_PARAM& ModeWord;
+    UartParam& Uart;
+    TCPIPPARAM& TcpIp;
+    WiFi_AP& Ap;
+    BtTargetMac& BtMac;
+};
+
+enum class StartupOutcome {
+    NoModeWord,    // the mode word was not answered; no parameter query was sent
+    ChainStopped,  // a parameter query failed; later ones were not sent
+    Complete,
+};
+
+// Runs the read. Setting SettingsLoaded and updating the panel afterwards is the
+// window's part, in every case.
+StartupOutcome RunStartupRead(BoardQueries& queries, BoardRecords records, StartupView& view);

@@ -1,0 +1,65 @@
+#pragma once
+// A scripted interface board on the master side of a pseudo-terminal: it cuts the
+// tool's frames with the same assembler the link uses, records each request's DATA
+// and answers from a table keyed by the exact request DATA. A request without an
+// entry gets no answer (a silent board).
+#include "link/frame.h"
+#include "link/frameassembler.h"
+#include "support/testsupport.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+class ScriptedBoard {
+public:
+    explicit ScriptedBoard(PtyPair& pty) : m_pty(pty), m_notifier(pty.masterFd(), QSocketNotifier::Read)
+    {
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { ReadRequests(); });
+    }
+
+    // Answers a request whose DATA is exactly `request` with the given bytes.
+    void Answer(const QByteArray& request, const QByteArray& reply) { m_replies.insert(request, reply); }
+    void Forget(const QByteArray& request) { m_replies.remove(request); }
+
+    // An ACK frame from the board with the given DATA.
+    static QByteArray Ack(const QByteArray& data) { return *BuildFrame(0x00, frame::ACK, data); }
+    static QByteArray Nack(uint8_t code = 0x05) { return *BuildFrame(0x00, frame::NACK, QByteArray(1, char(code))); }
+
+    QList<QByteArray> requests;  // DATA of every request received, in order
+    QList<QByteArray> frames;    // the whole frames
+
+private:
+    void ReadRequests()
+    {
+        char buf[512];
+        for (;;) {
+            const ssize_t n = ::read(m_pty.masterFd(), buf, sizeof buf);
+            if (n <= 0)
+                break;
+            for (ssize_t k = 0; k < n; ++k) {
+                if (m_assembler.Feed(uint8_t(buf[k])) != FrameAssembler::Event::GoodFrame)
+                    continue;
+                const QByteArray f(reinterpret_cast<const char*>(m_assembler.FrameBuffer), m_assembler.FrameLength());
+                const QByteArray data = f.mid(4, uint8_t(f[3]));
+                frames.append(f);
+                requests.append(data);
+                const auto it = m_replies.constFind(data);
+                if (it != m_replies.constEnd()) {
+                    const QByteArray reply = *it;
+                    // Answer from the event loop, as a device would after a moment.
+                    QTimer::singleShot(5, &m_notifier, [this, reply] { m_pty.write(reply); });
+                }
+            }
+        }
+    }
+
+    PtyPair& m_pty;
+    QSocketNotifier m_notifier;
+    FrameAssembler m_assembler;
+    QHash<QByteArray, QByteArray> m_replies;
+};

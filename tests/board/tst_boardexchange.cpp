@@ -1,0 +1,363 @@
+// Board exchanges over a real pseudo-terminal against a scripted board: what each
+// routine sends, how it waits, which lines it writes with which force flag, that
+// the station password stays out of every log line, and the start-up read's order
+// and stopping rules.
+#include "board/boardcommands.h"
+#include "board/boardqueries.h"
+#include "board/boardrecords.h"
+#include "board/boardreplies.h"
+#include "board/startupread.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "scriptedboard.h"
+#include "support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QByteArray Password = "s3cr3t-Pw";
+
+// A link on a pseudo-terminal with the 50 ms assembler tick, the main window's log
+// writers on a string memo, and the scripted board on the other side.
+struct Bench {
+    RecordingPrompt prompt;
+    PtyPair pty;
+    StringListMemo memo;
+    AppLog log{&memo};
+    std::unique_ptr<TTComXDlg> link;
+    QTimer timer1;
+    std::unique_ptr<ScriptedBoard> board;
+    std::unique_ptr<BoardQueries> queries;
+
+    Bench()
+    {
+        LinkConfig c;
+        c.PortName = pty.slavePath();
+        link = std::make_unique<TTComXDlg>(c, &memo);
+        timer1.setInterval(50);
+        QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
+        timer1.start();
+        board = std::make_unique<ScriptedBoard>(pty);
+        queries = std::make_unique<BoardQueries>(link.get(), log);
+    }
+    // Debug display and both link traces on, as after the service gesture.
+    void DebugOn()
+    {
+        log.DebugDisplay = 1;
+        link->fDispTxInfo = 1;
+        link->fDispRecInfo = 1;
+    }
+    void Answer(const char* request, const QByteArray& replyData)
+    {
+        board->Answer(Hex(request), ScriptedBoard::Ack(replyData));
+    }
+    // A board that answers every query of the start-up read.
+    void AnswerEverything(uint16_t modeWord)
+    {
+        Answer("90", Hex("90") + "1.0.3");
+        Answer("93", Hex("93") + "ZN-KB05");
+        Answer("05", Hex("05 24 0A C4 12 34 56"));
+        Answer("07 01", Hex("07 01 24 0A C4 12 34 57"));
+        Answer("07 02", Hex("07 02 24 0A C4 12 34 58"));
+        Answer("07 03", Hex("07 03 24 0A C4 12 34 59"));
+        Answer("00", Hex("00") + char(modeWord & 0xFF) + char(modeWord >> 8));
+        Answer("03 01", Hex("03 01 25 13"));
+        Answer("03 02", Hex("03 02") + "HomeNet");
+        Answer("03 03", Hex("03 03") + Password);
+        Answer("03 04", Hex("03 04 41 00 FF FF FF 07 0D 05 0A A8 C0 50 00 14 01 A8 C0 01 01 A8 C0 08 08 08 08"));
+        Answer("03 71", Hex("03 71 01 04 A8 C0 50 00") + "KB05");
+        Answer("03 06", Hex("03 06 00 11 22 33 44 55 66"));
+    }
+};
+
+// Records what the start-up read shows, in order.
+struct RecordingView : StartupView {
+    QStringList calls;
+    QString rom, model, staLine, id, ssid, password;
+    QString macKinds[4];
+    int selected = -1;
+    UartParam uart;
+    TCPIPPARAM tcp;
+    WiFi_AP ap;
+    BtTargetMac bt{};
+
+    void ShowRomVersion(const QString& c) override { calls << "rom"; rom = c; }
+    void ShowModelName(const QString& c) override { calls << "model"; model = c; }
+    void ShowStationMac(const QString& l, const QString& i) override { calls << "sta"; staLine = l; id = i; }
+    void ShowMacKind(int item, const QString& l) override { calls << QStringLiteral("mac%1").arg(item); macKinds[item] = l; }
+    void SelectInterface(int index) override { calls << QStringLiteral("select%1").arg(index); selected = index; }
+    void RunSelectorChange() override { calls << "change"; }
+    void ShowUartParam(const UartParam& p) override { calls << "uart"; uart = p; }
+    void ShowStation(const QString& s, const QString& p) override { calls << "station"; ssid = s; password = p; }
+    void ShowTcpIpParam(const TCPIPPARAM& r) override { calls << "tcpip"; tcp = r; }
+    void ShowWifiAp(const WiFi_AP& r) override { calls << "ap"; ap = r; }
+    void ShowBtTargetMac(const BtTargetMac& m) override { calls << "bt"; bt = m; }
+};
+
+struct Records {
+    SYS_DOUSA_PARAM mode = 0xBEEF;
+    UartParam uart;
+    TCPIPPARAM tcp;
+    WiFi_AP ap;
+    BtTargetMac bt{};
+    BoardRecords Refs() { return {mode, uart, tcp, ap, bt}; }
+};
+
+QString HexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+}  // namespace
+
+class TestBoardExchange : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void identityStartupRead();
+    void identityFailureAlwaysLogged();
+    void menuTraceUsesLogAlways();
+    void startupTraceIsDebugOnly();
+    void oversizedRequestIsNotSent();
+    void setSysDousaParam();
+    void setSysDousaParamIgnoresNack();
+    void passwordNeverReachesTheLog();
+    void ssidListIsSilentWithoutDebugDisplay();
+    void tcpIpShortReplySucceedsUnchanged();
+    void startupReadFillsEverything();
+    void startupReadStopsAtFailedUartRead_data();
+    void startupReadStopsAtFailedUartRead();
+    void startupReadWithoutModeWord();
+    void startupLogWithDebugOff();
+};
+
+void TestBoardExchange::initTestCase()
+{
+    PtyPair probe;
+    if (!probe.ok())
+        QSKIP("no pseudo-terminals here");
+}
+
+void TestBoardExchange::identityStartupRead()
+{
+    Bench b;
+    b.Answer("90", Hex("90 31 2E 30 2E 33"));
+    b.Answer("93", Hex("93"));
+    QCOMPARE(b.queries->ReadRomVersion(2000).value_or("-"), QStringLiteral("Version: 1.0.3"));
+    QCOMPARE(b.queries->ReadModelName(2000).value_or("-"), QStringLiteral("Model  : "));
+    QCOMPARE(b.memo.lines, (QStringList{"Version: 1.0.3", "Model  : "}));
+    QCOMPARE(HexOf(b.board->frames.value(0)), QStringLiteral("02 00 45 01 90 03 DB 0D"));
+}
+
+void TestBoardExchange::identityFailureAlwaysLogged()
+{
+    Bench b;
+    b.board->Answer(Hex("90"), ScriptedBoard::Nack());
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!b.queries->ReadRomVersion(300));  // a NACK is not code 2: runs into the time-out
+    QVERIFY(t.elapsed() >= 290);
+    QCOMPARE(b.memo.lines, QStringList{"NG: Read ROM Version"});
+}
+
+void TestBoardExchange::menuTraceUsesLogAlways()
+{
+    // Frame tracing on, debug display off: the menu's title and hex line still
+    // appear, because the menu writes them with LogAlways.
+    Bench b;
+    b.link->fDispTxInfo = 1;
+    b.Answer("90", Hex("90") + "1.0.3");
+    b.queries->MenuRomVersion();
+    QCOMPARE(b.memo.lines, (QStringList{QStringLiteral("ＲＯＭのバージョン情報"), "02 00 45 01 90 03 DB 0D ", "OK: 1.0.3"}));
+
+    b.memo.lines.clear();
+    b.link->fDispTxInfo = 0;
+    b.board->Answer(Hex("07 06"), ScriptedBoard::Nack());
+    b.queries->MenuEspInfo(ESP32_FlashChipSize);
+    QCOMPARE(b.memo.lines, QStringList{"NG"});
+}
+
+void TestBoardExchange::startupTraceIsDebugOnly()
+{
+    Bench b;
+    b.link->fDispTxInfo = 1;  // tracing, but debug display off
+    b.Answer("05", Hex("05 24 0A C4 12 34 56"));
+    QVERIFY(b.queries->ReadStationMac());
+    QCOMPARE(b.memo.lines, QStringList{"STA : 24-0A-C4-12-34-56"});
+
+    b.memo.lines.clear();
+    b.log.DebugDisplay = 1;
+    QVERIFY(b.queries->ReadStationMac());
+    QCOMPARE(b.memo.lines, (QStringList{"02 00 45 01 05 03 50 0D ", "STA : 24-0A-C4-12-34-56"}));
+}
+
+void TestBoardExchange::oversizedRequestIsNotSent()
+{
+    Bench b;
+    BoardRequest r = BoardRequest::Ack(QByteArray(256, '\x04'), AppLog::LogAlways);
+    QVERIFY(!b.queries->Exchange().Run(r));
+    QTest::qWait(100);
+    QVERIFY(b.board->frames.isEmpty());
+    r.data.chop(1);  // 255 bytes still fit one frame
+    b.board->Answer(r.data, ScriptedBoard::Ack(Hex("04")));
+    QVERIFY(b.queries->Exchange().Run(r));
+    QCOMPARE(b.board->frames.value(0).size(), 255 + 7);
+}
+
+void TestBoardExchange::setSysDousaParam()
+{
+    Bench b;
+    b.log.DebugDisplay = 1;
+    b.Answer("01 04 00", Hex("01"));
+    QVERIFY(b.queries->SetSysDousaParam(0x0004, 2000));
+    QCOMPARE(HexOf(b.board->frames.value(0)), QStringLiteral("02 00 45 03 01 04 00 03 52 0D"));
+    QCOMPARE(b.memo.lines, QStringList{"OK"});
+}
+
+void TestBoardExchange::setSysDousaParamIgnoresNack()
+{
+    Bench b;
+    b.log.DebugDisplay = 1;
+    b.board->Answer(Hex("01 00 00"), ScriptedBoard::Nack());
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!b.queries->SetSysDousaParam(0, 300));
+    QVERIFY(t.elapsed() >= 290);
+    QVERIFY(!b.memo.lines.contains("OK"));
+}
+
+void TestBoardExchange::passwordNeverReachesTheLog()
+{
+    Bench b;
+    b.DebugOn();
+    b.Answer("03 02", Hex("03 02") + "HomeNet");
+    b.Answer("03 03", Hex("03 03") + Password);
+    QString ssid, password;
+    QVERIFY(b.queries->ReadWifiStation(ssid, password));
+    QCOMPARE(ssid, QStringLiteral("HomeNet"));
+    QCOMPARE(password, QString::fromLatin1(Password));
+    const QString all = b.memo.lines.join('\n');
+    QVERIFY(b.memo.lines.contains("HomeNet"));
+    QVERIFY2(!all.contains(QString::fromLatin1(Password)), qPrintable(all));
+    QVERIFY2(!all.contains(HexOf(Password)), qPrintable(all));
+    QVERIFY2(!all.contains(HexOf(Password.left(4))), qPrintable(all));
+    QVERIFY(all.contains(QStringLiteral("bytes)")));  // the reply was traced by count only
+
+    // The RX trace is whole again for the next exchange.
+    b.memo.lines.clear();
+    b.Answer("05", Hex("05 24 0A C4 12 34 56"));
+    QVERIFY(b.queries->ReadStationMac());
+    QVERIFY(b.memo.lines.join('\n').contains(QStringLiteral("RX:02 00 30 07 05 24 0A")));
+}
+
+void TestBoardExchange::ssidListIsSilentWithoutDebugDisplay()
+{
+    Bench b;
+    b.link->fDispTxInfo = 1;
+    b.Answer("03 74", Hex("03 74") + "NetA,NetB");
+    b.queries->MenuSsidList();
+    QVERIFY(b.memo.lines.isEmpty());
+
+    b.log.DebugDisplay = 1;
+    b.queries->MenuSsidList();
+    QCOMPARE(b.memo.lines, (QStringList{"02 00 45 02 03 74 03 C3 0D ", "SSID List: NetA,NetB", "OK"}));
+}
+
+void TestBoardExchange::tcpIpShortReplySucceedsUnchanged()
+{
+    Bench b;
+    b.log.DebugDisplay = 1;
+    b.Answer("03 04", Hex("03 04") + QByteArray(24, '\x11'));  // LEN 26
+    TCPIPPARAM r;
+    r.BoardPort = 4711;
+    QVERIFY(b.queries->ReadTcpIpParam(r));
+    QCOMPARE(r.BoardPort, uint16_t(4711));
+    QCOMPARE(r.ModeFlags, uint8_t(0));
+    QCOMPARE(b.memo.lines, QStringList{"OK"});
+}
+
+void TestBoardExchange::startupReadFillsEverything()
+{
+    Bench b;
+    b.AnswerEverything(0x0003);
+    RecordingView v;
+    Records rec;
+    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::Complete);
+
+    QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3", "select2", "change", "uart",
+                                   "station", "tcpip", "ap", "bt", "change"}));
+    QCOMPARE(v.rom, QStringLiteral("Version: 1.0.3"));
+    QCOMPARE(v.model, QStringLiteral("Model  : ZN-KB05"));
+    QCOMPARE(v.id, QStringLiteral("ID  : 5634"));
+    QCOMPARE(v.macKinds[1], QStringLiteral("AP  : 24-0A-C4-12-34-57"));
+    QCOMPARE(v.macKinds[3], QStringLiteral("LAN : 24-0A-C4-12-34-59"));
+    QCOMPARE(rec.mode, SYS_DOUSA_PARAM(0x0003));
+    QCOMPARE(v.uart.SpeedCode(), 5);
+    QCOMPARE(v.uart.ParityCode(), 2);
+    QCOMPARE(v.uart.FirstSpeedCode(), 3);
+    QCOMPARE(v.ssid, QStringLiteral("HomeNet"));
+    QCOMPARE(v.password, QString::fromLatin1(Password));
+    QCOMPARE(v.tcp.ModeFlags, uint8_t(0x41));
+    QCOMPARE(DottedAddress(v.tcp.BoardIP), QStringLiteral("192.168.10.5"));
+    QCOMPARE(DottedAddress(v.ap.APAddress), QStringLiteral("192.168.4.1"));
+    QCOMPARE(v.ap.APName, QStringLiteral("AP  : KB05"));
+    QCOMPARE(v.bt, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+    // The window's records hold what was shown.
+    QCOMPARE(rec.tcp.BoardPort, uint16_t(3335));
+    QCOMPARE(rec.bt, v.bt);
+}
+
+void TestBoardExchange::startupReadStopsAtFailedUartRead_data()
+{
+    QTest::addColumn<bool>("nack");
+    QTest::newRow("NACK") << true;
+    QTest::newRow("no answer") << false;
+}
+
+void TestBoardExchange::startupReadStopsAtFailedUartRead()
+{
+    QFETCH(bool, nack);
+    Bench b;
+    b.AnswerEverything(0x0004);
+    if (nack)
+        b.board->Answer(Hex("03 01"), ScriptedBoard::Nack());
+    else
+        b.board->Forget(Hex("03 01"));
+    RecordingView v;
+    Records rec;
+    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::ChainStopped);
+    QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3", "select3", "change", "change"}));
+    QCOMPARE(b.board->requests.last(), Hex("03 01"));  // nothing asked after the UART read
+}
+
+void TestBoardExchange::startupReadWithoutModeWord()
+{
+    Bench b;
+    b.AnswerEverything(0x0003);
+    b.board->Forget(Hex("00"));
+    b.board->Forget(Hex("07 02"));  // a failed item leaves its caption empty
+    RecordingView v;
+    Records rec;
+    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::NoModeWord);
+    QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3"}));
+    QCOMPARE(v.macKinds[2], QString());
+    QCOMPARE(rec.mode, SYS_DOUSA_PARAM(0));  // cleared before the read
+    QCOMPARE(b.board->requests.last(), Hex("00"));
+    QCOMPARE(v.selected, -1);
+}
+
+void TestBoardExchange::startupLogWithDebugOff()
+{
+    Bench b;
+    b.AnswerEverything(0x0001);
+    b.board->Forget(Hex("93"));
+    RecordingView v;
+    Records rec;
+    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::Complete);
+    QCOMPARE(b.memo.lines, (QStringList{"Version: 1.0.3", "NG: Read Model Name", "STA : 24-0A-C4-12-34-56",
+                                        "AP  : 24-0A-C4-12-34-57", "BT  : 24-0A-C4-12-34-58",
+                                        "LAN : 24-0A-C4-12-34-59"}));
+}
+
+QTEST_GUILESS_MAIN(TestBoardExchange)
+#include "tst_boardexchange.moc"
