@@ -43,9 +43,11 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
 
     for (QLabel* l : {ui->ST_Model, ui->ST_ROM, ui->ST_ID, ui->ST_Text1, ui->ST_AP_MAC, ui->ST_Text2, ui->ST_Text3})
         l->clear();
+    // The tool bar lays its buttons out by their actions' visibility, and a hidden
+    // action loses its shortcut; so the buttons leave the tool bar while the actions
+    // stay on the window (SetupActions) and keep Ctrl+N, Ctrl+O and Ctrl+S.
     for (QAction* a : {ui->FileNew1, ui->FileOpen1, ui->FileSave1})
-        if (QWidget* button = ui->ToolBar1->widgetForAction(a))
-            button->setVisible(false);
+        ui->ToolBar1->removeAction(a);
     HideTabHeaders();
     ui->PageControl1->setCurrentWidget(ui->USBTabSheet);
     RaiseTimerResolution();
@@ -282,6 +284,7 @@ bool TQuenboAppForm::ConnectBoard()
     Connector = &connector;
     const bool ok = connector.ConnectBoard();
     Connector = nullptr;
+    statusBar()->clearMessage();  // back to the hints
     return ok;
 }
 

@@ -1,0 +1,109 @@
+// Port names in the dialog: natural order, entry texts and the port a chosen entry
+// stands for.
+#include "connect/enumcom.h"
+#include "connect/portchoice.h"
+
+#include <QtTest>
+
+class TestEnumCom : public QObject {
+    Q_OBJECT
+private slots:
+    void sortOrder_data();
+    void sortOrder();
+    void caseOnlyDifferenceComparesEqual();
+    void entryParsing_data();
+    void entryParsing();
+    void enumerateSortsWhatTheSourceReports();
+    void speedAndParityCodes();
+};
+
+void TestEnumCom::sortOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("COM numbers by value") << QStringList{"COM10", "COM2", "COM1"} << QStringList{"COM1", "COM2", "COM10"};
+    QTest::newRow("three digits after two") << QStringList{"COM100", "COM99", "COM9"}
+                                            << QStringList{"COM9", "COM99", "COM100"};
+    QTest::newRow("ttyUSB by number") << QStringList{"ttyUSB10", "ttyUSB2", "ttyUSB1"}
+                                      << QStringList{"ttyUSB1", "ttyUSB2", "ttyUSB10"};
+    QTest::newRow("device families, case-insensitive")
+        << QStringList{"ttyUSB0", "rfcomm0", "ttyACM0", "COM3"} << QStringList{"COM3", "rfcomm0", "ttyACM0", "ttyUSB0"};
+    QTest::newRow("leading zeros count by value") << QStringList{"COM010", "COM9"} << QStringList{"COM9", "COM010"};
+    QTest::newRow("a prefix sorts first") << QStringList{"ttyS10", "ttyS"} << QStringList{"ttyS", "ttyS10"};
+}
+
+void TestEnumCom::sortOrder()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
+    QList<COMPPORT_NMAE> ports;
+    for (const QString& n : names)
+        ports.append({n, QStringLiteral("d")});
+    SortPorts(ports);
+    QStringList got;
+    for (const auto& p : ports)
+        got.append(p.PortName);
+    QCOMPARE(got, sorted);
+}
+
+void TestEnumCom::caseOnlyDifferenceComparesEqual()
+{
+    QCOMPARE(ComparePortNames(QStringLiteral("com3"), QStringLiteral("COM3")), 0);
+    QVERIFY(ComparePortNames(QStringLiteral("com3"), QStringLiteral("COM4")) < 0);
+    // Equal names keep their enumeration order (stable sort).
+    QList<COMPPORT_NMAE> ports{{"COM3", "first"}, {"com3", "second"}};
+    SortPorts(ports);
+    QCOMPARE(ports.at(0).Description, QStringLiteral("first"));
+}
+
+void TestEnumCom::entryParsing_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<int>("number");  // -1: not a COM port
+    QTest::newRow("plain") << "COM3(USB Serial Device)" << "COM3" << 3;
+    QTest::newRow("description with parentheses") << "COM12(USB Serial Device (COM12))" << "COM12" << 12;
+    QTest::newRow("empty description") << "COM7()" << "COM7" << 7;
+    QTest::newRow("no parenthesis at all") << "COM5" << "COM5" << 5;
+    QTest::newRow("linux device") << "ttyUSB0(FT232R USB UART)" << "ttyUSB0" << -1;
+    QTest::newRow("COM without digits") << "COMX(odd)" << "COMX" << -1;
+    QTest::newRow("path") << "/tmp/tty-kb05()" << "/tmp/tty-kb05" << -1;
+}
+
+void TestEnumCom::entryParsing()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, portName);
+    QFETCH(int, number);
+    QCOMPARE(EntryPortName(entry), portName);
+    const auto n = EntryPortNumber(entry);
+    QCOMPARE(n.has_value() ? *n : -1, number);
+}
+
+void TestEnumCom::enumerateSortsWhatTheSourceReports()
+{
+    TEnumCom e([] { return QList<COMPPORT_NMAE>{{"COM10", "B"}, {"COM1", "A"}}; });
+    QCOMPARE(e.Enumerate(), 2);
+    QCOMPARE(EntryText(e[0]), QStringLiteral("COM1(A)"));
+    QCOMPARE(EntryText(e[1]), QStringLiteral("COM10(B)"));
+    TEnumCom none([] { return QList<COMPPORT_NMAE>{}; });
+    QCOMPARE(none.Enumerate(), 0);
+}
+
+void TestEnumCom::speedAndParityCodes()
+{
+    // The stored code 0 is 19200, listed second; 1 is 9600, listed first.
+    const int codes[] = {1, 0, 2, 3, 4};
+    for (int index = 0; index < 5; ++index) {
+        QCOMPARE(SpeedCodeFromIndex(index), codes[index]);
+        QCOMPARE(SpeedIndexFromCode(codes[index]), index);
+    }
+    QCOMPARE(SpeedIndexFromCode(7), 1);  // unknown codes show 19200
+    QCOMPARE(SpeedCodeFromIndex(-1), 0);
+    QCOMPARE(ParityIndexFromCode(0), 0);
+    QCOMPARE(ParityIndexFromCode(1), 1);
+    QCOMPARE(ParityIndexFromCode(5), 2);
+}
+
+QTEST_GUILESS_MAIN(TestEnumCom)
+#include "tst_enumcom.moc"

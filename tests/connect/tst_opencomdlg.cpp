@@ -1,0 +1,167 @@
+// The port dialog: preselection, hot-plug refresh, the empty list and the extra
+// (not enumerated) ports.
+#include "connect/opencomdlg.h"
+#include "link/userprompt.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include "widgets/radiogroup.h"
+
+#include <QtTest>
+
+namespace {
+// A port list the test changes at will, standing in for the system's.
+struct FakePorts {
+    QList<COMPPORT_NMAE> ports;
+    TEnumCom::Source source()
+    {
+        return [this] { return ports; };
+    }
+};
+// Controls are found by their object names, as a user of the form sees them.
+template <typename T>
+T* Child(QObject* parent, const char* name)
+{
+    T* w = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("control %s missing", name);
+    return w;
+}
+}  // namespace
+
+class TestOpenComDlg : public QObject {
+    Q_OBJECT
+private slots:
+    void preselection_data();
+    void preselection();
+    void controlsAndPresets();
+    void entryClickShowsEntry();
+    void hotPlugRefreshClearsSelection();
+    void openOnEmptyListExplainsAndStays();
+    void extraPortsAreListedOnce();
+};
+
+void TestOpenComDlg::preselection_data()
+{
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("present") << "COM3" << "COM3(USB Serial Device)";
+    QTest::newRow("absent: first entry") << "COM7" << "COM1(Communications Port)";
+    QTest::newRow("exact match only") << "com3" << "COM1(Communications Port)";
+}
+
+void TestOpenComDlg::preselection()
+{
+    QFETCH(QString, wanted);
+    QFETCH(QString, selected);
+    FakePorts fake{{{"COM3", "USB Serial Device"}, {"COM1", "Communications Port"}}};
+    TOpenCom1Dlg dlg(nullptr, fake.source());
+    dlg.Prepare(wanted, 0, 0);
+    QCOMPARE(dlg.SelectedEntry(), selected);
+    QCOMPARE(Child<QLabel>(&dlg, "STComPort")->text(), selected);
+    QCOMPARE(dlg.Entries().first(), QStringLiteral("COM1(Communications Port)"));
+}
+
+void TestOpenComDlg::controlsAndPresets()
+{
+    FakePorts fake{{{"COM1", "x"}}};
+    TOpenCom1Dlg dlg(nullptr, fake.source());
+    dlg.Prepare(QStringLiteral("COM1"), 1, 1);  // 9600, odd
+    QCOMPARE(Child<RadioGroup>(&dlg, "RGComSpeed")->itemIndex(), 0);
+    QCOMPARE(Child<RadioGroup>(&dlg, "RGParity")->itemIndex(), 1);
+    dlg.Prepare(QStringLiteral("COM1"), 9, 7);  // unknown codes: 19200, even
+    QCOMPARE(Child<RadioGroup>(&dlg, "RGComSpeed")->itemIndex(), 1);
+    QCOMPARE(Child<RadioGroup>(&dlg, "RGParity")->itemIndex(), 2);
+    QCOMPARE(Child<QPushButton>(&dlg, "Button1")->text(), QStringLiteral("ポートの確認..."));
+    QCOMPARE(Child<QPushButton>(&dlg, "Button2")->text(), QStringLiteral("BlueToothの確認..."));
+    QCOMPARE(Child<QPushButton>(&dlg, "OKBtn")->text(), QStringLiteral("Open"));
+    QCOMPARE(Child<QPushButton>(&dlg, "CancelBtn")->text(), QStringLiteral("キャンセル"));
+    dlg.show();
+    for (QCheckBox* box : {Child<QCheckBox>(&dlg, "CBAutoCheck"), Child<QCheckBox>(&dlg, "CBSelectPortCheck"), Child<QCheckBox>(&dlg, "CBNoVerCheck"), Child<QCheckBox>(&dlg, "CB_FESP32")})
+        QVERIFY2(!box->isVisible(), qPrintable(box->objectName()));
+    QVERIFY(!Child<QCheckBox>(&dlg, "CBAutoCheck")->isChecked());
+    QVERIFY(Child<QCheckBox>(&dlg, "CBSelectPortCheck")->isChecked());
+    QVERIFY(!Child<QCheckBox>(&dlg, "CBSelectPortCheck")->isEnabled());  // only with Auto Check
+    QVERIFY(!Child<QCheckBox>(&dlg, "CBNoVerCheck")->isChecked());
+    QVERIFY(Child<QCheckBox>(&dlg, "CB_FESP32")->isChecked());
+}
+
+void TestOpenComDlg::entryClickShowsEntry()
+{
+    FakePorts fake{{{"COM1", "a"}, {"COM2", "b"}}};
+    TOpenCom1Dlg dlg(nullptr, fake.source());
+    dlg.Prepare(QStringLiteral("COM1"), 0, 0);
+    dlg.show();
+    QListWidget* list = Child<QListWidget>(&dlg, "LBComPort");
+    const QRect r = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(Child<QLabel>(&dlg, "STComPort")->text(), QStringLiteral("COM2(b)"));
+}
+
+void TestOpenComDlg::hotPlugRefreshClearsSelection()
+{
+    FakePorts fake{{{"COM1", "a"}}};
+    TOpenCom1Dlg dlg(nullptr, fake.source());
+    dlg.Prepare(QStringLiteral("COM1"), 0, 0);
+    QVERIFY(!dlg.RefreshPorts());  // same set: the selection stays
+    QCOMPARE(dlg.SelectedEntry(), QStringLiteral("COM1(a)"));
+
+    fake.ports.append(COMPPORT_NMAE{"COM4", "USB Serial Device"});  // plugged in while open
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.Entries().size(), 2, 3 * TOpenCom1Dlg::HotPlugPollMs);
+    QCOMPARE(dlg.SelectedEntry(), QString());
+    QCOMPARE(Child<QLabel>(&dlg, "STComPort")->text(), QStringLiteral("COM1(a)"));
+
+    fake.ports.removeFirst();  // unplugged
+    QVERIFY(dlg.RefreshPorts());
+    QCOMPARE(dlg.Entries(), QStringList{"COM4(USB Serial Device)"});
+}
+
+void TestOpenComDlg::openOnEmptyListExplainsAndStays()
+{
+    RecordingPrompt prompt;
+    FakePorts fake;
+    TOpenCom1Dlg dlg(nullptr, fake.source());
+    dlg.Prepare(QStringLiteral("COM1"), 0, 0);
+    dlg.show();
+    Child<QPushButton>(&dlg, "OKBtn")->click();
+    QCOMPARE(prompt.boxes.size(), 1);
+    QCOMPARE(prompt.boxes.first().kind, UserPrompt::Kind::Error);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+
+    // A port that appears later can be taken.
+    fake.ports.append(COMPPORT_NMAE{"COM2", "b"});
+    dlg.RefreshPorts();
+    dlg.EnsureSelection();
+    Child<QPushButton>(&dlg, "OKBtn")->click();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(prompt.boxes.size(), 1);
+
+    // Over TCP no serial port is needed.
+    FakePorts none;
+    TOpenCom1Dlg tcp(nullptr, none.source());
+    tcp.SetRequirePort(false);
+    tcp.Prepare(QString(), 0, 0);
+    tcp.show();
+    Child<QPushButton>(&tcp, "OKBtn")->click();
+    QCOMPARE(tcp.result(), int(QDialog::Accepted));
+}
+
+void TestOpenComDlg::extraPortsAreListedOnce()
+{
+    FakePorts fake{{{"ttyUSB0", "FT232R"}}};
+    TOpenCom1Dlg dlg(nullptr, fake.source());
+    dlg.SetExtraPorts({QStringLiteral("/tmp/tty-kb05"), QStringLiteral("ttyUSB0"), QString()});
+    dlg.Prepare(QStringLiteral("/tmp/tty-kb05"), 0, 0);
+    QCOMPARE(dlg.Entries(), (QStringList{"ttyUSB0(FT232R)", "/tmp/tty-kb05()"}));
+    QCOMPARE(dlg.SelectedEntry(), QStringLiteral("/tmp/tty-kb05()"));
+    // The extra port survives a refresh.
+    fake.ports.append(COMPPORT_NMAE{"ttyACM0", "b"});
+    QVERIFY(dlg.RefreshPorts());
+    QVERIFY(dlg.Entries().contains(QStringLiteral("/tmp/tty-kb05()")));
+}
+
+QTEST_MAIN(TestOpenComDlg)
+#include "tst_opencomdlg.moc"
