@@ -139,7 +139,7 @@ QString Fault::Text() const
     if (CorruptSum)
         parts << QStringLiteral("badsum");
     if (NackCode >= 0)
-        parts << QStringLiteral("nack=%1").arg(NackCode, 2, 16, QLatin1Char('0')).toUpper();
+        parts << QStringLiteral("nack=") + QStringLiteral("%1").arg(NackCode, 2, 16, QLatin1Char('0')).toUpper();
     if (!Garbage.isEmpty())
         parts << QStringLiteral("garbage=") + QString::fromLatin1(Garbage.toHex()).toUpper();
     if (TruncateBy > 0)
