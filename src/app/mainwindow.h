@@ -73,6 +73,7 @@ public:
     // --- board queries and start-up read (mainwindow_board.cpp) ---
     void StartupRead();
     void SetupBoardQueryMenus();
+    void ESPMACWIFISTA1Click();  // the eight ESP32 information items, by sender
     // --- end of board queries block ---
 
     // --- connection ----------------------------------------------------------------

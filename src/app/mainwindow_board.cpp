@@ -1,12 +1,148 @@
 // Board queries of the main window: the start-up read of the board's settings and
-// the query items of the "ESP32" menu.
+// the query items of the "ESP32" menu. The board layer (src/board) talks to the
+// board, judges the answers and writes the log; these handlers only move values
+// between it and the controls.
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "board/boardcommands.h"
+#include "board/boardqueries.h"
+#include "board/boardrecords.h"
+#include "board/boardreplies.h"
+#include "board/startupread.h"
+#include "widgets/numberedit.h"
+#include "widgets/radiogroup.h"
+
+#include <QAction>
+#include <QSignalBlocker>
+#include <array>
+
+namespace {
+// A row of four octet edits; the edit numbered 1 takes the first octet.
+void ShowAddress(const std::array<NumberEdit*, 4>& edits, uint32_t address)
+{
+    const Octets4 octets = AddressOctets(address);
+    for (int k = 0; k < 4; ++k)
+        edits[k]->setValue(octets[k]);
+}
+
+// Fills the main window's controls as the start-up read goes along.
+class WindowStartupView : public StartupView {
+public:
+    WindowStartupView(TQuenboAppForm& w, const bool& closing) : m_w(w), m_ui(*w.ui), m_closing(closing) {}
+
+    void ShowRomVersion(const QString& caption) override { m_ui.ST_ROM->setText(caption); }
+    void ShowModelName(const QString& caption) override { m_ui.ST_Model->setText(caption); }
+    void ShowStationMac(const QString& line, const QString& id) override
+    {
+        m_ui.ST_Text1->setText(line);
+        m_ui.ST_ID->setText(id);
+    }
+    void ShowMacKind(int item, const QString& line) override
+    {
+        switch (item) {
+        case ESP_MAC_WIFI_SOFTAP: m_ui.ST_AP_MAC->setText(line); break;
+        case ESP_MAC_BT: m_ui.ST_Text2->setText(line); break;
+        case ESP_MAC_ETH: m_ui.ST_Text3->setText(line); break;
+        default: break;
+        }
+    }
+    void SelectInterface(int selectorIndex) override
+    {
+        // The change handler runs when the read says so, not on every index change.
+        const QSignalBlocker quiet(m_ui.CBIBSel);
+        m_ui.CBIBSel->setCurrentIndex(selectorIndex);
+    }
+    void RunSelectorChange() override { m_w.CBIBSelChange(); }
+    void ShowUartParam(const UartParam& p) override
+    {
+        m_ui.RGComSpeed->setItemIndex(p.SpeedCode());
+        m_ui.RGParity->setItemIndex(p.ParityCode());
+        m_ui.RGFirstSpeed->setItemIndex(p.FirstSpeedCode());
+        m_w.RGComSpeedClick();  // "First Speed" is usable only with "Auto"
+    }
+    void ShowStation(const QString& ssid, const QString& password) override
+    {
+        m_ui.CBSSID->setText(ssid);
+        m_ui.EdPass->setText(password);  // masked edit; never logged
+    }
+    void ShowTcpIpParam(const TCPIPPARAM& r) override
+    {
+        m_ui.TBTCPIP->setItemIndex(r.ModeFlags & 0x01);
+        m_ui.RGDHCP->setItemIndex((r.ModeFlags >> 1) & 0x01);
+        m_ui.CBBTMasterMode->setChecked(r.ModeFlags & 0x04);
+        m_ui.TBTCPIP2->setItemIndex((r.ModeFlags >> 4) & 0x01);
+        m_ui.RGDHCP2->setItemIndex((r.ModeFlags >> 5) & 0x01);
+        m_ui.CBAPMode->setChecked(r.ModeFlags & 0x40);
+        m_w.CBBTMasterModeClick();  // the address edits follow the master-mode box
+        ShowAddress({m_ui.EdMask1, m_ui.EdMask2, m_ui.EdMask3, m_ui.EdMask4}, r.SubnetMask);
+        m_ui.EdTCPPort->setValue(r.BoardPort);
+        ShowAddress({m_ui.EdTCIP1, m_ui.EdTCIP2, m_ui.EdTCIP3, m_ui.EdTCIP4}, r.BoardIP);
+        m_ui.EdTCPServPort->setValue(r.ServerPort);
+        ShowAddress({m_ui.EdSTCPIP1, m_ui.EdSTCPIP2, m_ui.EdSTCPIP3, m_ui.EdSTCPIP4}, r.ServerIP);
+        ShowAddress({m_ui.EdGTCIP1, m_ui.EdGTCIP2, m_ui.EdGTCIP3, m_ui.EdGTCIP4}, r.Gateway);
+        ShowAddress({m_ui.EdDNSTCIP1, m_ui.EdDNSTCIP2, m_ui.EdDNSTCIP3, m_ui.EdDNSTCIP4}, r.DNSServer);
+    }
+    void ShowWifiAp(const WiFi_AP& r) override
+    {
+        m_ui.LBIPAddr->setText(ApAddressCaption(r.APAddress));
+        m_ui.LBPort->setText(ApPortCaption(r.APPort));
+        m_ui.EdAPPort->setValue(r.APPort);
+        // EDAPIP_3 holds the first octet, EDAPIP_0 the least significant byte.
+        ShowAddress({m_ui.EDAPIP_3, m_ui.EDAPIP_2, m_ui.EDAPIP_1, m_ui.EDAPIP_0}, r.APAddress);
+        m_ui.Label14->setText(r.APName);
+    }
+    void ShowBtTargetMac(const BtTargetMac& mac) override
+    {
+        const std::array<NumberEdit*, 6> edits{m_ui.EdAddr0, m_ui.EdAddr1, m_ui.EdAddr2,
+                                               m_ui.EdAddr3, m_ui.EdAddr4, m_ui.EdAddr5};
+        for (int k = 0; k < 6; ++k)
+            edits[k]->setValue(mac[k]);
+    }
+    bool Cancelled() const override { return m_closing; }
+
+private:
+    TQuenboAppForm& m_w;
+    Ui::TQuenboAppForm& m_ui;
+    const bool& m_closing;
+};
+}  // namespace
+
 void TQuenboAppForm::StartupRead()
 {
+    BoardQueries queries(TComXDlg, Log);
+    WindowStartupView view(*this, m_closePending);
+    RunStartupRead(queries, {ModeWord, Uart, TcpIp, WiFiAp, BtMac}, view);
+}
+
+void TQuenboAppForm::ESPMACWIFISTA1Click()
+{
+    // One handler for the eight ESP32 items; the item is the clicked entry's.
+    const QObject* item = sender();
+    BoardQueries(TComXDlg, Log).MenuEspInfo(EspInfoItemForMenu(item ? item->objectName() : QString()));
 }
 
 void TQuenboAppForm::SetupBoardQueryMenus()
 {
+    auto bind = [this](QAction* action, void (BoardQueries::*query)()) {
+        connect(action, &QAction::triggered, this, [this, query] {
+            BoardQueries queries(TComXDlg, Log);
+            (queries.*query)();
+        });
+    };
+    bind(ui->RD_VERSION2, &BoardQueries::MenuRomVersion);
+    bind(ui->RD_MODELNAME2, &BoardQueries::MenuModelName);
+    bind(ui->MnGetRomVer, &BoardQueries::MenuRwRomVersion);
+    bind(ui->MnGetModelName, &BoardQueries::MenuRwModelName);
+    bind(ui->MACAddress1, &BoardQueries::MenuMacAddress);
+    bind(ui->ChipID1, &BoardQueries::MenuChipId);
+    bind(ui->APRITITLE1, &BoardQueries::MenuApriTitle);
+    bind(ui->IPAddress1, &BoardQueries::MenuIpAddress);
+    bind(ui->WiFiAPPassword1, &BoardQueries::MenuApPassword);
+    bind(ui->WiFiSSID1, &BoardQueries::MenuSsidList);
+    bind(ui->MnModeInfo, &BoardQueries::MenuModeInfo);
+    connect(ui->WiFiApName1, &QAction::triggered, this, [this] { BoardQueries(TComXDlg, Log).MenuWifiApInfo(WiFiAp); });
+    for (QAction* a : {ui->ESPMACWIFISTA1, ui->ESPMACWIFISOFTAP1, ui->ESPMACBT1, ui->ESPMACETH1, ui->ESP32ChipRevision1,
+                       ui->ESP32CPUFrequency1, ui->ESP32FlashChipSize1, ui->ESP32FlashFrequency1})
+        connect(a, &QAction::triggered, this, &TQuenboAppForm::ESPMACWIFISTA1Click);
 }

@@ -30,6 +30,8 @@ public:
     virtual void ShowTcpIpParam(const TCPIPPARAM& record) = 0;
     virtual void ShowWifiAp(const WiFi_AP& record) = 0;
     virtual void ShowBtTargetMac(const BtTargetMac& mac) = 0;
+    // True when the window is closing: the read sends nothing more.
+    virtual bool Cancelled() const { return false; }
 };
 
 // The main window's board-side copies the read fills.
@@ -45,6 +47,7 @@ enum class StartupOutcome {
     NoModeWord,    // the mode word was not answered; no parameter query was sent
     ChainStopped,  // a parameter query failed; later ones were not sent
     Complete,
+    Cancelled,     // the window closed during the read
 };
 
 // Runs the read. Setting SettingsLoaded and updating the panel afterwards is the
