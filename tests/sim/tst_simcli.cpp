@@ -1,0 +1,239 @@
+// The quenbo-sim executable as installers and scripts use it: the READY line, the
+// transports, the options that shape the board, the state file across runs, the
+// trace that hides passwords, and a clean end on SIGTERM or --exit-after.
+#include "link/frame.h"
+#include "support/testsupport.h"
+
+#include <QProcess>
+#include <QSerialPort>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+QString SimPath() { return qEnvironmentVariable("QUENBO_SIM"); }
+
+struct Sim {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString ready;  // the READY line
+
+    // "pty=/dev/pts/5 link=... tcp=127.0.0.1:1234" → value of one part
+    QString part(const QString& key) const
+    {
+        for (const QString& p : ready.split(QLatin1Char(' ')))
+            if (p.startsWith(key + QLatin1Char('=')))
+                return p.mid(key.size() + 1);
+        return QString();
+    }
+    quint16 tcpPort() const { return quint16(part(QStringLiteral("tcp")).section(QLatin1Char(':'), -1).toUInt()); }
+    ~Sim()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(2000);
+        }
+    }
+};
+
+std::unique_ptr<Sim> Start(const QStringList& args)
+{
+    auto sim = std::make_unique<Sim>();
+    sim->process->start(SimPath(), args);
+    if (!sim->process->waitForStarted(3000))
+        return nullptr;
+    while (!sim->process->canReadLine()) {
+        if (!sim->process->waitForReadyRead(3000))
+            return nullptr;
+    }
+    sim->ready = QString::fromLocal8Bit(sim->process->readLine()).trimmed();
+    return sim;
+}
+
+// Sends a request and reads until `expect` bytes came back (or the time is up).
+QByteArray Talk(QIODevice& dev, const QByteArray& request, int expect, int ms = 1500)
+{
+    dev.write(request);
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < expect && t.elapsed() < ms) {
+        if (dev.bytesAvailable() > 0 || dev.waitForReadyRead(int(ms - t.elapsed())))
+            got += dev.readAll();
+    }
+    return got;
+}
+
+QByteArray Request(uint8_t adr, std::initializer_list<uint8_t> data) { return MakeFrame(adr, 0x45, data); }
+QByteArray Request(const QByteArray& data) { return *BuildFrame(0, 0x45, data); }
+
+std::unique_ptr<QTcpSocket> Connect(quint16 port)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    s->connectToHost(QHostAddress::LocalHost, port);
+    return s->waitForConnected(2000) ? std::move(s) : nullptr;
+}
+
+}  // namespace
+
+class TestSimCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void helpNamesEveryOption();
+    void refusesBadCommandLines_data();
+    void refusesBadCommandLines();
+    void ptyWithLinkIdAndFault();
+    void tcpListenStateFileAndHiddenPassword();
+    void tcpConnectToToolInServerMode();
+    void exitAfterEndsByItself();
+};
+
+void TestSimCli::initTestCase()
+{
+    if (SimPath().isEmpty())
+        QSKIP("QUENBO_SIM is not set (run through ctest)");
+}
+
+void TestSimCli::helpNamesEveryOption()
+{
+    QProcess p;
+    p.start(SimPath(), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
+    for (const char* option : {"--pty", "--tcp-listen", "--bind", "--tcp-connect", "--reconnect-ms", "--id", "--ignore-other-id",
+                               "--state", "--restart-silence", "--ssid-scan-ms", "--silent", "--fault", "--unsolicited",
+                               "--verbose", "--exit-after", "--help", "--version"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    QVERIFY(help.contains(QLatin1String("tag8")));  // the unsolicited kinds are listed
+}
+
+void TestSimCli::refusesBadCommandLines_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no transport") << QStringList{} << "no transport";
+    QTest::newRow("bad fault") << QStringList{"--tcp-listen", "0", "--fault", "E03:explode"} << "unknown fault";
+    QTest::newRow("bad id") << QStringList{"--tcp-listen", "0", "--id", "300"} << "--id";
+    QTest::newRow("bad connect target") << QStringList{"--tcp-connect", "localhost"} << "HOST:PORT";
+    QTest::newRow("bad unsolicited kind") << QStringList{"--tcp-listen", "0", "--unsolicited", "bogus@100"} << "kinds:";
+    QTest::newRow("bad bind address") << QStringList{"--tcp-listen", "0", "--bind", "nowhere"} << "--bind";
+}
+
+void TestSimCli::refusesBadCommandLines()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QProcess p;
+    p.start(SimPath(), args);
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardOutput().isEmpty());  // no READY line
+    QVERIFY2(QString::fromLocal8Bit(p.readAllStandardError()).contains(message), qPrintable(message));
+}
+
+void TestSimCli::ptyWithLinkIdAndFault()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("tty-kb05"));
+    auto sim = Start({"--pty", link, "--id", "3", "--fault", "E93:nack=44", "--verbose"});
+    QVERIFY(sim);
+    QVERIFY2(sim->ready.startsWith(QLatin1String("READY pty=/dev/")), qPrintable(sim->ready));
+    QCOMPARE(sim->part("link"), link);
+    QCOMPARE(QFile::symLinkTarget(link), sim->part("pty"));
+
+    QSerialPort port(link);
+    port.setBaudRate(9600);  // a pseudo-terminal takes any speed
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    QCOMPARE(Talk(port, Request(3, {0x90}), 13), *BuildFrame(3, 0x30, QByteArray("\x90" "1.0.3")));
+    QCOMPARE(Talk(port, Request(0, {0x90}), 8), *BuildFrame(3, 0x31, QByteArray("\x43")));
+    QCOMPARE(Talk(port, Request(3, {0x93}), 8), *BuildFrame(3, 0x31, QByteArray("\x44")));
+    port.close();
+
+    sim->process->terminate();  // SIGTERM: a clean end removes the link
+    QVERIFY(sim->process->waitForFinished(3000));
+    QCOMPARE(sim->process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim->process->exitCode(), 0);
+    struct stat st{};
+    QCOMPARE(::lstat(QFile::encodeName(link).constData(), &st), -1);
+    const QString trace = QString::fromLocal8Bit(sim->process->readAllStandardError());
+    QVERIFY(trace.contains(QLatin1String("RX pty")));
+    QVERIFY(trace.contains(QLatin1String("02 03 30 06 90 31 2E 30 2E 33")));
+    QVERIFY(trace.contains(QLatin1String("[fault E93 nack=44]")));
+}
+
+void TestSimCli::tcpListenStateFileAndHiddenPassword()
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("board.json"));
+    const QByteArray password = "hunter22";
+    const QByteArray ack4 = *BuildFrame(0, 0x30, QByteArray("\x04"));
+    {
+        auto sim = Start({"--tcp-listen", "0", "--state", state, "--verbose"});
+        QVERIFY(sim);
+        QVERIFY2(sim->ready.startsWith(QLatin1String("READY tcp=127.0.0.1:")), qPrintable(sim->ready));
+        QVERIFY(QFile::exists(state));  // factory settings written on the first run
+        auto socket = Connect(sim->tcpPort());
+        QVERIFY(socket);
+        QCOMPARE(Talk(*socket, Request(QByteArray("\x04\x02") + "Lab-5G"), 8), ack4);
+        QCOMPARE(Talk(*socket, Request(QByteArray("\x04\x03") + password), 8), ack4);
+        QCOMPARE(Talk(*socket, Request(QByteArray("\x03\x03", 2)), 17), *BuildFrame(0, 0x30, QByteArray("\x03\x03") + password));
+        sim->process->terminate();
+        QVERIFY(sim->process->waitForFinished(3000));
+        const QByteArray trace = sim->process->readAllStandardError();
+        QVERIFY(trace.contains("04 02 4C 61 62 2D 35 47"));  // the SSID is no secret
+        QVERIFY(trace.contains("<8 bytes hidden>"));
+        QVERIFY2(!trace.contains(password) && !trace.contains(password.toHex(' ').toUpper()), trace.constData());
+    }
+    {
+        // The settings survive the restart of the simulator.
+        auto sim = Start({"--tcp-listen", "0", "--state", state});
+        QVERIFY(sim);
+        auto socket = Connect(sim->tcpPort());
+        QVERIFY(socket);
+        QCOMPARE(Talk(*socket, Request(QByteArray("\x03\x02", 2)), 15), *BuildFrame(0, 0x30, QByteArray("\x03\x02") + "Lab-5G"));
+    }
+}
+
+void TestSimCli::tcpConnectToToolInServerMode()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    // Started before the tool listens: the board keeps trying.
+    auto sim = Start({"--tcp-connect", QStringLiteral("127.0.0.1:%1").arg(port), "--reconnect-ms", "100", "--unsolicited",
+                      "uid@50"});
+    QVERIFY(sim);
+    QCOMPARE(sim->part("connect"), QStringLiteral("127.0.0.1:%1").arg(port));
+    QTest::qWait(300);
+    QTcpServer tool;
+    QVERIFY(tool.listen(QHostAddress::LocalHost, port));
+    QVERIFY(tool.waitForNewConnection(3000));
+    std::unique_ptr<QTcpSocket> peer(tool.nextPendingConnection());
+    // The periodic UID frames flow, and requests are answered between them.
+    QByteArray got = Talk(*peer, QByteArray(), 2 * 16);
+    QCOMPARE(got.left(4), QByteArray::fromHex("02004909"));
+    QVERIFY(IsCompleteFrame(got.left(16)));
+}
+
+void TestSimCli::exitAfterEndsByItself()
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(SimPath(), {"--tcp-listen", "0", "--exit-after", "0.3"});
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(t.elapsed() >= 250);
+    QVERIFY(p.readAllStandardOutput().startsWith("READY tcp="));
+}
+
+QTEST_GUILESS_MAIN(TestSimCli)
+#include "tst_simcli.moc"
