@@ -291,7 +291,7 @@ bool TQuenboAppForm::ConnectBoard()
 void TQuenboAppForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_shown)
+    if (m_shown || !ConnectOnFirstShow)
         return;
     m_shown = true;
     // Connect once the window is on screen, outside the show call.

@@ -87,6 +87,8 @@ public:
     TEnumCom::Source PortSource = TEnumCom::SystemPorts;
     // Runs the open (save == false) or save dialog; returns the chosen file name.
     std::function<QString(bool save)> RunFileDialog;
+    // Cleared by tests that show the window without a board.
+    bool ConnectOnFirstShow = true;
     // The detection in progress during the first show (nullptr otherwise).
     BoardConnector* Connector = nullptr;
 

@@ -1,6 +1,8 @@
 #include "app/plaintextmemo.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 
 void PlainTextMemo::ClearLines()
 {
@@ -16,11 +18,14 @@ void PlainTextMemo::AddLine(const QString& text)
     line.replace(QLatin1String("\r\n"), QLatin1String(" "));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    if (m_lines == 0) {
-        m_edit->setPlainText(line);
-        m_edit->moveCursor(QTextCursor::End);
-    } else {
-        m_edit->appendPlainText(line);
-    }
+    // Blocks are added by hand: appendPlainText() on a document that holds only an
+    // empty first line would write into that line instead of adding one.
+    QTextCursor cursor(m_edit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (m_lines > 0)
+        cursor.insertBlock();
+    cursor.insertText(line);
     ++m_lines;
+    QScrollBar* bar = m_edit->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
