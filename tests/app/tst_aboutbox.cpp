@@ -1,0 +1,195 @@
+// The about box: version texts, and the two hidden service gestures with their
+// counts kept across openings.
+#include "app/aboutbox.h"
+#include "app/mainwindow.h"
+#include "app/versioninfo.h"
+#include "link/ttcomxdlg.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QLabel* Label(QObject* box, const char* name)
+{
+    auto* l = box->findChild<QLabel*>(QString::fromLatin1(name));
+    if (!l)
+        qFatal("label %s missing", name);
+    return l;
+}
+// What a real double-click delivers: press and release, then the second press
+// arrives as a double-click event, then its release.
+void RealDoubleClick(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTest::mouseDClick(w, Qt::LeftButton);
+}
+}  // namespace
+
+class TestAboutBox : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void versionText_data();
+    void versionText();
+    void labelsAndCaption();
+    void debugGesture();
+    void menuGesture();
+    void gesturesDoNotCross();
+
+private:
+    // A main window whose about box clicks report Ctrl as `ctrl` says.
+    std::unique_ptr<TQuenboAppForm> MakeWindow();
+    void ClickIcon(TAboutBox* box, int times = 1);
+    void DoubleClickComments(TAboutBox* box, int times = 1);
+    bool ServiceMenuShown(TQuenboAppForm& w) const
+    {
+        return w.findChild<QMenu*>(QStringLiteral("ESP321"))->menuAction()->isVisible();
+    }
+
+    QTemporaryDir m_dir;
+    bool m_ctrl = false;
+};
+
+void TestAboutBox::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+std::unique_ptr<TQuenboAppForm> TestAboutBox::MakeWindow()
+{
+    StartOptions o;
+    o.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
+    auto w = std::make_unique<TQuenboAppForm>(o);
+    w->AboutBox->CtrlDown = [this] { return m_ctrl; };
+    w->AboutBox->setAttribute(Qt::WA_DontShowOnScreen);
+    w->AboutBox->show();  // modeless here, so the test can click it
+    return w;
+}
+
+void TestAboutBox::ClickIcon(TAboutBox* box, int times)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::mouseClick(Label(box, "ProgramIcon"), Qt::LeftButton);
+}
+
+void TestAboutBox::DoubleClickComments(TAboutBox* box, int times)
+{
+    for (int i = 0; i < times; ++i)
+        RealDoubleClick(Label(box, "Comments"));
+}
+
+void TestAboutBox::versionText_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1 FileDescription") << 1 << "Quenbo";
+    QTest::newRow("2 FileVersion") << 2 << "1.0.0.0";
+    QTest::newRow("3 InternalName") << 3 << "Quenbo";
+    QTest::newRow("5 OriginalFilename") << 5 << "Quenbo";
+    QTest::newRow("6 ProductVersion") << 6 << "1.0.0.0";
+    QTest::newRow("7 ProductName") << 7 << "Quenbo";
+    QTest::newRow("8 falls back to ProductVersion") << 8 << "1.0.0.0";
+    QTest::newRow("-1 falls back to ProductVersion") << -1 << "1.0.0.0";
+}
+
+void TestAboutBox::versionText()
+{
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(VersionText(number), text);
+    QVERIFY(!VersionText(0).isEmpty());  // company and copyright are ours to fill
+    QVERIFY(!VersionText(4).isEmpty());
+}
+
+void TestAboutBox::labelsAndCaption()
+{
+    TAboutBox box;
+    QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
+    QCOMPARE(Label(&box, "Version")->text(), QStringLiteral("     Version 1.0.0.0"));
+    QCOMPARE(Label(&box, "ProductName")->text(), QStringLiteral("Quenbo"));
+    QCOMPARE(Label(&box, "Copyright")->text(), VersionText(4));
+    QCOMPARE(Label(&box, "Comments")->text(), QStringLiteral("Quenbo"));
+    auto* ok = box.findChild<QPushButton*>(QStringLiteral("OKButton"));
+    QVERIFY(ok && ok->isDefault());
+    box.setAttribute(Qt::WA_DontShowOnScreen);
+    box.show();
+    ok->click();
+    QCOMPARE(box.result(), int(QDialog::Accepted));
+}
+
+void TestAboutBox::debugGesture()
+{
+    auto w = MakeWindow();
+    LinkConfig none;
+    none.TransportKind = TransportNone;
+    auto* link = new TTComXDlg(none, w->Memo());
+    w->AttachLink(link);
+    TAboutBox* box = w->AboutBox;
+
+    m_ctrl = false;
+    ClickIcon(box, 10);  // plain clicks never count
+    QCOMPARE(box->IconCtrlClicks, 0);
+    m_ctrl = true;
+    ClickIcon(box);
+    box->accept();  // closing keeps the count
+    box->show();
+    ClickIcon(box);
+    QCOMPARE(w->Log.DebugDisplay, 0);
+    QCOMPARE(link->fDispTxInfo, 0);
+    ClickIcon(box);  // the third Ctrl+click
+    QCOMPARE(w->Log.DebugDisplay, 1);
+    QCOMPARE(link->fDispTxInfo, 1);
+    QCOMPARE(link->fDispRecInfo, 1);
+    m_ctrl = false;
+    ClickIcon(box);  // later plain clicks leave it on
+    QCOMPARE(w->Log.DebugDisplay, 1);
+    QVERIFY(!ServiceMenuShown(*w));
+    // From now on the link's own lines reach the memo.
+    link->LinkLog(QStringLiteral("link line"));
+    QCOMPARE(w->Memo()->LineCount(), 1);
+}
+
+void TestAboutBox::menuGesture()
+{
+    auto w = MakeWindow();  // no link yet: only the window's switch matters
+    TAboutBox* box = w->AboutBox;
+    m_ctrl = false;
+    DoubleClickComments(box, 5);
+    QCOMPARE(box->CommentsCtrlDblClicks, 0);
+    m_ctrl = true;
+    DoubleClickComments(box, 2);
+    QCOMPARE(box->CommentsCtrlDblClicks, 2);  // a double-click counts once
+    QVERIFY(!ServiceMenuShown(*w));
+    box->reject();
+    box->show();
+    DoubleClickComments(box);
+    QVERIFY(ServiceMenuShown(*w));
+    QCOMPARE(w->Log.DebugDisplay, 0);  // the two switches are independent
+    QVERIFY(!w->findChild<QMenu*>(QStringLiteral("MnSetting"))->menuAction()->isVisible());
+}
+
+void TestAboutBox::gesturesDoNotCross()
+{
+    auto w = MakeWindow();
+    TAboutBox* box = w->AboutBox;
+    m_ctrl = true;
+    // Double-clicks on the icon: each is one click for the debug gesture, none for the menu.
+    for (int i = 0; i < 3; ++i)
+        RealDoubleClick(Label(box, "ProgramIcon"));
+    QCOMPARE(box->IconCtrlClicks, 3);
+    QCOMPARE(box->CommentsCtrlDblClicks, 0);
+    QVERIFY(!ServiceMenuShown(*w));
+    // Single clicks on the comments line count for nothing.
+    const int iconClicks = box->IconCtrlClicks;
+    QTest::mouseClick(Label(box, "Comments"), Qt::LeftButton);
+    QTest::mouseClick(Label(box, "Comments"), Qt::LeftButton);
+    QTest::mouseClick(Label(box, "Comments"), Qt::LeftButton);
+    QCOMPARE(box->IconCtrlClicks, iconClicks);
+    QCOMPARE(box->CommentsCtrlDblClicks, 0);
+}
+
+QTEST_MAIN(TestAboutBox)
+#include "tst_aboutbox.moc"
