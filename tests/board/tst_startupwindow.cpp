@@ -1,0 +1,388 @@
+// The main window against the simulated board on a pseudo-terminal: the first show
+// reads the board's identity and configuration into the controls, the read stops
+// where the description says, every query item of the "ESP32" menu logs its answer,
+// and the station password stays out of the memo and stdout even with every trace on.
+#include "app/mainwindow.h"
+#include "board/ansitext.h"
+#include "connect/opencomdlg.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "sim/simboard.h"
+#include "widgets/numberedit.h"
+#include "widgets/radiogroup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+template <typename T>
+T* Child(QObject* parent, const QString& name)
+{
+    T* w = parent->findChild<T*>(name);
+    if (!w)
+        qFatal("control %s missing", qPrintable(name));
+    return w;
+}
+QString Text(QObject* w, const char* name) { return Child<QLabel>(w, QString::fromLatin1(name))->text(); }
+int Value(QObject* w, const char* name) { return Child<NumberEdit>(w, QString::fromLatin1(name))->value(); }
+int Index(QObject* w, const char* name) { return Child<RadioGroup>(w, QString::fromLatin1(name))->itemIndex(); }
+
+QStringList MemoLines(TQuenboAppForm& w)
+{
+    const QString text = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// Values of the controls the start-up read may fill, to see what it left alone.
+QStringList ParameterControls(TQuenboAppForm& w)
+{
+    QStringList v;
+    for (const char* n : {"RGComSpeed", "RGParity", "RGFirstSpeed", "TBTCPIP", "RGDHCP", "TBTCPIP2", "RGDHCP2"})
+        v << QString::number(Index(&w, n));
+    for (const char* n : {"CBSSID", "EdPass"})
+        v << Child<QLineEdit>(&w, QString::fromLatin1(n))->text();
+    for (const char* n : {"EdMask1", "EdTCPPort", "EdTCIP1", "EdTCIP4", "EdTCPServPort", "EdSTCPIP1", "EdGTCIP1",
+                          "EdDNSTCIP1", "EdAPPort", "EDAPIP_0", "EDAPIP_3", "EdAddr0", "EdAddr5"})
+        v << QString::number(Value(&w, n));
+    for (const char* n : {"LBIPAddr", "LBPort", "Label14"})
+        v << Text(&w, n);
+    v << QString::number(Child<QCheckBox>(&w, QStringLiteral("CBAPMode"))->isChecked());
+    return v;
+}
+
+const QByteArray StationPassword = "Pw-7xQ!secret";
+
+// A WiFi board with settings that differ from every control's design-time value.
+void ConfigureBoard(sim::SimBoard& board)
+{
+    sim::BoardState& s = board.state();
+    s.Stored.ModeWord = 0x0103;  // WiFi, bit 8 carried
+    s.Stored.Uart[0] = 0x25;     // speed code 5, parity code 2
+    s.Stored.Uart[1] = 0x03;
+    s.Stored.Ssid = *EncodeAnsiText(QStringLiteral("ラボNet"));
+    s.Stored.Password = StationPassword;
+    s.Stored.TcpIp.ModeFlags = 0x41;  // LAN server, access-point mode
+    s.Stored.TcpIp.SubnetMask = sim::Ipv4(255, 255, 0, 0);
+    s.Stored.TcpIp.BoardPort = 3336;
+    s.Stored.TcpIp.BoardIP = sim::Ipv4(192, 168, 10, 5);
+    s.Stored.TcpIp.ServerPort = 10778;
+    s.Stored.TcpIp.ServerIP = sim::Ipv4(10, 0, 0, 20);
+    s.Stored.TcpIp.Gateway = sim::Ipv4(192, 168, 10, 1);
+    s.Stored.TcpIp.DNSServer = sim::Ipv4(8, 8, 4, 4);
+    s.Stored.BtTargetMac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    s.Ap.Address = sim::Ipv4(192, 168, 4, 1);
+    s.Ap.Port = 8080;
+    s.Ap.Name = "KB05-AP";
+}
+
+// Everything on fd 1 while it lives goes to a temporary file.
+class StdoutCapture {
+public:
+    StdoutCapture()
+    {
+        m_file.open();
+        std::fflush(stdout);
+        m_saved = ::dup(1);
+        ::dup2(m_file.handle(), 1);
+    }
+    QByteArray Finish()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+        QFile f(m_file.fileName());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+}  // namespace
+
+class TestStartupWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void firstShowFillsEveryControl();
+    void failedUartReadStopsTheChain_data();
+    void failedUartReadStopsTheChain();
+    void silentModeWordLeavesUsb();
+    void passwordNeverLoggedWithEveryTraceOn();
+    void menuItemsLogTheirAnswers_data();
+    void menuItemsLogTheirAnswers();
+    void ssidListMenuIsDebugOnly();
+
+private:
+    StartOptions Options() const
+    {
+        StartOptions o;
+        o.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
+        return o;
+    }
+    // A window with a link to the simulated board already made (no first show).
+    std::unique_ptr<TQuenboAppForm> AttachedWindow(sim::SimBoard& board)
+    {
+        auto w = std::make_unique<TQuenboAppForm>(Options());
+        LinkConfig c;
+        c.PortName = board.ptySlavePath();
+        w->AttachLink(new TTComXDlg(c, w->Memo()));
+        w->Timer1->start();
+        return w;
+    }
+
+    QTemporaryDir m_dir;
+    RecordingPrompt m_prompt;
+};
+
+void TestStartupWindow::init()
+{
+    // Short probe, no pause after it: the test waits for the board, not for a clock.
+    QFile ini(m_dir.filePath(QStringLiteral("q.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n");
+}
+
+void TestStartupWindow::firstShowFillsEveryControl()
+{
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    ConfigureBoard(board);
+    StartOptions o = Options();
+    o.PortName = board.ptySlavePath();
+    TQuenboAppForm w(o);
+    w.RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    w.show();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().toBool(), true);
+
+    QCOMPARE(Text(&w, "ST_ROM"), QStringLiteral("Version: 1.0.3"));
+    QCOMPARE(Text(&w, "ST_Model"), QStringLiteral("Model  : ZN-KB05"));
+    QCOMPARE(Text(&w, "ST_Text1"), QStringLiteral("STA : 24-0A-C4-12-34-56"));
+    QCOMPARE(Text(&w, "ST_ID"), QStringLiteral("ID  : 5634"));
+    QCOMPARE(Text(&w, "ST_AP_MAC"), QStringLiteral("AP  : 24-0A-C4-12-34-57"));
+    QCOMPARE(Text(&w, "ST_Text2"), QStringLiteral("BT  : 24-0A-C4-12-34-58"));
+    QCOMPARE(Text(&w, "ST_Text3"), QStringLiteral("LAN : 24-0A-C4-12-34-59"));
+
+    // The connection probe is the set-mode command with the word 0, so the board
+    // reports the UART interface afterwards.
+    QCOMPARE(w.ModeWord, SYS_DOUSA_PARAM(0));
+    QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 0);
+    QCOMPARE(Index(&w, "RGComSpeed"), 5);
+    QCOMPARE(Index(&w, "RGParity"), 2);
+    QCOMPARE(Index(&w, "RGFirstSpeed"), 3);
+    QVERIFY(!Child<RadioGroup>(&w, QStringLiteral("RGFirstSpeed"))->isEnabled());  // not "Auto"
+
+    QCOMPARE(Child<QLineEdit>(&w, QStringLiteral("CBSSID"))->text(), QStringLiteral("ラボNet"));
+    QLineEdit* pass = Child<QLineEdit>(&w, QStringLiteral("EdPass"));
+    QCOMPARE(pass->text(), QString::fromLatin1(StationPassword));
+    QCOMPARE(pass->echoMode(), QLineEdit::Password);
+
+    QCOMPARE(Index(&w, "TBTCPIP"), 1);  // "サーバー"
+    QCOMPARE(Index(&w, "RGDHCP"), 0);
+    QCOMPARE(Index(&w, "TBTCPIP2"), 0);  // "クライアント"
+    QCOMPARE(Index(&w, "RGDHCP2"), 0);
+    QVERIFY(Child<QCheckBox>(&w, QStringLiteral("CBAPMode"))->isChecked());
+    QVERIFY(!Child<QCheckBox>(&w, QStringLiteral("CBBTMasterMode"))->isChecked());
+    const QList<QPair<const char*, QList<int>>> rows{
+        {"EdMask", {255, 255, 0, 0}},   {"EdTCIP", {192, 168, 10, 5}}, {"EdSTCPIP", {10, 0, 0, 20}},
+        {"EdGTCIP", {192, 168, 10, 1}}, {"EdDNSTCIP", {8, 8, 4, 4}},
+    };
+    for (const auto& row : rows)
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(Value(&w, qPrintable(QStringLiteral("%1%2").arg(row.first).arg(k + 1))), row.second[k]);
+    QCOMPARE(Value(&w, "EdTCPPort"), 3336);
+    QCOMPARE(Value(&w, "EdTCPServPort"), 10778);
+
+    QCOMPARE(Text(&w, "LBIPAddr"), QStringLiteral("IPアドレス： 192:168:4:1"));
+    QCOMPARE(Text(&w, "LBPort"), QStringLiteral("ポート番号： 8080"));
+    QCOMPARE(Value(&w, "EdAPPort"), 8080);
+    QCOMPARE((QList<int>{Value(&w, "EDAPIP_3"), Value(&w, "EDAPIP_2"), Value(&w, "EDAPIP_1"), Value(&w, "EDAPIP_0")}),
+             (QList<int>{192, 168, 4, 1}));
+    QCOMPARE(Text(&w, "Label14"), QStringLiteral("AP  : KB05-AP"));
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(Value(&w, qPrintable(QStringLiteral("EdAddr%1").arg(k))), 0x11 * (k + 1));
+    QVERIFY(!Child<NumberEdit>(&w, QStringLiteral("EdAddr0"))->isEnabled());  // master mode off
+
+    QCOMPARE(w.SettingsLoaded, 1);
+    QCOMPARE(Child<QTabWidget>(&w, QStringLiteral("PageControl1"))->currentWidget()->objectName(),
+             QStringLiteral("USBTabSheet"));
+
+    // Debug display off: the log holds exactly the lines written unconditionally.
+    const QStringList expected{
+        "Find KX7 R/W",          "Version: 1.0.3",         "Model  : ZN-KB05",       "STA : 24-0A-C4-12-34-56",
+        "AP  : 24-0A-C4-12-34-57", "BT  : 24-0A-C4-12-34-58", "LAN : 24-0A-C4-12-34-59",
+    };
+    QCOMPARE(MemoLines(w), expected);
+    w.close();
+}
+
+void TestStartupWindow::failedUartReadStopsTheChain_data()
+{
+    QTest::addColumn<bool>("nack");
+    QTest::newRow("NACK") << true;
+    QTest::newRow("no answer") << false;
+}
+
+void TestStartupWindow::failedUartReadStopsTheChain()
+{
+    QFETCH(bool, nack);
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    ConfigureBoard(board);
+    board.state().Stored.ModeWord = 0x0004;  // LAN
+    if (nack)
+        board.faults().forSub(0x03, 0x01).nack(0x44);
+    else
+        board.faults().forSub(0x03, 0x01).drop();
+    auto w = AttachedWindow(board);
+    const QStringList before = ParameterControls(*w);
+    w->StartupRead();
+
+    QCOMPARE(Text(w.get(), "ST_ROM"), QStringLiteral("Version: 1.0.3"));
+    QCOMPARE(Text(w.get(), "ST_ID"), QStringLiteral("ID  : 5634"));
+    QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), 3);
+    QCOMPARE(Child<QTabWidget>(w.get(), QStringLiteral("PageControl1"))->currentWidget()->objectName(),
+             QStringLiteral("TCP_IPTabheet"));
+    QCOMPARE(ParameterControls(*w), before);
+    const QByteArray last = board.receivedRequests().last();
+    QCOMPARE(last.mid(2, 4), QByteArray::fromHex("45020301"));  // nothing asked after the UART read
+}
+
+void TestStartupWindow::silentModeWordLeavesUsb()
+{
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    ConfigureBoard(board);
+    board.faults().forSub(0x00).drop();
+    auto w = AttachedWindow(board);
+    auto* selector = Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"));
+    QCOMPARE(selector->currentText(), QStringLiteral("USB"));
+    const QStringList before = ParameterControls(*w);
+    w->StartupRead();
+
+    QCOMPARE(Text(w.get(), "ST_Model"), QStringLiteral("Model  : ZN-KB05"));
+    QCOMPARE(selector->currentText(), QStringLiteral("USB"));
+    QCOMPARE(w->ModeWord, SYS_DOUSA_PARAM(0));
+    QCOMPARE(ParameterControls(*w), before);
+    const QByteArray last = board.receivedRequests().last();
+    QCOMPARE(last.mid(2, 3), QByteArray::fromHex("450100"));  // the mode-word read was the last request
+}
+
+void TestStartupWindow::passwordNeverLoggedWithEveryTraceOn()
+{
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    ConfigureBoard(board);
+    auto w = AttachedWindow(board);
+    w->SwitchDebugOn();  // debug display, frame and RX traces
+    w->Memo()->SetEchoToStdout(true);
+    StdoutCapture capture;
+    w->StartupRead();
+    const QByteArray out = capture.Finish();
+    w->Memo()->SetEchoToStdout(false);
+
+    QCOMPARE(Child<QLineEdit>(w.get(), QStringLiteral("EdPass"))->text(), QString::fromLatin1(StationPassword));
+    // A WiFi board with the access-point flag: the WiFi page on its access-point sheet
+    // (the second run of the change handler saw the flags).
+    QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), 2);
+    QCOMPARE(Child<QTabWidget>(w.get(), QStringLiteral("PageControl1"))->currentWidget()->objectName(),
+             QStringLiteral("WiFiTabSheet"));
+    QCOMPARE(Child<QTabWidget>(w.get(), QStringLiteral("PageControl3"))->currentWidget()->objectName(),
+             QStringLiteral("AP_Sheet"));
+    const QString memo = MemoLines(*w).join(QLatin1Char('\n'));
+    QVERIFY(memo.contains(QStringLiteral("RX:")));  // the traces were on
+    QVERIFY(memo.contains(QStringLiteral("ラボNet")));  // the SSID is a debug line
+    const QString hex = QString::fromLatin1(StationPassword.left(5).toHex(' ').toUpper());
+    for (const QString& needle : {QString::fromLatin1(StationPassword), hex}) {
+        QVERIFY2(!memo.contains(needle), qPrintable(needle));
+        QVERIFY2(!QString::fromUtf8(out).contains(needle), qPrintable(needle));
+    }
+    QVERIFY(out.contains("Version: 1.0.3"));  // stdout did get the log
+}
+
+void TestStartupWindow::menuItemsLogTheirAnswers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("lastLine");
+    auto row = [](const char* a, const QString& line) { QTest::newRow(a) << QString::fromLatin1(a) << line; };
+    row("RD_VERSION2", "OK: 1.0.3");
+    row("RD_MODELNAME2", "OK: ZN-KB05");
+    row("MnGetRomVer", "OK: V1.02");
+    row("MnGetModelName", "OK: KX7-R100");
+    row("MACAddress1", "MAC Address: 24-0A-C4-12-34-56");
+    row("ESPMACWIFISTA1", "ESP_MAC_WIFI_STA : 24-0A-C4-12-34-56");
+    row("ESPMACWIFISOFTAP1", "ESP_MAC_WIFI_SOFTAP : 24-0A-C4-12-34-57");
+    row("ESPMACBT1", "ESP_MAC_BT : 24-0A-C4-12-34-58");
+    row("ESPMACETH1", "ESP_MAC_ETH : 24-0A-C4-12-34-59");
+    row("ESP32ChipRevision1", "ESP32_ChipRevision : 1");
+    row("ESP32CPUFrequency1", "ESP32_CPUFrequency : 240MHz");
+    row("ESP32FlashChipSize1", "ESP32_FlashChipSize : 4194304byte");
+    row("ESP32FlashFrequency1", "ESP32_FlashFrequency : 40MHz");
+    row("ChipID1", "Chip ID: C3A5");
+    row("WiFiApName1", "AP  : KB05-AP");
+    row("APRITITLE1", "Name: KB05 Config");
+    row("IPAddress1", QStringLiteral("アドレス: 192:168:10:5"));
+    row("WiFiAPPassword1", "AP Password: kb05ap-pass");
+    row("MnModeInfo", "WiFi STA connected");
+}
+
+void TestStartupWindow::menuItemsLogTheirAnswers()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, lastLine);
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    ConfigureBoard(board);
+    board.state().Stored.ModeWord = 0x0003;  // the mode report exists only for WiFi
+    board.state().ApplyStoredNetwork();
+    auto w = AttachedWindow(board);
+    w->ShowServiceMenu();
+    Child<QAction>(w.get(), action)->trigger();
+    const QStringList lines = MemoLines(*w);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), lastLine);
+    QVERIFY(!lines.contains(QStringLiteral("NG")));
+    if (action == QLatin1String("WiFiApName1"))
+        QCOMPARE(w->WiFiAp.APPort, uint16_t(8080));  // into the window's record
+    if (action == QLatin1String("MnModeInfo"))
+        QCOMPARE(lines.size(), 15);
+}
+
+void TestStartupWindow::ssidListMenuIsDebugOnly()
+{
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    auto w = AttachedWindow(board);
+    QAction* item = Child<QAction>(w.get(), QStringLiteral("WiFiSSID1"));
+    item->trigger();
+    QCOMPARE(MemoLines(*w), QStringList());
+    QCOMPARE(board.receivedRequests().size(), 1);  // it did ask
+
+    w->SwitchDebugOn();
+    item->trigger();
+    const QStringList lines = MemoLines(*w);
+    QVERIFY(lines.contains(QStringLiteral("SSID List: KB05-Office,Guest-AP,Lab-2G")));
+    QCOMPARE(lines.last(), QStringLiteral("OK"));
+}
+
+QTEST_MAIN(TestStartupWindow)
+#include "tst_startupwindow.moc"
