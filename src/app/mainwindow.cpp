@@ -63,9 +63,10 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
                     : QFileDialog::getOpenFileName(this, QString(), QString(), AllFilesFilter);
     };
     if (Start.AutoConnect)
-        RunPortDialog = [](TOpenCom1Dlg& dlg) {
-            // As if "Open" were pressed at once; an empty list still gets its box.
-            return dlg.HasPorts() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        RunPortDialog = [](TOpenCom1Dlg&) {
+            // As if "Open" were pressed at once; an empty list gets its box from the
+            // detection, which cannot ask the user to plug a port in.
+            return int(QDialog::Accepted);
         };
 
     AboutBox = new TAboutBox(this);

@@ -244,11 +244,12 @@ bool BoardConnector::TrySpeeds(TGuage1Dlg& dlg, const QString& portName)
     return false;
 }
 
-void BoardConnector::ReportScanResult(bool found)
+void BoardConnector::ReportScanResult(bool found, const QString& portName)
 {
     if (found) {
+        // The name as scanned: the serial port reports /dev/ paths shortened.
         m_log.WriteLogAlways(QStringLiteral("Find KX7 R/W "));
-        m_log.WriteLogAlways(QStringLiteral("PORT   : ") + PortLabel(m_link->PortName()));
+        m_log.WriteLogAlways(QStringLiteral("PORT   : ") + PortLabel(portName));
         m_log.WriteLogAlways(QStringLiteral("Speed  : ") + QString::number(m_link->BaudRate()));
     } else {
         m_log.WriteLogAlways(QStringLiteral("Not Find KX7 R/W "));
@@ -263,7 +264,7 @@ void BoardConnector::ScanSpeeds(const QString& portName, int parityIndex)
     m_option.Parity = std::max(0, parityIndex);
     const bool found = TrySpeeds(dlg, portName);
     m_host.HostWindow()->setEnabled(true);
-    ReportScanResult(found);
+    ReportScanResult(found, portName);
     dlg.close();
 }
 
@@ -272,17 +273,19 @@ void BoardConnector::ScanPorts(const QStringList& entries, int parityIndex)
     TGuage1Dlg dlg(m_host.HostWindow());
     ShowWait(dlg, CheckRwText);
     m_option.Parity = std::max(0, parityIndex);
-    bool found = false;
+    QString foundPort;
     for (const QString& entry : entries) {
         QCoreApplication::processEvents();
         const QString portName = PortNameOfEntry(entry);
         m_log.WriteLog(QStringLiteral("Check PORT : ") + PortLabel(portName), 0);
         if (TrySpeeds(dlg, portName)) {
-            found = true;
+            foundPort = portName;
             break;
         }
+        if (m_cancelled)
+            break;
     }
     m_host.HostWindow()->setEnabled(true);
-    ReportScanResult(found);
+    ReportScanResult(!foundPort.isEmpty(), foundPort);
     dlg.close();
 }

@@ -75,7 +75,7 @@ private:
     void SetWaitLabel(TGuage1Dlg& dlg, const QString& text);
     bool TrySpeeds(TGuage1Dlg& dlg, const QString& portName);
     bool ProbeTwice();
-    void ReportScanResult(bool found);
+    void ReportScanResult(bool found, const QString& portName);
     QStringList RememberedPorts() const;
 
     OptionSection& m_option;

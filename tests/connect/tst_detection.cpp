@@ -1,0 +1,248 @@
+// Finding the board at start-up, end to end: the main window's first show, the port
+// dialog (answered by a hook), the link on a pseudo-terminal and the simulated board
+// behind it. Short probe times come from a settings file in a temporary folder.
+#include "app/mainwindow.h"
+#include "connect/boardconnector.h"
+#include "connect/opencomdlg.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "sim/simboard.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+constexpr int ProbeMs = 200;
+const QByteArray ProbeFrame = Hex("02 00 45 03 01 00 00 03 4E 0D");
+const QString OpenFailedBox = QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください");
+const QString NgComPortBox = QStringLiteral("NG: COM Port");
+
+int CountProbes(const sim::SimBoard& board)
+{
+    int n = 0;
+    for (const QByteArray& f : board.receivedRequests())
+        n += f == ProbeFrame ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+class TestDetection : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void foundOnFirstProbe();
+    void foundOnSecondProbe();
+    void silentBoardGivesTwoBoxesAndCloses();
+    void cancelGivesOnlyNgBox();
+    void portThatCannotOpen();
+    void emptyPortListExplains();
+    void speedScanOrderAndStoredSpeed();
+    void portScanGoesPastUnusablePort();
+    void closingDuringProbeEndsQuietly();
+
+private:
+    // Shows the window and waits until the first show is over.
+    bool StartWindow(int timeoutMs = 10000);
+    QStringList MemoLines() const
+    {
+        return m_window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split(QLatin1Char('\n'));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<sim::SimBoard> m_board;
+    std::unique_ptr<RecordingPrompt> m_prompt;
+    std::unique_ptr<TQuenboAppForm> m_window;
+    bool m_connected = false;
+};
+
+void TestDetection::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QFile ini(m_dir->filePath(QStringLiteral("q.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Option]\nCHK_IFB_TIME=%1\nWaitResetTime1=10\n").arg(ProbeMs).toLatin1());
+    ini.close();
+    m_board = std::make_unique<sim::SimBoard>();
+    QVERIFY(m_board->startPty());
+    m_prompt = std::make_unique<RecordingPrompt>();
+
+    StartOptions o;
+    o.IniPath = ini.fileName();
+    o.PortName = m_board->ptySlavePath();
+    m_window = std::make_unique<TQuenboAppForm>(o);
+    m_window->setAttribute(Qt::WA_DontShowOnScreen);
+    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };  // only the --port entry
+    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    m_connected = false;
+    connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
+}
+
+void TestDetection::cleanup()
+{
+    m_window.reset();
+    m_prompt.reset();
+    m_board.reset();
+    m_dir.reset();
+}
+
+bool TestDetection::StartWindow(int timeoutMs)
+{
+    QSignalSpy done(m_window.get(), &TQuenboAppForm::startupFinished);
+    m_window->show();
+    return done.wait(timeoutMs);
+}
+
+void TestDetection::foundOnFirstProbe()
+{
+    QVERIFY(StartWindow());
+    QVERIFY(m_connected);
+    QVERIFY(m_prompt->boxes.isEmpty());
+    QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
+    QCOMPARE(CountProbes(*m_board), 1);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->isEnabled());
+    QVERIFY(m_window->TComXDlg && m_window->TComXDlg->IsLinkOpen());
+    QVERIFY(m_window->Timer1->isActive());
+    QCOMPARE(m_window->SettingsLoaded, 1);
+    // With debug display off only the find line of the detection reaches the memo.
+    QCOMPARE(MemoLines().first(), QStringLiteral("Find KX7 R/W"));
+    QVERIFY(!MemoLines().join(QLatin1Char('|')).contains(QStringLiteral("COM Port :")));
+    // The chosen port is remembered for the next start.
+    QCOMPARE(m_window->Option.PortName(), m_board->ptySlavePath());
+}
+
+void TestDetection::foundOnSecondProbe()
+{
+    m_board->faults().forSub(0x01).drop(1);  // the first set-mode answer is lost
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(StartWindow());
+    QVERIFY(m_connected);
+    QVERIFY(m_prompt->boxes.isEmpty());
+    QCOMPARE(CountProbes(*m_board), 2);
+    QVERIFY(t.elapsed() >= ProbeMs + BoardConnector::RetryPauseMs);
+    QCOMPARE(MemoLines().first(), QStringLiteral("Find KX7 R/W"));
+}
+
+void TestDetection::silentBoardGivesTwoBoxesAndCloses()
+{
+    m_board->setSilent(true);
+    QVERIFY(StartWindow());
+    QVERIFY(!m_connected);
+    QCOMPARE(m_prompt->Texts(), (QStringList{OpenFailedBox, NgComPortBox}));
+    for (const RecordingPrompt::Box& b : m_prompt->boxes)
+        QCOMPARE(b.kind, UserPrompt::Kind::Error);
+    QCOMPARE(CountProbes(*m_board), 2);
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->TComXDlg, nullptr);
+    QVERIFY(!m_window->Timer1->isActive());
+    QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("q.ini"))));
+}
+
+void TestDetection::cancelGivesOnlyNgBox()
+{
+    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
+    QVERIFY(StartWindow());
+    QVERIFY(!m_connected);
+    QCOMPARE(m_prompt->Texts(), QStringList{NgComPortBox});
+    QVERIFY(m_board->receivedRequests().isEmpty());
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->TComXDlg, nullptr);
+}
+
+void TestDetection::portThatCannotOpen()
+{
+    m_window->Start.PortName = m_dir->filePath(QStringLiteral("no-such-tty"));
+    QVERIFY(StartWindow());
+    QVERIFY(!m_connected);
+    QCOMPARE(m_prompt->boxes.size(), 3);
+    QVERIFY(m_prompt->boxes.at(0).text.contains(QStringLiteral("がオープン出来ません!!")));
+    QCOMPARE(m_prompt->Texts().mid(1), (QStringList{OpenFailedBox, NgComPortBox}));
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+void TestDetection::emptyPortListExplains()
+{
+    m_window->Start.PortName.clear();  // nothing enumerated, nothing named
+    QVERIFY(StartWindow());
+    QVERIFY(!m_connected);
+    QCOMPARE(m_prompt->boxes.size(), 2);
+    QVERIFY(m_prompt->boxes.at(0).text.contains(QStringLiteral("シリアルポートが見つかりません")));
+    QCOMPARE(m_prompt->boxes.at(1).text, NgComPortBox);
+    QVERIFY(m_board->receivedRequests().isEmpty());
+}
+
+void TestDetection::speedScanOrderAndStoredSpeed()
+{
+    // Two lost answers per speed: 9600 and 19200 fail, 38400 answers.
+    m_board->faults().forSub(0x01).drop(4);
+    QStringList labels;
+    m_window->RunPortDialog = [&](TOpenCom1Dlg& dlg) {
+        dlg.findChild<QCheckBox*>(QStringLiteral("CBAutoCheck"))->setChecked(true);
+        dlg.findChild<QCheckBox*>(QStringLiteral("CBSelectPortCheck"))->setChecked(true);
+        connect(m_window->Connector, &BoardConnector::waitLabelChanged, this,
+                [&](const QString& text) { labels.append(text); });
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(StartWindow(20000));
+    QVERIFY(m_connected);
+    const QString port = m_board->ptySlavePath();
+    const QStringList tries = labels.filter(QStringLiteral("Check PORT : "));
+    QCOMPARE(tries, (QStringList{"Check PORT : " + port + " 9600bps", "Check PORT : " + port + " 19.2kbps",
+                                 "Check PORT : " + port + " 38.4kbps"}));
+    QCOMPARE(m_window->Option.ComSpeed, 2);  // the speed that answered, saved on close
+    QCOMPARE(m_window->TComXDlg->BaudRate(), 38400);
+    const QStringList lines = MemoLines();
+    QCOMPARE(lines.mid(0, 4), (QStringList{"Find KX7 R/W ", "PORT   : " + port, "Speed  : 38400", "Find KX7 R/W"}));
+    QCOMPARE(CountProbes(*m_board), 6);  // four lost, the scan's find, the final probe
+}
+
+void TestDetection::portScanGoesPastUnusablePort()
+{
+    // Both in one folder, so the list order (natural sort) puts the missing one first.
+    const QString missing = m_dir->filePath(QStringLiteral("aa-missing"));
+    const QString pty = m_dir->filePath(QStringLiteral("zz-board"));
+    QVERIFY(QFile::link(m_board->ptySlavePath(), pty));
+    m_window->Start.PortName.clear();
+    m_window->PortSource = [=] { return QList<COMPPORT_NMAE>{{missing, QString()}, {pty, QStringLiteral("sim")}}; };
+    m_window->RunPortDialog = [](TOpenCom1Dlg& dlg) {
+        dlg.findChild<QCheckBox*>(QStringLiteral("CBAutoCheck"))->setChecked(true);
+        dlg.findChild<QCheckBox*>(QStringLiteral("CBSelectPortCheck"))->setChecked(false);
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(StartWindow());
+    QVERIFY(m_connected);
+    QCOMPARE(m_prompt->boxes.size(), 1);  // the missing port's own box, once
+    QVERIFY(m_prompt->boxes.first().text.startsWith(missing));
+    QCOMPARE(MemoLines().mid(0, 3), (QStringList{"Find KX7 R/W ", "PORT   : " + pty, "Speed  : 9600"}));
+    QCOMPARE(m_window->Option.PortName(), pty);
+    QCOMPARE(m_window->Option.ComSpeed, 1);
+}
+
+void TestDetection::closingDuringProbeEndsQuietly()
+{
+    m_board->setSilent(true);
+    QElapsedTimer t;
+    t.start();
+    m_board->waitForRequests(0, 0);
+    connect(m_board.get(), &sim::SimBoard::requestReceived, m_window.get(), [this] { m_window->close(); },
+            Qt::QueuedConnection);
+    QVERIFY(StartWindow());
+    QVERIFY(!m_connected);
+    QVERIFY(m_prompt->boxes.isEmpty());  // the user asked to close: no failure boxes
+    QCOMPARE(CountProbes(*m_board), 1);  // no second probe
+    QVERIFY(t.elapsed() < ProbeMs + BoardConnector::RetryPauseMs);
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->TComXDlg, nullptr);
+}
+
+QTEST_MAIN(TestDetection)
+#include "tst_detection.moc"
