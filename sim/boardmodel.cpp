@@ -385,7 +385,9 @@ Exchange BoardModel::handleRwControl(const QByteArray& data)
             return refuse(nack::DataCount);
         QByteArray out = data.left(1);
         out.append(reinterpret_cast<const char*>(rw.OperationMode), 3);
-        return reply(out);
+        Exchange e = reply(out);
+        e.StoredChanged = n == 4;
+        return e;
     }
     default: return refuse(nack::BadCommand);
     }
