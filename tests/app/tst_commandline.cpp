@@ -1,0 +1,125 @@
+// The command line: option parsing, and the executable run as a user or a script
+// would, against the simulated board on a pseudo-terminal.
+#include "app/commandline.h"
+#include "sim/simboard.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void helpAndVersionEndAtOnce();
+    void executableConnectsEchoesAndQuits();
+};
+
+void TestCommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("autoConnect");
+    QTest::addColumn<bool>("echo");
+    QTest::addColumn<int>("exitAfter");
+    QTest::newRow("nothing") << QStringList{} << true << "" << "" << false << false << -1;
+    QTest::newRow("all") << QStringList{"--ini", "/tmp/a.ini", "--port", "/dev/ttyUSB0", "--connect", "--echo-log",
+                                        "--exit-after", "5"}
+                         << true << "/tmp/a.ini" << "/dev/ttyUSB0" << true << true << 5;
+    QTest::newRow("port with = form") << QStringList{"--port=COM3"} << true << "" << "COM3" << false << false << -1;
+    QTest::newRow("missing value") << QStringList{"--ini"} << false << "" << "" << false << false << -1;
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << false << "" << "" << false << false << -1;
+    QTest::newRow("stray argument") << QStringList{"COM3"} << false << "" << "" << false << false << -1;
+    QTest::newRow("exit-after not a number") << QStringList{"--exit-after", "soon"} << false << "" << "" << false
+                                             << false << -1;
+    QTest::newRow("negative exit-after") << QStringList{"--exit-after", "-1"} << false << "" << "" << false << false
+                                         << -1;
+}
+
+void TestCommandLine::parse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, ok);
+    QFETCH(QString, ini);
+    QFETCH(QString, port);
+    QFETCH(bool, autoConnect);
+    QFETCH(bool, echo);
+    QFETCH(int, exitAfter);
+    StartOptions o;
+    const CommandLineResult r = ParseCommandLine(QStringList{"quenbo"} + args, o);
+    QCOMPARE(r.ok, ok);
+    QVERIFY(!r.exitNow);
+    if (!ok) {
+        QVERIFY(!r.message.isEmpty());
+        return;
+    }
+    QCOMPARE(o.IniPath, ini);
+    QCOMPARE(o.PortName, port);
+    QCOMPARE(o.AutoConnect, autoConnect);
+    QCOMPARE(o.EchoLog, echo);
+    QCOMPARE(o.ExitAfterSeconds, exitAfter);
+}
+
+void TestCommandLine::helpAndVersionEndAtOnce()
+{
+    const QString app = qEnvironmentVariable("QUENBO_APP");
+    if (app.isEmpty())
+        QSKIP("QUENBO_APP not set");
+    QProcess p;
+    p.start(app, {QStringLiteral("--version")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(p.readAllStandardOutput().contains("1.0.0.0"));
+    p.start(app, {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(10000));
+    const QByteArray help = p.readAllStandardOutput();
+    for (const char* option : {"--ini", "--port", "--connect", "--echo-log", "--screenshot", "--quit-after-startup",
+                               "--exit-after"})
+        QVERIFY2(help.contains(option), option);
+}
+
+void TestCommandLine::executableConnectsEchoesAndQuits()
+{
+    const QString app = qEnvironmentVariable("QUENBO_APP");
+    if (app.isEmpty())
+        QSKIP("QUENBO_APP not set");
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Option]\nCHK_IFB_TIME=500\nWaitResetTime1=10\n");
+    f.close();
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+
+    const QString shot = dir.filePath(QStringLiteral("main.png"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(app, {"--ini", ini, "--port", board.ptySlavePath(), "--connect", "--echo-log", "--screenshot", shot,
+                  "--quit-after-startup"});
+    // The board answers on this test's event loop, so wait with the loop running.
+    QSignalSpy finished(&p, &QProcess::finished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral("Find KX7 R/W\n")), qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("STA : ")));  // the start-up read ran
+    const QImage image(shot);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 600 && image.height() >= 700);
+    // The chosen port is written back to the settings file on the way out.
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(f.readAll()).contains(board.ptySlavePath()));
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
