@@ -55,8 +55,11 @@ bool BoardExchange::Run(const BoardRequest& request)
         m_log.WriteLog(LogHexLine(*frame), request.force);
     }
     m_link->SendFrame(*frame);
-    const bool acked = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
-                                                               : m_link->WaitResponse(rc::Ack, request.timeoutMs);
+    bool acked = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
+                                                         : m_link->WaitResponse(rc::Ack, request.timeoutMs);
+    // WaitAck judges Response[2], which a frame of another kind (one the decoder does
+    // not copy) leaves holding the previous ACK: only a decoded ACK is this answer.
+    acked = acked && m_link->ResponseCode() == rc::Ack;
     if (secret && acked)
         m_link->SetRxTraceRedacted(false);
     return acked;

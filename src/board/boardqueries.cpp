@@ -2,6 +2,7 @@
 
 #include "board/boardcommands.h"
 #include "board/boardreplies.h"
+#include "decode/responsedecoder.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 
@@ -73,7 +74,7 @@ void BoardQueries::MenuRwAnswer()
 {
     // The link built, traced and sent the reader/writer's request itself.
     TTComXDlg* link = m_exchange.Link();
-    if (link && link->WaitAck())
+    if (link && link->WaitAck() && link->ResponseCode() == rc::Ack)  // see BoardExchange::Run
         LogLine(QStringLiteral("OK: ") + IdentityText(m_exchange.Response()), Always);
     else
         LogLine(QStringLiteral("NG"), Always);

@@ -119,6 +119,7 @@ private slots:
     void menuTraceUsesLogAlways();
     void startupTraceIsDebugOnly();
     void oversizedRequestIsNotSent();
+    void otherFrameKindIsNotAnAnswer();
     void setSysDousaParam();
     void setSysDousaParamIgnoresNack();
     void passwordNeverReachesTheLog();
@@ -202,6 +203,20 @@ void TestBoardExchange::oversizedRequestIsNotSent()
     b.board->Answer(r.data, ScriptedBoard::Ack(Hex("04")));
     QVERIFY(b.queries->Exchange().Run(r));
     QCOMPARE(b.board->frames.value(0).size(), 255 + 7);
+}
+
+void TestBoardExchange::otherFrameKindIsNotAnAnswer()
+{
+    // A frame of another kind (here a reader/writer 'D' report) ends WaitAck; it must
+    // not pass for the answer, even though Response still holds the previous ACK.
+    Bench b;
+    b.Answer("05", Hex("05 24 0A C4 12 34 56"));
+    QVERIFY(b.queries->ReadStationMac());
+    b.board->Answer(Hex("90"), *BuildFrame(0x00, 0x44, Hex("01")));
+    QVERIFY(!b.queries->ReadRomVersion(300));
+    b.memo.lines.clear();
+    b.queries->MenuRomVersion();
+    QCOMPARE(b.memo.lines, QStringList{"NG"});
 }
 
 void TestBoardExchange::setSysDousaParam()
