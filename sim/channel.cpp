@@ -133,6 +133,15 @@ QString TcpChannel::name() const
     return QStringLiteral("tcp %1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
 }
 
+void TcpChannel::shutdown()
+{
+    m_outgoing = false;  // no reconnecting
+    m_retry.stop();
+    dropQueuedDelivery();
+    m_socket->blockSignals(true);
+    m_socket->abort();
+}
+
 bool TcpChannel::peerPresent() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
 
 void TcpChannel::writeBytes(const QByteArray& bytes)

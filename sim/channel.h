@@ -29,6 +29,10 @@ public:
     // Someone is at the other end to read what is written.
     virtual bool peerPresent() const = 0;
 
+    // Ends the stream at once (closes the terminal or socket); the object itself may
+    // be deleted later, when no signal of it is running any more.
+    virtual void shutdown() = 0;
+
     // Queues the steps behind those queued earlier.
     void deliver(const QList<DeliveryStep>& steps);
     bool deliveryPending() const { return !m_queue.isEmpty(); }
@@ -71,6 +75,7 @@ public:
 
     QString name() const override;
     bool peerPresent() const override;
+    void shutdown() override;
     bool isOutgoing() const { return m_outgoing; }
 
 protected:

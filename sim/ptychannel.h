@@ -32,6 +32,7 @@ public:
 
     QString name() const override;
     bool peerPresent() const override;
+    void shutdown() override;
     QString slavePath() const { return m_slavePath; }
     QString linkPath() const { return m_linkPath; }
 

@@ -99,11 +99,17 @@ PtyChannel::PtyChannel(int masterFd, const QString& slavePath, QObject* parent)
     m_peerPoll.start();
 }
 
-PtyChannel::~PtyChannel()
+PtyChannel::~PtyChannel() { shutdown(); }
+
+void PtyChannel::shutdown()
 {
-    delete m_notifier;
+    m_peerPoll.stop();
+    dropQueuedDelivery();
+    delete m_notifier;  // before its descriptor goes
+    m_notifier = nullptr;
     if (m_master >= 0)
         ::close(m_master);
+    m_master = -1;
     if (!m_linkPath.isEmpty()) {
         // Remove the link only if it is still ours.
         const QByteArray path = QFile::encodeName(m_linkPath);
@@ -111,6 +117,7 @@ PtyChannel::~PtyChannel()
         const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
         if (n > 0 && QString::fromLocal8Bit(target, int(n)) == m_slavePath)
             ::unlink(path.constData());
+        m_linkPath.clear();
     }
 }
 
@@ -151,6 +158,8 @@ void PtyChannel::peerLeft()
 
 void PtyChannel::checkForPeer()
 {
+    if (m_master < 0)
+        return;
     if (MasterHungUp(m_master)) {
         m_peerPoll.start();
         return;
@@ -161,6 +170,8 @@ void PtyChannel::checkForPeer()
 
 void PtyChannel::writeBytes(const QByteArray& bytes)
 {
+    if (m_master < 0)
+        return;
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));

@@ -13,6 +13,7 @@ PtyChannel* PtyChannel::create(const QString&, QObject*, QString* error)
 PtyChannel::~PtyChannel() = default;
 QString PtyChannel::name() const { return QString(); }
 bool PtyChannel::peerPresent() const { return false; }
+void PtyChannel::shutdown() {}
 void PtyChannel::writeBytes(const QByteArray&) {}
 
 }  // namespace sim

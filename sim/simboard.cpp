@@ -109,10 +109,17 @@ int SimBoard::tcpConnectionCount() const
 
 void SimBoard::stop()
 {
+    // stop() may run inside a channel's own signal (a test's requestReceived slot):
+    // close everything now, delete the objects once the loop is back.
     const auto channels = m_channels;
     m_channels.clear();
-    for (const auto& channel : channels)
-        delete channel.data();
+    for (const auto& channel : channels) {
+        if (!channel)
+            continue;
+        channel->disconnect(this);
+        channel->shutdown();
+        channel->deleteLater();
+    }
     m_pty = nullptr;
     if (m_server)
         m_server->close();
@@ -135,6 +142,8 @@ void SimBoard::adopt(Channel* channel)
 void SimBoard::onBytes(Channel* channel, const QByteArray& bytes)
 {
     for (char c : bytes) {
+        if (!m_channels.contains(channel))
+            return;  // stopped or gone while answering an earlier frame of this chunk
         const FrameAssembler::Event event = channel->assembler.Feed(uint8_t(c));
         switch (event) {
         case FrameAssembler::Event::GoodFrame:

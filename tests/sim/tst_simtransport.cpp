@@ -142,6 +142,8 @@ private slots:
     void ptyClosedByToolCostsNoCpuAndReopens();
     void ptySymlink();
     void restartSilenceThenAnswers();
+    void stopInsideARequestSlot_data();
+    void stopInsideARequestSlot();
     void unsolicitedFramesReachEveryConnectedTool();
     void tcpClientRetriesWithoutSpinning();
     void toolLinkTalksToBoard_data();
@@ -313,6 +315,37 @@ void TestSimTransport::restartSilenceThenAnswers()
     QVERIFY(Talk(*port, RomRequest, 0).all().isEmpty());  // about 300 ms into the restart
     QTest::qWait(150);
     QCOMPARE(Talk(*port, RomRequest, int(RomReply.size())).all(), RomReply);
+}
+
+void TestSimTransport::stopInsideARequestSlot_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("pty") << "pty";
+    QTest::newRow("tcp") << "tcp";
+}
+
+void TestSimTransport::stopInsideARequestSlot()
+{
+    // A test may pull the board away in the middle of an exchange, even from inside the
+    // board's own signal, with more bytes of the same read still to be cut.
+    QFETCH(QString, transport);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("tty-kb05");
+    SimBoard board;
+    std::unique_ptr<QIODevice> client;
+    if (transport == QLatin1String("pty")) {
+        QVERIFY(board.startPty(link));
+        client = OpenSerial(link);
+    } else {
+        QVERIFY(board.listenTcp(0));
+        client = ConnectTcp(board.tcpPort());
+    }
+    QVERIFY(client);
+    connect(&board, &SimBoard::requestReceived, &board, [&board] { board.stop(); });
+    QVERIFY(Talk(*client, RomRequest + RomRequest, 0).all().isEmpty());
+    QCOMPARE(board.receivedRequests().size(), 1);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+    QCOMPARE(board.tcpPort(), quint16(0));
 }
 
 void TestSimTransport::unsolicitedFramesReachEveryConnectedTool()
