@@ -13,10 +13,13 @@
 //   board.faults().forSub(0x03, 0x01).nack(0x44);   // UART read refused
 //   board.state().Stored.Ssid = "Lab";              // what the next SSID read returns
 //   ...
-//   QCOMPARE(board.receivedRequests().last(), Hex("02 00 45 02 03 02 03 4F 0D"));
+//   QCOMPARE(board.receivedRequests().last(), Hex("02 00 45 02 03 02 03 51 0D"));
 //
 // Over TCP: listenTcp(0) picks a free port (tcpPort()) for a tool in client mode;
 // connectTcp(host, port) makes the board the client of a tool in server mode.
+// On the pseudo-terminal the board notices within 100 ms that the tool opened or
+// closed the port; it writes nothing while the port is closed (no stale bytes on the
+// next open), and unsolicited frames go only to tools that have the port open.
 //
 // Behaviour in short (boardmodel.h has the details): every request of the command set
 // is answered in the board's reply layouts; writes change the state and answer an ACK
@@ -65,7 +68,7 @@ public:
     void setRestartSilenceMs(int ms) { m_model.setRestartSilenceMs(ms); }
     // The whole board stops answering (requests are still recorded).
     void setSilent(bool on) { m_silent = on; }
-    bool isSilent() const { return m_silent || m_restartSilence.isForever() || !m_restartSilence.hasExpired(); }
+    bool isSilent() const { return m_silent || !m_restartSilence.hasExpired(); }
 
     // Loads the file when it exists (false with errorString() on a bad file) and
     // rewrites it after every change of the stored settings.
