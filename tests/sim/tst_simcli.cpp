@@ -2,6 +2,7 @@
 // transports, the options that shape the board, the state file across runs, the
 // trace that hides passwords, and a clean end on SIGTERM or --exit-after.
 #include "link/frame.h"
+#include "sim/boardmodel.h"
 #include "support/testsupport.h"
 
 #include <QProcess>
@@ -87,6 +88,8 @@ private slots:
     void helpNamesEveryOption();
     void refusesBadCommandLines_data();
     void refusesBadCommandLines();
+    void answersTheWholeCommandSet_data();
+    void answersTheWholeCommandSet();
     void ptyWithLinkIdAndFault();
     void tcpListenStateFileAndHiddenPassword();
     void tcpConnectToToolInServerMode();
@@ -135,6 +138,55 @@ void TestSimCli::refusesBadCommandLines()
     QCOMPARE(p.exitCode(), 2);
     QVERIFY(p.readAllStandardOutput().isEmpty());  // no READY line
     QVERIFY2(QString::fromLocal8Bit(p.readAllStandardError()).contains(message), qPrintable(message));
+}
+
+void TestSimCli::answersTheWholeCommandSet_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("pty") << "pty";
+    QTest::newRow("tcp") << "tcp";
+}
+
+void TestSimCli::answersTheWholeCommandSet()
+{
+    // Every request of the command set, writes included, through the executable; the
+    // answers must be those of the board model (whose layouts tst_boardmodel pins down).
+    QFETCH(QString, transport);
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("tty-kb05"));
+    auto sim = Start(transport == QLatin1String("pty") ? QStringList{"--pty", link, "--restart-silence", "0"}
+                                                       : QStringList{"--tcp-listen", "0", "--restart-silence", "0"});
+    QVERIFY(sim);
+    std::unique_ptr<QIODevice> dev;
+    if (transport == QLatin1String("pty")) {
+        auto port = std::make_unique<QSerialPort>(link);
+        QVERIFY(port->open(QIODevice::ReadWrite));
+        dev = std::move(port);
+    } else {
+        dev = Connect(sim->tcpPort());
+        QVERIFY(dev);
+    }
+
+    const QList<QPair<uint8_t, QByteArray>> requests = {
+        {'E', Hex("00")}, {'E', Hex("03 01")}, {'E', Hex("03 02")}, {'E', Hex("03 03")}, {'E', Hex("03 04")},
+        {'E', Hex("03 05")}, {'E', Hex("03 06")}, {'E', Hex("03 08")}, {'E', Hex("03 55")}, {'E', Hex("03 70")},
+        {'E', Hex("03 71")}, {'E', Hex("03 72")}, {'E', Hex("03 73")}, {'E', Hex("03 74")}, {'E', Hex("03 FE")},
+        {'E', Hex("05")}, {'E', Hex("07 00")}, {'E', Hex("07 01")}, {'E', Hex("07 02")}, {'E', Hex("07 03")},
+        {'E', Hex("07 04")}, {'E', Hex("07 05")}, {'E', Hex("07 06")}, {'E', Hex("07 07")}, {'E', Hex("09")},
+        {'E', Hex("90")}, {'E', Hex("93")}, {'O', Hex("90 00")}, {'O', Hex("93")}, {'O', Hex("00")},
+        {'B', Hex("01 00")}, {'E', Hex("01 03 01")}, {'E', Hex("04 01 25 00")}, {'E', Hex("04 02") + "Lab"},
+        {'E', Hex("04 03") + "pw"}, {'E', Hex("04 04 31 00 FF FF FF 07 0D 0A 01 A8 C0 07 0D 14 01 A8 C0 01 01 A8 C0 01 01 A8 C0")},
+        {'E', Hex("04 05 34 12")}, {'E', Hex("04 06 11 22 33 44 55 66")}, {'E', Hex("04 08 01")}, {'E', Hex("04 55 0F 05")},
+        {'E', Hex("00")}, {'E', Hex("03 01")}, {'E', Hex("03 02")}, {'E', Hex("03 04")}, {'E', Hex("03 73")},
+        {'E', Hex("09")}, {'E', Hex("0B F0")}, {'E', Hex("80 09 05 0E 03 05 15 01")}, {'E', Hex("81")}, {'E', Hex("83")},
+        {'E', Hex("84 48 45 4C 4C 4F")}, {'E', Hex("85")}, {'E', Hex("0A")}, {'E', Hex("06")}, {'E', Hex("03 02")},
+        {'E', Hex("02")}, {'E', Hex("03 09")}, {'E', Hex("04 01 25")}};
+    sim::BoardModel model;
+    for (const auto& r : requests) {
+        const QByteArray request = *BuildFrame(0, r.first, r.second);
+        const QByteArray expected = model.handle(request).Reply;
+        QCOMPARE(Talk(*dev, request, int(expected.size())).toHex(' '), expected.toHex(' '));
+    }
 }
 
 void TestSimCli::ptyWithLinkIdAndFault()
