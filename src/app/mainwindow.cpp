@@ -21,6 +21,14 @@ namespace {
 const QString Cream = QStringLiteral("#FFFBF0");
 const QString AllFilesFilter = QStringLiteral("すべてのファイル (*.*)");
 constexpr int TimerIntervalMs = 50;
+
+// Makes the page current and visible. Hiding a tab's header also hides its page,
+// and making an already current page current again does not show it back.
+void ShowPage(QTabWidget* pc, QWidget* page)
+{
+    pc->setCurrentWidget(page);
+    page->setVisible(true);
+}
 }  // namespace
 
 TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
@@ -49,7 +57,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     for (QAction* a : {ui->FileNew1, ui->FileOpen1, ui->FileSave1})
         ui->ToolBar1->removeAction(a);
     HideTabHeaders();
-    ui->PageControl1->setCurrentWidget(ui->USBTabSheet);
+    ShowPage(ui->PageControl1, ui->USBTabSheet);
     RaiseTimerResolution();
 
     Timer1 = new QTimer(this);
@@ -165,9 +173,11 @@ void TQuenboAppForm::HideTabHeaders()
 {
     // The user never switches these pages by tab; only the panel handlers do.
     for (QTabWidget* pc : {ui->PageControl1, ui->PageControl2, ui->PageControl3}) {
+        QWidget* current = pc->currentWidget();
         for (int i = 0; i < pc->count(); ++i)
             pc->setTabVisible(i, false);
         pc->tabBar()->setVisible(false);
+        ShowPage(pc, current);
     }
 }
 
@@ -183,11 +193,11 @@ void TQuenboAppForm::ApplyPages(const panel::PageSelection& s)
     pc1->setTabVisible(pc1->indexOf(ui->WiFiTabSheet), s.wifiTabVisible);
     pc1->setTabVisible(pc1->indexOf(ui->TCP_IPTabheet), s.tcpTabVisible);
     pc1->tabBar()->setVisible(s.wifiTabVisible || s.tcpTabVisible);
-    pc1->setCurrentWidget(page1[s.page1]);
+    ShowPage(pc1, page1[s.page1]);
     if (s.page3 >= 0)
-        ui->PageControl3->setCurrentWidget(s.page3 == panel::ApSheet ? ui->AP_Sheet : ui->STA_Sheet);
+        ShowPage(ui->PageControl3, s.page3 == panel::ApSheet ? ui->AP_Sheet : ui->STA_Sheet);
     if (s.page2 >= 0)
-        ui->PageControl2->setCurrentWidget(s.page2 == panel::WiFiSheet ? ui->WiFi_Sheet : ui->LAN_Sheet);
+        ShowPage(ui->PageControl2, s.page2 == panel::WiFiSheet ? ui->WiFi_Sheet : ui->LAN_Sheet);
 }
 
 void TQuenboAppForm::CBIBSelChange()

@@ -260,6 +260,7 @@ void TestMainWindow::creationState()
     }
     QCOMPARE(Child<QTabWidget>(&w, QStringLiteral("PageControl1"))->currentWidget()->objectName(),
              QStringLiteral("USBTabSheet"));
+    QVERIFY(Child<QWidget>(&w, QStringLiteral("USBTabSheet"))->isVisibleTo(&w));
     const QStringList items{"USB", "BlueTooth（SPP Mode)", "WiFi", "LAN"};
     auto* sel = Child<QComboBox>(&w, QStringLiteral("CBIBSel"));
     QCOMPARE(sel->count(), 4);
@@ -317,6 +318,12 @@ void TestMainWindow::panelPages()
     QCOMPARE(pc1->currentWidget()->objectName(), page1);
     QCOMPARE(pc2->currentWidget()->objectName(), page2.isEmpty() ? QStringLiteral("LAN_Sheet") : page2);
     QCOMPARE(pc3->currentWidget()->objectName(), page3.isEmpty() ? QStringLiteral("STA_Sheet") : page3);
+    // The active pages are shown, not only current (hiding a header hides its page).
+    QVERIFY(pc1->currentWidget()->isVisibleTo(&w));
+    if (page1 == QLatin1String("WiFiTabSheet"))
+        QVERIFY(pc3->currentWidget()->isVisibleTo(&w));
+    if (page1 == QLatin1String("TCP_IPTabheet"))
+        QVERIFY(pc2->currentWidget()->isVisibleTo(&w));
     QCOMPARE(pc1->tabBar()->isVisibleTo(&w), tabsShown);
     QCOMPARE(pc1->isTabVisible(pc1->indexOf(Child<QWidget>(&w, QStringLiteral("WiFiTabSheet")))), tabsShown);
     QCOMPARE(pc1->isTabVisible(pc1->indexOf(Child<QWidget>(&w, QStringLiteral("TCP_IPTabheet")))), tabsShown);
@@ -343,8 +350,10 @@ void TestMainWindow::apModeClickAlignsWithCheckBox()
     QCOMPARE(pc3->currentWidget()->objectName(), QStringLiteral("AP_Sheet"));
     QCOMPARE(pc1->currentWidget()->objectName(), QStringLiteral("WiFiTabSheet"));
     QVERIFY(!pc1->tabBar()->isVisibleTo(&w));
+    QVERIFY(pc3->currentWidget()->isVisibleTo(&w));
     ap->click();  // clear: station, both headers shown
     QCOMPARE(pc3->currentWidget()->objectName(), QStringLiteral("STA_Sheet"));
+    QVERIFY(pc3->currentWidget()->isVisibleTo(&w));
     QCOMPARE(pc1->currentWidget()->objectName(), QStringLiteral("WiFiTabSheet"));
     QVERIFY(pc1->tabBar()->isVisibleTo(&w));
     QVERIFY(pc1->isTabVisible(pc1->indexOf(Child<QWidget>(&w, QStringLiteral("TCP_IPTabheet")))));
