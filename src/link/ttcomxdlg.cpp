@@ -487,9 +487,12 @@ bool TTComXDlg::WaitAck()
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
-    switch (m_decoder.Response[2]) {
-    case frame::ACK: return true;
-    case frame::NACK:
+    // Judge by the kind the decoder gave the frame that ended the wait: kinds that are
+    // not copied (such as 'D') leave an older ACK in Response, which must not be
+    // taken as this command's answer.
+    switch (m_decoder.ResponseCode) {
+    case rc::Ack: return true;
+    case rc::Nack:
         LinkLog(QStringLiteral("NACK 受信"));
         if (m_decoder.Response[4] == 0)
             UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
@@ -505,9 +508,9 @@ bool TTComXDlg::WaitResponse(int code, int ms)
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
-    switch (m_decoder.Response[2]) {
-    case frame::ACK: return true;
-    case frame::NACK: LinkLog(QStringLiteral("NACK 受信")); return false;
+    switch (m_decoder.ResponseCode) {  // the awaited code (every caller waits for an ACK)
+    case rc::Ack: return true;
+    case rc::Nack: LinkLog(QStringLiteral("NACK 受信")); return false;
     default: return false;
     }
 }

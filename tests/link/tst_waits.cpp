@@ -20,6 +20,7 @@ private slots:
     void lateAckStillCounts();
     void busyGuardRefusesSecondCommand();
     void abortEndsTheWait();
+    void otherKindIsNeverTakenForAnAck();
 };
 
 void TestWaits::judgement_data()
@@ -128,6 +129,21 @@ void TestWaits::abortEndsTheWait()
     QVERIFY(!f.link->WaitResponse(2, 10000));
     QVERIFY(clock.elapsed() < 2000);
     QVERIFY(!f.link->IsBusy());
+}
+
+void TestWaits::otherKindIsNeverTakenForAnAck()
+{
+    // A 'D' frame ends WaitAck; the previous command's ACK still sits in Response and
+    // must not pass for this command's answer.
+    PtyLinkFixture f;
+    f.link->SendFrame(kRequest);
+    f.ReplyLater(MakeFrame(0, 0x30, {0x90, 'V'}), 50);
+    QVERIFY(f.link->WaitAck());
+    f.link->SendFrame(kRequest);
+    f.ReplyLater(MakeFrame(0, 0x44, {0x01}), 50);
+    QVERIFY(!f.link->WaitAck());
+    QCOMPARE(f.link->ResponseCode(), 3);
+    QCOMPARE(f.link->R(2), uint8_t(0x30));  // unchanged, and not taken as the answer
 }
 
 QTEST_GUILESS_MAIN(TestWaits)
