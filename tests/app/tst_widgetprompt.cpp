@@ -1,0 +1,85 @@
+// The real boxes behind UserPrompt: each kind gets its icon and its single button.
+// The box is closed from a timer, the way a user would close it.
+#include "app/widgetprompt.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestWidgetPrompt : public QObject {
+    Q_OBJECT
+private slots:
+    void messageKinds_data();
+    void messageKinds();
+    void inputTextAnswersOrDefaults();
+};
+
+void TestWidgetPrompt::messageKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("button");
+    QTest::newRow("error") << int(UserPrompt::Kind::Error) << int(UserPrompt::Buttons::Ok) << int(QMessageBox::Critical)
+                           << int(QMessageBox::Ok);
+    QTest::newRow("information") << int(UserPrompt::Kind::Information) << int(UserPrompt::Buttons::Ok)
+                                 << int(QMessageBox::Information) << int(QMessageBox::Ok);
+    QTest::newRow("confirmation with Yes") << int(UserPrompt::Kind::Confirmation) << int(UserPrompt::Buttons::Yes)
+                                           << int(QMessageBox::Question) << int(QMessageBox::Yes);
+    QTest::newRow("plain") << int(UserPrompt::Kind::Plain) << int(UserPrompt::Buttons::Ok) << int(QMessageBox::NoIcon)
+                           << int(QMessageBox::Ok);
+}
+
+void TestWidgetPrompt::messageKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(int, buttons);
+    QFETCH(int, icon);
+    QFETCH(int, button);
+    WidgetPrompt prompt;
+    int seenIcon = -1, seenButtons = -1;
+    QString seenText, seenCaption;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seenIcon = box->icon();
+        seenButtons = int(box->standardButtons());
+        seenText = box->text();
+        seenCaption = box->windowTitle();
+        box->button(QMessageBox::StandardButton(button))->click();
+    });
+    prompt.Message(UserPrompt::Kind(kind), UserPrompt::Buttons(buttons), QStringLiteral("Quenbo"),
+                   QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください"));
+    QCOMPARE(seenIcon, icon);
+    QCOMPARE(seenButtons, button);  // exactly one button
+    QCOMPARE(seenCaption, QStringLiteral("Quenbo"));
+    QVERIFY(seenText.startsWith(QStringLiteral("COMポートのオープンに失敗しました")));
+}
+
+void TestWidgetPrompt::inputTextAnswersOrDefaults()
+{
+    WidgetPrompt prompt;
+    QTimer::singleShot(0, this, [] {
+        auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dlg->setTextValue(QStringLiteral("HELLO"));
+        dlg->accept();
+    });
+    QCOMPARE(prompt.InputText(QStringLiteral("文字列の入力"), QStringLiteral("ASCII文字を入力してください"), QString()),
+             QStringLiteral("HELLO"));
+    QTimer::singleShot(0, this, [] {
+        auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dlg->setTextValue(QStringLiteral("typed then cancelled"));
+        dlg->reject();
+    });
+    QCOMPARE(prompt.InputText(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("default")),
+             QStringLiteral("default"));
+}
+
+QTEST_MAIN(TestWidgetPrompt)
+#include "tst_widgetprompt.moc"
