@@ -10,6 +10,7 @@
 #include "sim/simboard.h"
 #include "support/testsupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,6 +48,9 @@ private slots:
     void speedScanOrderAndStoredSpeed();
     void portScanGoesPastUnusablePort();
     void closingDuringProbeEndsQuietly();
+    void closingDuringStartupReadWaitsForTheQuery();
+    void tcpClientNeedsNoSerialPort();
+    void newActionAsksTheReaderWriterMode();
 
 private:
     // Shows the window and waits until the first show is over.
@@ -242,6 +246,65 @@ void TestDetection::closingDuringProbeEndsQuietly()
     QVERIFY(t.elapsed() < ProbeMs + BoardConnector::RetryPauseMs);
     QTRY_VERIFY(!m_window->isVisible());
     QCOMPARE(m_window->TComXDlg, nullptr);
+}
+
+void TestDetection::closingDuringStartupReadWaitsForTheQuery()
+{
+    // Slow answers to the parameter reads: the close request lands inside a wait.
+    m_board->faults().forSub(0x03).delay(400);
+    bool linkAliveWhenAsked = false;
+    connect(m_board.get(), &sim::SimBoard::requestReceived, m_window.get(), [this, &linkAliveWhenAsked](const QByteArray& f) {
+        if (f.size() > 4 && uint8_t(f.at(4)) == 0x03 && m_window->isVisible()) {
+            m_window->close();
+            linkAliveWhenAsked = m_window->TComXDlg != nullptr;
+        }
+    }, Qt::QueuedConnection);
+    QVERIFY(StartWindow());
+    QVERIFY(m_connected);
+    QVERIFY(linkAliveWhenAsked);  // not destroyed under the running query
+    QTRY_VERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->TComXDlg, nullptr);
+    // Only one parameter read went out: the read stopped instead of running on.
+    int paramReads = 0;
+    for (const QByteArray& f : m_board->receivedRequests())
+        paramReads += (f.size() > 4 && uint8_t(f.at(4)) == 0x03) ? 1 : 0;
+    QCOMPARE(paramReads, 1);
+}
+
+void TestDetection::tcpClientNeedsNoSerialPort()
+{
+    QVERIFY(m_board->listenTcp(0));
+    QFile ini(m_window->IniPath);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n"
+                             "CHK_IFB_TIME=%2\nWaitResetTime1=10\n")
+                  .arg(m_board->tcpPort())
+                  .arg(ProbeMs)
+                  .toLatin1());
+    ini.close();
+    StartOptions o = m_window->Start;
+    o.PortName.clear();
+    m_window = std::make_unique<TQuenboAppForm>(o);  // reads the new options
+    m_window->setAttribute(Qt::WA_DontShowOnScreen);
+    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };
+    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
+    QVERIFY(StartWindow());
+    QVERIFY(m_connected);
+    QVERIFY(m_prompt->boxes.isEmpty());
+    QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
+    QCOMPARE(m_window->TComXDlg->TransportKind, int(TransportTcp));
+}
+
+void TestDetection::newActionAsksTheReaderWriterMode()
+{
+    QVERIFY(StartWindow());
+    QVERIFY(m_connected);
+    m_board->clearReceived();
+    m_window->findChild<QAction*>(QStringLiteral("FileNew1"))->trigger();
+    QCOMPARE(m_board->receivedRequests().size(), 1);
+    QCOMPARE(m_board->receivedRequests().first(), MakeFrame(0, 'O', {0x00}));
+    QVERIFY(m_prompt->boxes.isEmpty());
 }
 
 QTEST_MAIN(TestDetection)
