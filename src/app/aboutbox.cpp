@@ -13,6 +13,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(new Ui::TAboutBox)
     setFixedSize(sizeHint().expandedTo(QSize(298, 218)));
 
     QFont fixed(QStringLiteral("IPAGothic"), 12);
+    fixed.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("MS Gothic"), QStringLiteral("Monospace")});
     fixed.setStyleHint(QFont::Monospace);
     for (QLabel* l : {ui->ProductName, ui->Version, ui->Copyright}) {
         l->setFont(fixed);

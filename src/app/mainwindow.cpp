@@ -112,7 +112,9 @@ void TQuenboAppForm::SetupLook()
         w->setPalette(p);
     }
     ui->Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(creamPanel));
+    // A fixed-pitch font with Japanese glyphs: IPA Gothic here, MS Gothic on Windows.
     QFont memoFont(QStringLiteral("IPAGothic"), 12);
+    memoFont.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("MS Gothic"), QStringLiteral("Monospace")});
     memoFont.setStyleHint(QFont::Monospace);
     memoFont.setFixedPitch(true);
     ui->Memo1->setFont(memoFont);

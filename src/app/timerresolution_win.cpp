@@ -1,7 +1,7 @@
 #include "app/timerresolution.h"
 
 #include <windows.h>
-#include <timeapi.h>
+#include <mmsystem.h>
 
 void RaiseTimerResolution()
 {
