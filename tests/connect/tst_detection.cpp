@@ -51,6 +51,7 @@ private slots:
     void closingDuringStartupReadWaitsForTheQuery();
     void tcpClientNeedsNoSerialPort();
     void newActionAsksTheReaderWriterMode();
+    void probeCarriesTheBoardIdOfTheSettings();
 
 private:
     // Shows the window and waits until the first show is over.
@@ -305,6 +306,19 @@ void TestDetection::newActionAsksTheReaderWriterMode()
     QCOMPARE(m_board->receivedRequests().size(), 1);
     QCOMPARE(m_board->receivedRequests().first(), MakeFrame(0, 'O', {0x00}));
     QVERIFY(m_prompt->boxes.isEmpty());
+}
+
+void TestDetection::probeCarriesTheBoardIdOfTheSettings()
+{
+    QFile ini(m_window->IniPath);
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("[ComDebug]\nIDNo=261\n");  // only the low 8 bits count: 0x05
+    ini.close();
+    m_board->setBoardId(5);
+    m_board->setIgnoreOtherIds(true);
+    QVERIFY(StartWindow());
+    QVERIFY(m_connected);
+    QCOMPARE(m_board->receivedRequests().first(), Hex("02 05 45 03 01 00 00 03 53 0D"));
 }
 
 QTEST_MAIN(TestDetection)
