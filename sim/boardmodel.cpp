@@ -155,14 +155,15 @@ Exchange BoardModel::handleBoard(const QByteArray& data)
     case sub::SetMode:
         if (n != 3)
             return refuse(nack::DataCount);
-        m_state.Stored.ModeWord = Le16At(data, 1);
-        return Exchange{ack(echo), 0, 0, true};
+        m_state.PendingModeWord = Le16At(data, 1);
+        return Exchange{ack(echo)};
     case sub::GetParam: return handleGetParam(data);
     case sub::SetParam: return handleSetParam(data);
     case sub::MacAddress: return single([&] { return reply(echo + MacBytes(m_state.Identity.StationMac)); });
     case sub::EepromInit:
         return single([&] {
             m_state.Stored = StoredSettings{};
+            m_state.PendingModeWord.reset();
             return Exchange{ack(echo), 0, 0, true};
         });
     case sub::EspInfo: return handleEspInfo(data);
@@ -170,10 +171,15 @@ Exchange BoardModel::handleBoard(const QByteArray& data)
     case sub::Restart:
         return single([&] {
             // The board comes up with what it has stored; until then it hears nothing.
+            const bool modeChanged = m_state.PendingModeWord.has_value();
+            if (modeChanged)
+                m_state.Stored.ModeWord = *m_state.PendingModeWord;
+            m_state.PendingModeWord.reset();
             m_state.ApplyStoredNetwork();
             m_state.SystemMode = 0x00;
             Exchange e{ack(echo)};
             e.SilenceAfterMs = m_restartSilenceMs;
+            e.StoredChanged = modeChanged;
             return e;
         });
     case sub::SystemMode:

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Everything the simulated interface board knows: its identity (MACs, chip facts,
 // firmware texts), the settings it keeps in EEPROM, the information items it reports,
 // the hardware it can test (LEDs, switch, clock, LCD) and the reader/writer behind it.
@@ -115,6 +116,11 @@ struct BoardState {
     QByteArray ApPassword = "kb05ap-pass";
     QByteArray ModeInfoText = "WiFi STA connected";
     uint8_t BtTargetReserved = 0x00;  // the byte before the MAC in the BT target reply
+    // A written operation-mode word takes effect when the board restarts: the board
+    // cannot switch the interface it is talking over in mid-session. Until then reads
+    // report the word it runs with. (The tool's connection probe writes the word 0 on
+    // every connect; a board that applied it at once would forget its interface.)
+    std::optional<uint16_t> PendingModeWord;
 
     // Test hardware.
     uint8_t LedSelect = 0;

@@ -182,10 +182,10 @@ void TestStartupWindow::firstShowFillsEveryControl()
     QCOMPARE(Text(&w, "ST_Text2"), QStringLiteral("BT  : 24-0A-C4-12-34-58"));
     QCOMPARE(Text(&w, "ST_Text3"), QStringLiteral("LAN : 24-0A-C4-12-34-59"));
 
-    // The connection probe is the set-mode command with the word 0, so the board
-    // reports the UART interface afterwards.
-    QCOMPARE(w.ModeWord, SYS_DOUSA_PARAM(0));
-    QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 0);
+    // The connection probe writes the word 0, but a board applies a written word only
+    // when it restarts: the board still reports WiFi.
+    QCOMPARE(w.ModeWord, SYS_DOUSA_PARAM(0x0103));
+    QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 2);
     QCOMPARE(Index(&w, "RGComSpeed"), 5);
     QCOMPARE(Index(&w, "RGParity"), 2);
     QCOMPARE(Index(&w, "RGFirstSpeed"), 3);
@@ -224,7 +224,9 @@ void TestStartupWindow::firstShowFillsEveryControl()
 
     QCOMPARE(w.SettingsLoaded, 1);
     QCOMPARE(Child<QTabWidget>(&w, QStringLiteral("PageControl1"))->currentWidget()->objectName(),
-             QStringLiteral("USBTabSheet"));
+             QStringLiteral("WiFiTabSheet"));
+    QCOMPARE(Child<QTabWidget>(&w, QStringLiteral("PageControl3"))->currentWidget()->objectName(),
+             QStringLiteral("AP_Sheet"));  // access-point mode flag
 
     // Debug display off: the log holds exactly the lines written unconditionally.
     const QStringList expected{

@@ -74,6 +74,7 @@ private slots:
     void hardwareEffects();
     void eepromInitRestoresFactorySettings();
     void restartAcknowledgesThenGoesSilent();
+    void modeWordTakesEffectAtRestart();
     void clockRunsFromWhatWasSet();
     void stateFileKeepsSettings();
     void stateFileRejectsBadValues();
@@ -180,7 +181,6 @@ void TestBoardModel::writeThenRead_data()
     QTest::addColumn<QByteArray>("write");
     QTest::addColumn<QByteArray>("read");
     QTest::addColumn<QByteArray>("readReply");
-    QTest::newRow("mode word, carried high bits") << 0x45 << Data("01 F0 80") << Data("00") << Data("00 F0 80");
     QTest::newRow("UART, all bits") << 0x45 << Data("04 01 E5 F3") << Data("03 01") << Data("03 01 E5 F3");
     QTest::newRow("SSID") << 0x45 << Data("04 02") + Text("Lab") << Data("03 02") << Data("03 02") + Text("Lab");
     QTest::newRow("SSID empty: LEN 2") << 0x45 << Data("04 02") << Data("03 02") << Data("03 02");
@@ -332,6 +332,25 @@ void TestBoardModel::restartAcknowledgesThenGoesSilent()
     QCOMPARE(m.handle(Request(0x45, Data("00"))).SilenceAfterMs, 0);
 }
 
+void TestBoardModel::modeWordTakesEffectAtRestart()
+{
+    // The tool's connection probe writes the word 0 on every connect: a WiFi board
+    // must still report WiFi afterwards, until it restarts.
+    BoardModel m;
+    m.state().Stored.ModeWord = 0x0003;
+    QCOMPARE(m.handle(Request(0x45, Data("01 00 00"))).Reply, Ack(Data("01")));
+    QCOMPARE(uint8_t(m.handle(Request(0x45, Data("00"))).Reply[5]), uint8_t(0x03));
+    m.handle(Request(0x45, Data("01 F4 80")));  // the save writes the word, then restarts
+    const Exchange restart = m.handle(Request(0x45, Data("0A")));
+    QVERIFY(restart.StoredChanged);
+    QCOMPARE(m.handle(Request(0x45, Data("00"))).Reply.mid(4, 3), Data("00 F4 80"));
+    // Initialisation drops a word that was written but not yet applied.
+    m.handle(Request(0x45, Data("01 01 00")));
+    m.handle(Request(0x45, Data("06")));
+    m.handle(Request(0x45, Data("0A")));
+    QCOMPARE(m.state().Stored.ModeWord, uint16_t(0x0000));
+}
+
 void TestBoardModel::clockRunsFromWhatWasSet()
 {
     QDateTime wall = FixedNow;
@@ -355,6 +374,7 @@ void TestBoardModel::stateFileKeepsSettings()
     m.handle(Request(0x45, Data("04 02 83 65 83 58 83 67")));  // not ASCII: kept as hex
     m.handle(Request(0x45, Data("04 03") + Text("pw")));
     m.handle(Request(0x45, Data("01 03 01")));
+    m.handle(Request(0x45, Data("0A")));  // the mode word takes effect at the restart
     m.state().Identity.StationMac = {0x24, 0x0A, 0xC4, 0xAA, 0xBB, 0xCC};
     QString error;
     QVERIFY2(SaveStateFile(path, m.state(), &error), qPrintable(error));
