@@ -121,6 +121,12 @@ TTComXDlg::TTComXDlg(const LinkConfig& config, LogMemo* memo, QObject* parent)
 TTComXDlg::~TTComXDlg()
 {
     AbortWaits();
+    if (m_waitDepth > 0) {
+        // Destroyed from inside a wait: the waits return without touching this object,
+        // so say here that the exchange is over.
+        m_waitDepth = 0;
+        emit busyChanged(false);
+    }
     m_tcpActive = false;
     if (CommX1->isOpen())
         CommX1->close();
@@ -136,12 +142,13 @@ void TTComXDlg::ApplySerialSettings(const LinkConfig& config)
     CommX1->setStopBits(StopBitsFromCode(m_comDebug.StopBits));
     CommX1->setFlowControl(FlowFromCode(m_comDebug.FlowCont));
 
+    m_portName = config.PortName;
     CommX1->setPortName(SystemPortName(config.PortName));
     CommX1->setBaudRate(BaudFromSpeedCode(config.ComSpeed));
     CommX1->setParity(ParityFromCode(config.Parity));
 }
 
-QString TTComXDlg::PortName() const { return CommX1->portName(); }
+QString TTComXDlg::PortName() const { return m_portName; }
 int TTComXDlg::BaudRate() const { return CommX1->baudRate(); }
 
 // ---------------------------------------------------------------------------
@@ -219,8 +226,10 @@ void TTComXDlg::ReopenLink(const QString& portName)
 {
     CloseTransport();
     ResetReceiveSide();
-    if (TransportKind != TransportTcp && TransportKind != TransportNone)
+    if (TransportKind != TransportTcp && TransportKind != TransportNone) {
+        m_portName = portName;
         CommX1->setPortName(SystemPortName(portName));
+    }
     OpenTransport();
 }
 
@@ -425,10 +434,11 @@ bool TTComXDlg::Pump(const std::function<bool()>& done, uint32_t ms)
 {
     // A nested event loop woken by decoded frames, link state changes and a precise
     // timer: the window stays alive and the wait costs no CPU while nothing happens.
+    // Taken before busyChanged: a listener may abort the wait that is starting.
+    const int generation = m_abortGeneration;
     ++m_waitDepth;
     if (m_waitDepth == 1)
         emit busyChanged(true);
-    const int generation = m_abortGeneration;
     QPointer<TTComXDlg> self(this);
 
     tick::Start();

@@ -71,6 +71,7 @@ public:
     // kind none, a closed TCP link, a socket error or a refused (busy) send.
     int SendFrame(const QByteArray& frame);
     void PulseResetLines();
+    // The serial port's name as the window gave it (a device name or path).
     QString PortName() const;
     int BaudRate() const;
 
@@ -172,6 +173,7 @@ private:
 
     LogMemo* m_memo = nullptr;
     QString m_iniPath;
+    QString m_portName;  // as configured (QSerialPort shortens /dev/ paths)
     ComDebugSection m_comDebug;
     DecoderState m_decoder;
     QList<QTcpSocket*> m_serverPeers;

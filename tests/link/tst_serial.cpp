@@ -42,6 +42,7 @@ void TestSerial::sendsWholeFrames()
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
     QCOMPARE(f.link->LinkOpen, 1);
+    QCOMPARE(f.link->PortName(), f.pty.slavePath());  // as given, not shortened
     const QByteArray frame = MakeFrame(0, 0x45, {0x90});
     QCOMPARE(f.link->SendFrame(frame), int(frame.size()));
     QCOMPARE(f.Sent(), frame);

@@ -129,6 +129,15 @@ void TestWaits::abortEndsTheWait()
     QVERIFY(!f.link->WaitResponse(2, 10000));
     QVERIFY(clock.elapsed() < 2000);
     QVERIFY(!f.link->IsBusy());
+
+    // A listener that aborts as soon as the window turns busy ends the starting wait.
+    connect(f.link.get(), &TTComXDlg::busyChanged, f.link.get(), [&](bool busy) {
+        if (busy)
+            f.link->AbortWaits();
+    });
+    clock.restart();
+    QVERIFY(!f.link->WaitAck());
+    QVERIFY(clock.elapsed() < 1000);
 }
 
 void TestWaits::otherKindIsNeverTakenForAnAck()
