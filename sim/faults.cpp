@@ -58,15 +58,15 @@ bool ParseCount(const QString& text, int& value)
     return ok && value >= 0;
 }
 
-bool ApplySpec(const QString& spec, Fault& f, QString* error)
+bool ApplyFaultAction(const QString& action, Fault& f, QString* error)
 {
-    const int eq = spec.indexOf(QLatin1Char('='));
-    const QString name = (eq < 0 ? spec : spec.left(eq)).trimmed().toLower();
-    const QString value = eq < 0 ? QString() : spec.mid(eq + 1).trimmed();
+    const int eq = action.indexOf(QLatin1Char('='));
+    const QString name = (eq < 0 ? action : action.left(eq)).trimmed().toLower();
+    const QString value = eq < 0 ? QString() : action.mid(eq + 1).trimmed();
     const bool hasValue = eq >= 0;
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(spec, why);
+            *error = QStringLiteral("%1: %2").arg(action, why);
         return false;
     };
     int n = 0;
@@ -221,18 +221,18 @@ bool ParseFaultOption(const QString& option, FaultPlan& plan, QString* error)
     RequestKey key;
     if (colon < 0 || !ParseKey(option.left(colon).trimmed(), key)) {
         if (error)
-            *error = QStringLiteral("%1: expected KEY:SPEC such as E03.01:nack=44").arg(option);
+            *error = QStringLiteral("%1: expected KEY:ACTION such as E03.01:nack=44").arg(option);
         return false;
     }
-    const QStringList specs = option.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (specs.isEmpty()) {
+    const QStringList actions = option.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (actions.isEmpty()) {
         if (error)
             *error = QStringLiteral("%1: no fault given").arg(option);
         return false;
     }
     Fault f = plan.at(key);
-    for (const QString& spec : specs)
-        if (!ApplySpec(spec, f, error))
+    for (const QString& action : actions)
+        if (!ApplyFaultAction(action, f, error))
             return false;
     plan.at(key) = f;
     return true;

@@ -97,9 +97,9 @@ struct DeliveryStep {
 // the board's own delay. A NACK fault is applied before the board runs, not here.
 QList<DeliveryStep> PlanDelivery(const QByteArray& answer, const Fault& fault, int boardDelayMs);
 
-// Command-line form "KEY:SPEC[,SPEC...]".
+// Command-line form "KEY:ACTION[,ACTION...]".
 //   KEY   * | C | Css | Css.ii   C command letter (E, O, B), ss sub-command, ii item (hex)
-//   SPEC  delay=MS  split=N/MS  drop  drop=N  badsum  nack=HH  garbage[=HEX]
+//   ACTION  delay=MS  split=N/MS  drop  drop=N  badsum  nack=HH  garbage[=HEX]
 //         truncate[=N]  close  reset
 // Example: "E03.01:nack=44", "E01:drop=1", "O:delay=300", "*:split=3/20".
 bool ParseFaultOption(const QString& option, FaultPlan& plan, QString* error);

@@ -90,9 +90,9 @@ int RunSimulator(const QStringList& arguments)
     const QCommandLineOption fault(
         QStringLiteral("fault"),
         QStringLiteral("Add a fault, repeatable. KEY is * or a command letter with optional sub-command and item in hex "
-                       "(E03.01, E90, O, B); SPEC is a comma list of delay=MS, split=BYTES/MS, drop, drop=N, badsum, "
+                       "(E03.01, E90, O, B); ACTION is a comma list of delay=MS, split=BYTES/MS, drop, drop=N, badsum, "
                        "nack=HH, garbage[=HEX], truncate[=N], close, reset. Example: --fault E03.01:nack=44"),
-        QStringLiteral("KEY:SPEC"));
+        QStringLiteral("KEY:ACTION"));
     const QCommandLineOption unsolicited(
         QStringLiteral("unsolicited"),
         QStringLiteral("Send a sample frame of KIND every MS (default 1000), repeatable. Kinds: %1.")
@@ -140,9 +140,9 @@ int RunSimulator(const QStringList& arguments)
         board.setReconnectDelayMs(n);
     }
     board.setSilent(p.isSet(silent));
-    for (const QString& spec : p.values(fault)) {
+    for (const QString& action : p.values(fault)) {
         QString why;
-        if (!ParseFaultOption(spec, board.faults(), &why))
+        if (!ParseFaultOption(action, board.faults(), &why))
             return Fail(QStringLiteral("--fault %1").arg(why));
     }
     if (p.isSet(stateFile) && !board.setStateFile(p.value(stateFile)))
@@ -185,13 +185,13 @@ int RunSimulator(const QStringList& arguments)
         board.connectTcp(o.connectHost, o.connectPort);
         ready << QStringLiteral("connect=%1:%2").arg(o.connectHost).arg(o.connectPort);
     }
-    for (const QString& spec : p.values(unsolicited)) {
-        const int at = spec.indexOf(QLatin1Char('@'));
-        const QString kind = at < 0 ? spec : spec.left(at);
+    for (const QString& action : p.values(unsolicited)) {
+        const int at = action.indexOf(QLatin1Char('@'));
+        const QString kind = at < 0 ? action : action.left(at);
         int interval = 1000;
-        if ((at >= 0 && (!ParseMs(spec.mid(at + 1), interval) || interval < 10)) || !board.startPeriodic(kind, interval))
+        if ((at >= 0 && (!ParseMs(action.mid(at + 1), interval) || interval < 10)) || !board.startPeriodic(kind, interval))
             return Fail(QStringLiteral("--unsolicited %1: expected KIND[@MS] with MS >= 10, kinds: %2")
-                            .arg(spec, UnsolicitedKinds().join(QStringLiteral(", "))));
+                            .arg(action, UnsolicitedKinds().join(QStringLiteral(", "))));
     }
     if (p.isSet(exitAfter)) {
         bool ok = false;

@@ -108,14 +108,7 @@ TTComXDlg::TTComXDlg(const LinkConfig& config, LogMemo* memo, QObject* parent)
     RemoteAddress = config.RemoteAddress;
     LinkOpen = 0;
 
-    if (TransportKind == TransportNone)
-        return;
-    if (TransportKind == TransportTcp) {
-        OpenTcp();
-        WaitLinkState(1);
-        return;
-    }
-    OpenLink();
+    OpenLink();  // kind none opens nothing; TCP waits up to 12 s for the connection
 }
 
 TTComXDlg::~TTComXDlg()
