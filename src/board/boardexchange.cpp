@@ -5,6 +5,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 
+#include <algorithm>
 #include <utility>
 
 BoardRequest BoardRequest::Ack(QByteArray data, int force, QString title)
@@ -24,10 +25,14 @@ BoardRequest BoardRequest::Response(QByteArray data, int timeoutMs, int force, Q
     return r;
 }
 
-const uint8_t* BoardExchange::Response() const
+void BoardExchange::KeepReply()
 {
-    static const uint8_t none[DecoderState::BufferSize] = {};
-    return m_link ? m_link->Response() : none;
+    m_reply.fill(0);
+    if (!m_link)
+        return;
+    const uint8_t* frame = m_link->Response();
+    const size_t length = std::min<size_t>(size_t(frame[3]) + 7, m_reply.size());  // LEN + 7 bytes
+    std::copy(frame, frame + length, m_reply.begin());
 }
 
 bool BoardExchange::Run(const BoardRequest& request)
@@ -60,6 +65,10 @@ bool BoardExchange::Run(const BoardRequest& request)
     // WaitAck judges Response[2], which a frame of another kind (one the decoder does
     // not copy) leaves holding the previous ACK: only a decoded ACK is this answer.
     acked = acked && m_link->ResponseCode() == rc::Ack;
+    if (acked)
+        KeepReply();
+    else
+        m_reply.fill(0);
     if (secret && acked)
         m_link->SetRxTraceRedacted(false);
     return acked;

@@ -4,8 +4,11 @@
 // written with the handler's force flag), send it, wait for the answer and tell the
 // handler whether an ACK came. The handler then judges LEN and echo bytes in
 // Response() with the plain parsers of boardreplies.h and writes its lines.
+#include "decode/responsedecoder.h"
+
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 class AppLog;
@@ -41,12 +44,19 @@ public:
     // or another command is still waiting for its answer.
     bool Run(const BoardRequest& request);
 
-    // The link's copy of the last answer (readable over the longest frame).
-    const uint8_t* Response() const;
+    // The answer of the last successful Run (or KeepReply), readable over the
+    // longest frame. Positions past that frame read 0: the link's own copy keeps
+    // bytes of earlier, longer answers there (a password, for one), and the items
+    // that read fixed positions without a LEN check must not show them.
+    const uint8_t* Response() const { return m_reply.data(); }
+    // Takes the link's last answer as the reply; Run does this itself. For answers
+    // the link waited for on its own behalf (the reader/writer requests).
+    void KeepReply();
     TTComXDlg* Link() const { return m_link; }
     AppLog& Log() const { return m_log; }
 
 private:
     TTComXDlg* m_link;
     AppLog& m_log;
+    std::array<uint8_t, DecoderState::BufferSize> m_reply{};
 };

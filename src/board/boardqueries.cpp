@@ -74,10 +74,12 @@ void BoardQueries::MenuRwAnswer()
 {
     // The link built, traced and sent the reader/writer's request itself.
     TTComXDlg* link = m_exchange.Link();
-    if (link && link->WaitAck() && link->ResponseCode() == rc::Ack)  // see BoardExchange::Run
+    if (link && link->WaitAck() && link->ResponseCode() == rc::Ack) {  // see BoardExchange::Run
+        m_exchange.KeepReply();
         LogLine(QStringLiteral("OK: ") + IdentityText(m_exchange.Response()), Always);
-    else
+    } else {
         LogLine(QStringLiteral("NG"), Always);
+    }
 }
 
 void BoardQueries::MenuRwRomVersion()

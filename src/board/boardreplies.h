@@ -5,8 +5,8 @@
 // that fails its LEN or echo check gives no value even though it was an ACK.
 //
 // Response holds a whole frame of the longest length, so reading a fixed position
-// past a short reply stays inside it; texts and byte runs are taken only as far as
-// LEN reaches.
+// past a short reply stays inside it (BoardExchange gives 0 there, never bytes of an
+// earlier answer); texts and byte runs are taken only as far as LEN reaches.
 #include "board/records.h"
 
 #include <QString>

@@ -123,11 +123,16 @@ private slots:
     void setSysDousaParam();
     void setSysDousaParamIgnoresNack();
     void passwordNeverReachesTheLog();
+    void latePasswordReplyStaysRedacted();
+    void staleReplyBytesNeverReachTheLog_data();
+    void staleReplyBytesNeverReachTheLog();
     void ssidListIsSilentWithoutDebugDisplay();
     void tcpIpShortReplySucceedsUnchanged();
     void startupReadFillsEverything();
     void startupReadStopsAtFailedUartRead_data();
     void startupReadStopsAtFailedUartRead();
+    void startupChainStopsAtItsFirstFailure_data();
+    void startupChainStopsAtItsFirstFailure();
     void startupReadWithoutModeWord();
     void startupLogWithDebugOff();
 };
@@ -265,6 +270,66 @@ void TestBoardExchange::passwordNeverReachesTheLog()
     QVERIFY(b.memo.lines.join('\n').contains(QStringLiteral("RX:02 00 30 07 05 24 0A")));
 }
 
+void TestBoardExchange::latePasswordReplyStaysRedacted()
+{
+    // The password read ended without its answer; the answer carrying the password
+    // comes in afterwards, with no wait running. Its RX trace shows only the count.
+    Bench b;
+    b.DebugOn();
+    b.Answer("03 02", Hex("03 02") + "HomeNet");
+    b.board->Answer(Hex("03 03"), ScriptedBoard::Nack());
+    QString ssid, password;
+    QVERIFY(!b.queries->ReadWifiStation(ssid, password));
+    QVERIFY(password.isEmpty());
+    b.memo.lines.clear();
+    b.pty.write(ScriptedBoard::Ack(Hex("03 03") + Password));
+    QTRY_VERIFY(b.memo.lines.join('\n').contains(QStringLiteral("RX:")));
+    const QString all = b.memo.lines.join('\n');
+    QVERIFY2(!all.contains(HexOf(Password.left(4))), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("bytes)")), qPrintable(all));
+}
+
+void TestBoardExchange::staleReplyBytesNeverReachTheLog_data()
+{
+    // Menu items that read fixed positions without a LEN check, each answered by a
+    // short reply: what they show must not depend on what earlier answers left in
+    // the link's copy of the last frame (here the station password).
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("IP Address") << 0 << Hex("03 73") << Hex("03");
+    QTest::newRow("mode report, WiFi, LEN 2") << 1 << Hex("09") << Hex("09 03");
+    QTest::newRow("WiFi Ap Info, LEN 2") << 2 << Hex("03 71") << Hex("03 71");
+}
+
+void TestBoardExchange::staleReplyBytesNeverReachTheLog()
+{
+    QFETCH(int, menu);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    Bench b;
+    b.board->Answer(request, ScriptedBoard::Ack(reply));
+    WiFi_AP ap;
+    auto runMenu = [&] {
+        b.memo.lines.clear();
+        switch (menu) {
+        case 0: b.queries->MenuIpAddress(); break;
+        case 1: b.queries->MenuModeInfo(); break;
+        default: b.queries->MenuWifiApInfo(ap); break;
+        }
+        return b.memo.lines;
+    };
+    const QStringList onFreshLink = runMenu();
+    QVERIFY(!onFreshLink.isEmpty());
+
+    const QByteArray longPassword = "station-passphrase:0123456789-abcdefghijklmnopqrstuvwxyz!";
+    b.Answer("03 03", Hex("03 03") + longPassword);
+    BoardRequest read = BoardRequest::Ack(Hex("03 03"), 0);
+    read.secret = BoardRequest::Secret::InReply;
+    QVERIFY(b.queries->Exchange().Run(read));
+    QCOMPARE(runMenu(), onFreshLink);
+}
+
 void TestBoardExchange::ssidListIsSilentWithoutDebugDisplay()
 {
     Bench b;
@@ -343,6 +408,50 @@ void TestBoardExchange::startupReadStopsAtFailedUartRead()
     QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::ChainStopped);
     QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3", "select3", "change", "change"}));
     QCOMPARE(b.board->requests.last(), Hex("03 01"));  // nothing asked after the UART read
+}
+
+void TestBoardExchange::startupChainStopsAtItsFirstFailure_data()
+{
+    // The failing query, the board's answer to it (empty: silence), the groups shown
+    // before it, and whether the failing query writes "NG" itself.
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("writesNg");
+    const QByteArray nack = ScriptedBoard::Nack();
+    QTest::newRow("UART reply of LEN 3") << Hex("03 01") << ScriptedBoard::Ack(Hex("03 01 25")) << QStringList() << true;
+    QTest::newRow("SSID refused") << Hex("03 02") << nack << QStringList{"uart"} << false;
+    QTest::newRow("password refused") << Hex("03 03") << nack << QStringList{"uart"} << false;
+    QTest::newRow("TCP/IP refused") << Hex("03 04") << nack << QStringList{"uart", "station"} << true;
+    QTest::newRow("access point echo differs") << Hex("03 71") << ScriptedBoard::Ack(Hex("03 72 01 04 A8 C0 50 00"))
+                                               << QStringList{"uart", "station", "tcpip"} << true;
+    QTest::newRow("Bluetooth MAC silent") << Hex("03 06") << QByteArray()
+                                          << QStringList{"uart", "station", "tcpip", "ap"} << true;
+}
+
+void TestBoardExchange::startupChainStopsAtItsFirstFailure()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, writesNg);
+    Bench b;
+    b.log.DebugDisplay = 1;  // the chain's own lines, without request traces
+    b.AnswerEverything(0x0003);
+    if (answer.isEmpty())
+        b.board->Forget(request);
+    else
+        b.board->Answer(request, answer);
+    RecordingView v;
+    Records rec;
+    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::ChainStopped);
+    const QStringList head{"rom", "model", "sta", "mac1", "mac2", "mac3", "select2", "change"};
+    QCOMPARE(v.calls, head + shown + QStringList{"change"});
+    QCOMPARE(b.board->requests.last(), request);  // nothing asked after it
+    QCOMPARE(b.memo.lines.last() == QLatin1String("NG"), writesNg);
+    if (!shown.contains("ap"))
+        QCOMPARE(rec.ap.APPort, uint16_t(0));  // the record stays as it was
+    QCOMPARE(rec.bt, BtTargetMac{});
 }
 
 void TestBoardExchange::startupReadWithoutModeWord()
