@@ -19,7 +19,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(new Ui::TAboutBox)
         l->setFont(fixed);
         l->setStyleSheet(QStringLiteral("color: blue;"));
     }
-    ui->Comments->setStyleSheet(QStringLiteral("color: #00C000;"));
+    ui->Comments->setStyleSheet(QStringLiteral("color: lime;"));
     ui->ProgramIcon->setPixmap(ProgramIconPixmap(32));
 
     ui->Version->setText(QStringLiteral("     Version ") + VersionText(2));

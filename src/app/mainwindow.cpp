@@ -119,6 +119,8 @@ void TQuenboAppForm::SetupLook()
     memoFont.setFixedPitch(true);
     ui->Memo1->setFont(memoFont);
     ui->Memo1->setMaximumBlockCount(0);
+    // The WiFi password shows as asterisks on every platform; styles differ (dots).
+    ui->EdPass->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 
     ui->FileNew1->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     ui->FileOpen1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));

@@ -201,6 +201,9 @@ void BoardConnector::ShowWait(TGuage1Dlg& dlg, const QString& text)
     dlg.activateWindow();
     QCoreApplication::processEvents();
     m_host.HostWindow()->setEnabled(false);
+    // Disabling the main window also disables the windows it owns; the wait window
+    // stays a live window of its own, its text not greyed out.
+    dlg.setEnabled(true);
 }
 
 bool BoardConnector::CheckBoard(int timeoutMs)

@@ -4,6 +4,7 @@
 #include "link/userprompt.h"
 #include "ui_opencomdlg.h"
 
+#include <QSignalBlocker>
 #include <QTimer>
 
 TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent, TEnumCom::Source source)
@@ -11,7 +12,9 @@ TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent, TEnumCom::Source source)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    connect(ui->LBComPort, &QListWidget::itemClicked, this, &TOpenCom1Dlg::EntryClick);
+    // The label follows every choice the user makes in the list, by mouse or by the
+    // arrow keys; refilling the list (Fill) is not a choice and leaves the label alone.
+    connect(ui->LBComPort, &QListWidget::itemSelectionChanged, this, &TOpenCom1Dlg::EntryClick);
     connect(ui->CBAutoCheck, &QCheckBox::clicked, this, &TOpenCom1Dlg::UpdateCheckBoxes);
     connect(ui->Button1, &QPushButton::clicked, this, [] { LaunchDeviceManager(); });
     connect(ui->Button2, &QPushButton::clicked, this, [] { LaunchBluetoothSettings(); });
@@ -54,6 +57,7 @@ QList<COMPPORT_NMAE> TOpenCom1Dlg::CurrentPorts() const
 
 void TOpenCom1Dlg::Fill(const QList<COMPPORT_NMAE>& ports)
 {
+    const QSignalBlocker quiet(ui->LBComPort);
     m_listed = ports;
     ui->LBComPort->clear();
     for (const COMPPORT_NMAE& p : ports)
@@ -127,7 +131,11 @@ int TOpenCom1Dlg::ParityIndex() const
 
 void TOpenCom1Dlg::EntryClick()
 {
-    ui->STComPort->setText(SelectedEntry());
+    // A Ctrl+click can clear the selection of a single-selection list; the label
+    // then keeps the last choice, as it does after a refill.
+    const QString entry = SelectedEntry();
+    if (!entry.isEmpty())
+        ui->STComPort->setText(entry);
 }
 
 void TOpenCom1Dlg::UpdateCheckBoxes()

@@ -266,7 +266,10 @@ void TestMainWindow::creationState()
     QCOMPARE(sel->count(), 4);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(sel->itemText(i), items.at(i));
-    QCOMPARE(Child<QLineEdit>(&w, QStringLiteral("EdPass"))->echoMode(), QLineEdit::Password);
+    auto* pass = Child<QLineEdit>(&w, QStringLiteral("EdPass"));
+    QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    pass->setText(QStringLiteral("s3cret"));
+    QCOMPARE(pass->displayText(), QStringLiteral("******"));
     QVERIFY(Child<NumberEdit>(&w, QStringLiteral("EdAddr3"))->hexMode());
     QCOMPARE(Child<NumberEdit>(&w, QStringLiteral("EdTCPPort"))->maximum(), 65535);
     QCOMPARE(Child<NumberEdit>(&w, QStringLiteral("EdMask1"))->maximum(), 255);

@@ -3,6 +3,7 @@
 // behind it. Short probe times come from a settings file in a temporary folder.
 #include "app/mainwindow.h"
 #include "connect/boardconnector.h"
+#include "connect/guagedlg.h"
 #include "connect/opencomdlg.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
@@ -197,8 +198,23 @@ void TestDetection::speedScanOrderAndStoredSpeed()
                 [&](const QString& text) { labels.append(text); });
         return int(QDialog::Accepted);
     };
+    // At every probe the main window is disabled, while the scan's wait window and
+    // the probe's own stay live (not greyed out by their disabled owner).
+    int probesSeen = 0, waitsDisabled = 0;
+    bool windowEverEnabled = false;
+    connect(m_board.get(), &sim::SimBoard::requestReceived, this, [&](const QByteArray& frame) {
+        if (frame != ProbeFrame)
+            return;
+        ++probesSeen;
+        windowEverEnabled |= m_window->isEnabled();
+        for (const TGuage1Dlg* wait : m_window->findChildren<TGuage1Dlg*>())
+            waitsDisabled += wait->isEnabled() ? 0 : 1;
+    });
     QVERIFY(StartWindow(20000));
     QVERIFY(m_connected);
+    QCOMPARE(probesSeen, 6);
+    QVERIFY(!windowEverEnabled);
+    QCOMPARE(waitsDisabled, 0);
     const QString port = m_board->ptySlavePath();
     const QStringList tries = labels.filter(QStringLiteral("Check PORT : "));
     QCOMPARE(tries, (QStringList{"Check PORT : " + port + " 9600bps", "Check PORT : " + port + " 19.2kbps",

@@ -98,6 +98,14 @@ void TestOpenComDlg::entryClickShowsEntry()
     const QRect r = list->visualItemRect(list->item(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     QCOMPARE(Child<QLabel>(&dlg, "STComPort")->text(), QStringLiteral("COM2(b)"));
+    // Choosing with the arrow keys is a choice too.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(Child<QLabel>(&dlg, "STComPort")->text(), QStringLiteral("COM1(a)"));
+    // Ctrl+click on the chosen entry clears the selection but not the label.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(0)).center());
+    QCOMPARE(Child<QLabel>(&dlg, "STComPort")->text(), QStringLiteral("COM1(a)"));
 }
 
 void TestOpenComDlg::hotPlugRefreshClearsSelection()
