@@ -135,6 +135,8 @@ private slots:
     void startupChainStopsAtItsFirstFailure();
     void startupReadWithoutModeWord();
     void startupLogWithDebugOff();
+    void startupLogWithDebugDisplay_data();
+    void startupLogWithDebugDisplay();
 };
 
 void TestBoardExchange::initTestCase()
@@ -481,6 +483,53 @@ void TestBoardExchange::startupLogWithDebugOff()
     QCOMPARE(b.memo.lines, (QStringList{"Version: 1.0.3", "NG: Read Model Name", "STA : 24-0A-C4-12-34-56",
                                         "AP  : 24-0A-C4-12-34-57", "BT  : 24-0A-C4-12-34-58",
                                         "LAN : 24-0A-C4-12-34-59"}));
+}
+
+void TestBoardExchange::startupLogWithDebugDisplay_data()
+{
+    QTest::addColumn<bool>("traces");
+    QTest::newRow("without request traces") << false;
+    QTest::newRow("with request traces") << true;
+}
+
+void TestBoardExchange::startupLogWithDebugDisplay()
+{
+    // Debug display on: the lines of the parameter chain (written with force 0) join
+    // the identity lines; with frame tracing on, each request's hex line comes first
+    // (the two identity reads with their title). The password is never among them.
+    QFETCH(bool, traces);
+    Bench b;
+    b.log.DebugDisplay = 1;
+    b.link->fDispTxInfo = traces ? 1 : 0;
+    b.AnswerEverything(0x0004);
+    RecordingView v;
+    Records rec;
+    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::Complete);
+
+    auto trace = [traces](const char* data, const QString& title = {}) {
+        QStringList lines;
+        if (traces) {
+            if (!title.isEmpty())
+                lines << title;
+            lines << LogHexLine(*BuildFrame(0x00, BOARD_CMD, Hex(data)));
+        }
+        return lines;
+    };
+    QStringList expected;
+    expected << trace("90", QStringLiteral("ＲＯＭのバージョン情報")) << "Version: 1.0.3"
+             << trace("93", QStringLiteral("Model Name")) << "Model  : ZN-KB05"
+             << trace("05") << "STA : 24-0A-C4-12-34-56"
+             << trace("07 01") << "AP  : 24-0A-C4-12-34-57"
+             << trace("07 02") << "BT  : 24-0A-C4-12-34-58"
+             << trace("07 03") << "LAN : 24-0A-C4-12-34-59"
+             << trace("00")
+             << trace("03 01")
+             << trace("03 02") << "HomeNet"
+             << trace("03 03")
+             << trace("03 04") << "OK"
+             << trace("03 71") << "IP  : 192.168.4.1" << "Port: 80" << "AP  : KB05"
+             << trace("03 06") << "Mac address(BT): 11-22-33-44-55-66";
+    QCOMPARE(b.memo.lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestBoardExchange)
