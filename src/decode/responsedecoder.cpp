@@ -188,11 +188,20 @@ QStringList DecodeLcdBoardResponse(const uint8_t* r)
     return lines;
 }
 
-QStringList DecodeFrame(const uint8_t* f, DecoderState& state)
+QStringList DecodeFrame(const uint8_t* frameBuffer, DecoderState& state)
 {
-    const int len = f[3];
+    const int len = frameBuffer[3];
+    // Work on the frame alone: fixed positions past a short frame read 0, never the
+    // leftovers of an earlier frame in the assembler's buffer.
+    uint8_t f[DecoderState::BufferSize] = {};
+    std::memcpy(f, frameBuffer, size_t(len + 7));
     const uint8_t* data = f + 4;
-    auto copy = [&] { std::memcpy(state.Response, f, size_t(len + 7)); };
+    // The copy clears what lies past the frame: a short answer must never show bytes
+    // of an earlier one (such as the station password) at fixed positions.
+    auto copy = [&] {
+        std::memcpy(state.Response, f, size_t(len + 7));
+        std::memset(state.Response + len + 7, 0, size_t(DecoderState::BufferSize - (len + 7)));
+    };
     QStringList lines;
     switch (f[2]) {
     case 0x30:  // ACK

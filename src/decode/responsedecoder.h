@@ -21,7 +21,8 @@ constexpr int TagReport = 11; // 'l'
 }  // namespace rc
 
 // What the waiting side reads. Buffers are large enough for the longest frame, so a
-// handler reading a fixed position past a short reply stays inside them.
+// handler reading a fixed position past a short reply stays inside them and reads 0
+// there (the copy clears the rest).
 struct DecoderState {
     static constexpr int BufferSize = 272;
     int ResponseCode = 0;
@@ -30,9 +31,9 @@ struct DecoderState {
     uint8_t Response[BufferSize] = {};
 };
 
-// Decodes the frame at the start of frameBuffer (BufferSize bytes, LEN at index 3)
-// and returns the explanatory lines in order. Bytes past the frame are never used
-// for the tag report; other fixed positions read the buffer as it stands.
+// Decodes the frame at the start of frameBuffer (LEN at index 3, LEN + 7 bytes) and
+// returns the explanatory lines in order. Fixed positions past a short frame read 0;
+// the tag report never reads past the ETX.
 QStringList DecodeFrame(const uint8_t* frameBuffer, DecoderState& state);
 
 // Lines for an ACK that answers the reader/writer's control command ('O').

@@ -400,7 +400,9 @@ void TTComXDlg::AssembleFrames()
 void TTComXDlg::ReportSumError()
 {
     LinkLog(QStringLiteral("SUM EEROR"));
-    const QString bytes = LogHexLine(Assembler.FrameBuffer, Assembler.FrameEnd);  // without the CR
+    // Without the CR; while a secret is in flight only the count, as in the RX trace.
+    const QString bytes = m_rxRedacted ? QStringLiteral("(%1 bytes)").arg(Assembler.FrameEnd)
+                                       : LogHexLine(Assembler.FrameBuffer, Assembler.FrameEnd);
     UserPrompt::Current().Message(UserPrompt::Kind::Confirmation, UserPrompt::Buttons::Yes, QStringLiteral("Quenbo"),
                                   QStringLiteral("SUM EEROR: ") + bytes);
 }

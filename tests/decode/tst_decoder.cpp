@@ -134,6 +134,16 @@ void TestDecoder::responseKeepsLastCopiedFrame()
     std::memcpy(buffer, z.constData(), size_t(z.size()));
     DecodeFrame(buffer, state);
     QCOMPARE(state.ResponseCode, 3);
+
+    // A shorter copied frame clears what the longer one left behind.
+    const QByteArray longer = MakeFrame(0, 0x30, {0x03, 0x03, 'p', 'a', 's', 's', 'w', 'o', 'r', 'd'});
+    std::memcpy(buffer, longer.constData(), size_t(longer.size()));
+    DecodeFrame(buffer, state);
+    const QByteArray shorter = MakeFrame(0, 0x30, {0x73});
+    std::memcpy(buffer, shorter.constData(), size_t(shorter.size()));
+    DecodeFrame(buffer, state);
+    for (int k = int(shorter.size()); k < DecoderState::BufferSize; ++k)
+        QCOMPARE(state.Response[k], uint8_t(0));
 }
 
 void TestDecoder::tagReportNeverReadsPastTheFrame()
@@ -160,6 +170,13 @@ void TestDecoder::tagReportNeverReadsPastTheFrame()
     const QStringList bigLines = DecodeFrame(buffer, state);
     QCOMPARE(bigLines.size(), 1);
     QCOMPARE(bigLines[0].size(), 7 + 253 * 3);  // every byte up to the ETX, none after
+
+    // A short 'I' frame shows zeros where its UID bytes are missing, not leftovers.
+    std::memset(buffer, 0xEE, sizeof buffer);
+    const QByteArray uid = MakeFrame(0, 0x49, {0x00, 0x11});
+    std::memcpy(buffer, uid.constData(), size_t(uid.size()));
+    // DATA[8] .. DATA[1]: four zeros past the frame, then CR, SUM 0x61, ETX and 0x11.
+    QCOMPARE(DecodeFrame(buffer, state), QStringList{QStringLiteral("UID2: 000000000D610311")});
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)

@@ -229,6 +229,13 @@ void TestAssembler::rxTraceLineAndRedaction()
     b.feed(kVersionAck);
     b.run();
     QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:(13 bytes)")});
+
+    // A corrupted frame carrying the secret is not dumped in the SUM box either.
+    QByteArray bad = kVersionAck;
+    bad[11] = char(bad[11] ^ 0x01);
+    b.feed(bad);
+    b.run();
+    QCOMPARE(b.prompt.Texts(), QStringList{QStringLiteral("SUM EEROR: (12 bytes)")});
 }
 
 QTEST_GUILESS_MAIN(TestAssembler)
