@@ -7,6 +7,7 @@
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "widgets/numberedit.h"
+#include "support/testsupport.h"
 #include "widgets/radiogroup.h"
 
 #include <QAction>
@@ -27,14 +28,6 @@
 #include <QtTest>
 
 namespace {
-template <typename T>
-T* Child(QObject* parent, const QString& name)
-{
-    T* w = parent->findChild<T*>(name);
-    if (!w)
-        qFatal("control %s missing", qPrintable(name));
-    return w;
-}
 
 QStringList MemoLines(TQuenboAppForm& w)
 {

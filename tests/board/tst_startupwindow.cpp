@@ -10,6 +10,7 @@
 #include "link/userprompt.h"
 #include "sim/simboard.h"
 #include "widgets/numberedit.h"
+#include "support/testsupport.h"
 #include "widgets/radiogroup.h"
 
 #include <QAction>
@@ -30,14 +31,6 @@
 #include <unistd.h>
 
 namespace {
-template <typename T>
-T* Child(QObject* parent, const QString& name)
-{
-    T* w = parent->findChild<T*>(name);
-    if (!w)
-        qFatal("control %s missing", qPrintable(name));
-    return w;
-}
 QString Text(QObject* w, const char* name) { return Child<QLabel>(w, QString::fromLatin1(name))->text(); }
 int Value(QObject* w, const char* name) { return Child<NumberEdit>(w, QString::fromLatin1(name))->value(); }
 int Index(QObject* w, const char* name) { return Child<RadioGroup>(w, QString::fromLatin1(name))->itemIndex(); }

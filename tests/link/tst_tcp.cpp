@@ -13,13 +13,6 @@
 #include <QtTest>
 
 namespace {
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 QString DebugIni(QTemporaryDir& dir)
 {
     const QString ini = dir.filePath(QStringLiteral("q.ini"));
@@ -29,14 +22,6 @@ QString DebugIni(QTemporaryDir& dir)
     return ini;
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(10);
-    return done();
-}
 }  // namespace
 
 class TestTcp : public QObject {

@@ -113,22 +113,6 @@ std::unique_ptr<QIODevice> OpenClient(SimBoard& board, const QString& transport)
 
 QByteArray Nack(uint8_t code) { return *BuildFrame(0, frame::NACK, QByteArray(1, char(code))); }
 
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(10);
-    return done();
-}
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 #include "support/testsupport.h"
 #include "link/frame.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QTcpServer>
+#include <QTest>
 
 QByteArray Hex(const char* spaced)
 {
@@ -14,4 +17,20 @@ QByteArray MakeFrame(uint8_t adr, uint8_t cmd, std::initializer_list<uint8_t> da
     for (uint8_t b : data)
         d.append(char(b));
     return *BuildFrame(adr, cmd, d);
+}
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
 }

@@ -1,14 +1,31 @@
 #pragma once
 // Small fixtures shared by the tests.
 #include <QByteArray>
+#include <QObject>
 #include <QString>
-#include <initializer_list>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 // "02 00 45 01" → bytes.
 QByteArray Hex(const char* spaced);
 // The frame with ADR/CMD/data and a correct SUM (test shorthand for BuildFrame).
 QByteArray MakeFrame(uint8_t adr, uint8_t cmd, std::initializer_list<uint8_t> data);
+
+// A loopback TCP port nobody listens on (free at the moment of the call).
+quint16 FreePort();
+// Runs the event loop until the condition holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms = 3000);
+
+// A child control by objectName; a missing one ends the test at once.
+template <typename T>
+T* Child(QObject* parent, const QString& name)
+{
+    T* w = parent->findChild<T*>(name);
+    if (!w)
+        qFatal("control %s missing", qPrintable(name));
+    return w;
+}
 
 // A pseudo-terminal pair opened by the test: the master side stays with the test,
 // the slave path is what QSerialPort opens.
