@@ -50,7 +50,7 @@ void TestRwLink::operationModeNackOrSilence()
     QElapsedTimer t;
     t.start();
     QVERIFY(!f.link->ReadOperationMode(m1, m2, m3));
-    QVERIFY(t.elapsed() >= 2000);
+    QVERIFY(t.elapsed() >= 1999);  // whole-millisecond tick: up to 1 ms earlier by this clock
     QCOMPARE(m1 + m2 + m3, 21);  // outputs unchanged
     QCOMPARE(f.memo.lines.mid(2), tail);
 }

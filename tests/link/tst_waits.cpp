@@ -79,7 +79,9 @@ void TestWaits::judgement()
     QCOMPARE(got, result);
     QCOMPARE(f.memo.lines, lines);
     QCOMPARE(f.prompt.Texts(), boxes);
-    QVERIFY2(clock.elapsed() >= minMs, qPrintable(QString::number(clock.elapsed())));
+    // The link's tick counts whole milliseconds, so its time-out may end up to 1 ms
+    // earlier by this finer clock.
+    QVERIFY2(clock.elapsed() >= minMs - 1, qPrintable(QString::number(clock.elapsed())));
     if (minMs == 0)
         QVERIFY(clock.elapsed() < 1500);
 }
