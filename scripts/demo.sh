@@ -9,7 +9,7 @@ bash scripts/deps.sh
 build=${QUENBO_BUILD_DIR:-build}
 work=$(mktemp -d)
 echo "Building (log: $work/build.log) ..."
-if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug &&
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" &&
        cmake --build "$build" -j"$(nproc)" --target quenbo quenbo-sim; } >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log" >&2
   exit 1
