@@ -25,14 +25,10 @@ BoardRequest BoardRequest::Response(QByteArray data, int timeoutMs, int force, Q
     return r;
 }
 
-void BoardExchange::KeepReply()
+const uint8_t* BoardExchange::Response() const
 {
-    m_reply.fill(0);
-    if (!m_link)
-        return;
-    const uint8_t* frame = m_link->Response();
-    const size_t length = std::min<size_t>(size_t(frame[3]) + 7, m_reply.size());  // LEN + 7 bytes
-    std::copy(frame, frame + length, m_reply.begin());
+    static const uint8_t none[DecoderState::BufferSize] = {};
+    return m_link ? m_link->Response() : none;
 }
 
 bool BoardExchange::Run(const BoardRequest& request)
@@ -60,15 +56,8 @@ bool BoardExchange::Run(const BoardRequest& request)
         m_log.WriteLog(LogHexLine(*frame), request.force);
     }
     m_link->SendFrame(*frame);
-    bool acked = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
-                                                         : m_link->WaitResponse(rc::Ack, request.timeoutMs);
-    // WaitAck judges Response[2], which a frame of another kind (one the decoder does
-    // not copy) leaves holding the previous ACK: only a decoded ACK is this answer.
-    acked = acked && m_link->ResponseCode() == rc::Ack;
-    if (acked)
-        KeepReply();
-    else
-        m_reply.fill(0);
+    const bool acked = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
+                                                               : m_link->WaitResponse(rc::Ack, request.timeoutMs);
     if (secret && acked)
         m_link->SetRxTraceRedacted(false);
     return acked;

@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <array>
 #include <cstdint>
 
 class AppLog;
@@ -44,19 +43,14 @@ public:
     // or another command is still waiting for its answer.
     bool Run(const BoardRequest& request);
 
-    // The answer of the last successful Run (or KeepReply), readable over the
-    // longest frame. Positions past that frame read 0: the link's own copy keeps
-    // bytes of earlier, longer answers there (a password, for one), and the items
-    // that read fixed positions without a LEN check must not show them.
-    const uint8_t* Response() const { return m_reply.data(); }
-    // Takes the link's last answer as the reply; Run does this itself. For answers
-    // the link waited for on its own behalf (the reader/writer requests).
-    void KeepReply();
+    // The link's copy of the last answer, readable over the longest frame. Positions
+    // past that frame read 0 (the decoder clears them), so items that read fixed
+    // positions without a LEN check never show bytes of an earlier answer.
+    const uint8_t* Response() const;
     TTComXDlg* Link() const { return m_link; }
     AppLog& Log() const { return m_log; }
 
 private:
     TTComXDlg* m_link;
     AppLog& m_log;
-    std::array<uint8_t, DecoderState::BufferSize> m_reply{};
 };

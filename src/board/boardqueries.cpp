@@ -74,8 +74,7 @@ void BoardQueries::MenuRwAnswer()
 {
     // The link built, traced and sent the reader/writer's request itself.
     TTComXDlg* link = m_exchange.Link();
-    if (link && link->WaitAck() && link->ResponseCode() == rc::Ack) {  // see BoardExchange::Run
-        m_exchange.KeepReply();
+    if (link && link->WaitAck()) {
         LogLine(QStringLiteral("OK: ") + IdentityText(m_exchange.Response()), Always);
     } else {
         LogLine(QStringLiteral("NG"), Always);
