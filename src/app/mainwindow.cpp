@@ -42,7 +42,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     SettingsLoaded = 0;
     Log.DebugDisplay = 0;
     IniPath = Start.IniPath.isEmpty() ? DefaultIniPath() : Start.IniPath;
-    Option = ReadOptionSection(IniPath, TcpIp.ModeFlags);
+    Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags);
 
     SetupLook();
     SetupActions();
@@ -206,7 +206,7 @@ void TQuenboAppForm::ApplyPages(const panel::PageSelection& s)
 
 void TQuenboAppForm::CBIBSelChange()
 {
-    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), TcpIp.ModeFlags));
+    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp.ModeFlags));
     UpdateTcpFields();
 }
 
@@ -393,7 +393,7 @@ void TQuenboAppForm::closeEvent(QCloseEvent* event)
 
 bool TQuenboAppForm::FormCloseQuery()
 {
-    WriteOptionSection(IniPath, Option, TcpIp.ModeFlags);
+    WriteOptionSection(IniPath, Option, Board.TcpIp.ModeFlags);
     Timer1->stop();
     return true;
 }

@@ -4,7 +4,7 @@
 // options read from the settings file, the board-side copies of the settings and,
 // from the first show until closing, the link object.
 #include "app/startoptions.h"
-#include "board/records.h"
+#include "board/boardconfig.h"
 #include "connect/boardconnector.h"
 #include "connect/settingsfile.h"
 #include "link/logmemo.h"
@@ -43,11 +43,7 @@ public:
     int SettingsLoaded = 0;
 
     // --- board-side copies, as last read from the board --------------------------
-    SYS_DOUSA_PARAM ModeWord = 0;
-    UartParam Uart;
-    TCPIPPARAM TcpIp;
-    WiFi_AP WiFiAp;
-    BtTargetMac BtMac{};
+    BoardConfig Board;
 
     // The link; nullptr until ConnectBoard created it and after the window closed.
     TTComXDlg* TComXDlg = nullptr;

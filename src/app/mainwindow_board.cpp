@@ -112,7 +112,7 @@ void TQuenboAppForm::StartupRead()
 {
     BoardQueries queries(TComXDlg, Log);
     WindowStartupView view(*this, m_closePending);
-    RunStartupRead(queries, {ModeWord, Uart, TcpIp, WiFiAp, BtMac}, view);
+    RunStartupRead(queries, Board, view);
 }
 
 void TQuenboAppForm::ESPMACWIFISTA1Click()
@@ -141,7 +141,7 @@ void TQuenboAppForm::SetupBoardQueryMenus()
     bind(ui->WiFiAPPassword1, &BoardQueries::MenuApPassword);
     bind(ui->WiFiSSID1, &BoardQueries::MenuSsidList);
     bind(ui->MnModeInfo, &BoardQueries::MenuModeInfo);
-    connect(ui->WiFiApName1, &QAction::triggered, this, [this] { BoardQueries(TComXDlg, Log).MenuWifiApInfo(WiFiAp); });
+    connect(ui->WiFiApName1, &QAction::triggered, this, [this] { BoardQueries(TComXDlg, Log).MenuWifiApInfo(Board.Ap); });
     for (QAction* a : {ui->ESPMACWIFISTA1, ui->ESPMACWIFISOFTAP1, ui->ESPMACBT1, ui->ESPMACETH1, ui->ESP32ChipRevision1,
                        ui->ESP32CPUFrequency1, ui->ESP32FlashChipSize1, ui->ESP32FlashFrequency1})
         connect(a, &QAction::triggered, this, &TQuenboAppForm::ESPMACWIFISTA1Click);

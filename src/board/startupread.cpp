@@ -10,7 +10,7 @@ constexpr int Debug = 0;
 
 // The parameter chain: each step reads one group and shows it; the first failure
 // ends the chain and leaves that group's and all later groups' controls as they were.
-bool RunParameterChain(BoardQueries& q, BoardRecords& rec, StartupView& view)
+bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
 {
     if (view.Cancelled() || !q.ReadUartParam(rec.Uart))
         return false;
@@ -20,6 +20,8 @@ bool RunParameterChain(BoardQueries& q, BoardRecords& rec, StartupView& view)
     QString password;
     if (view.Cancelled() || !q.ReadWifiStation(ssid, password))
         return false;
+    rec.StationSsid = ssid;
+    rec.StationPassword = password;
     view.ShowStation(ssid, password);
 
     if (view.Cancelled() || !q.ReadTcpIpParam(rec.TcpIp))
@@ -61,7 +63,7 @@ bool ReadIdentityAndAddresses(BoardQueries& q, StartupView& view)
 }
 }  // namespace
 
-StartupOutcome RunStartupRead(BoardQueries& q, BoardRecords rec, StartupView& view)
+StartupOutcome RunStartupRead(BoardQueries& q, BoardConfig& rec, StartupView& view)
 {
     if (!ReadIdentityAndAddresses(q, view))
         return StartupOutcome::Cancelled;

@@ -7,7 +7,7 @@
 // first failed query so that the panels never mix fresh and stale values.
 //
 // The window implements StartupView; each answer is shown as soon as it is read.
-#include "board/records.h"
+#include "board/boardconfig.h"
 
 #include <QString>
 
@@ -34,15 +34,6 @@ public:
     virtual bool Cancelled() const { return false; }
 };
 
-// The main window's board-side copies the read fills.
-struct BoardRecords {
-    SYS_DOUSA_PARAM& ModeWord;
-    UartParam& Uart;
-    TCPIPPARAM& TcpIp;
-    WiFi_AP& Ap;
-    BtTargetMac& BtMac;
-};
-
 enum class StartupOutcome {
     NoModeWord,    // the mode word was not answered; no parameter query was sent
     ChainStopped,  // a parameter query failed; later ones were not sent
@@ -52,4 +43,6 @@ enum class StartupOutcome {
 
 // Runs the read. Setting SettingsLoaded and updating the panel afterwards is the
 // window's part, in every case.
-StartupOutcome RunStartupRead(BoardQueries& queries, BoardRecords records, StartupView& view);
+// The read writes what it gets into config; groups the read did not reach keep their
+// previous values.
+StartupOutcome RunStartupRead(BoardQueries& queries, BoardConfig& config, StartupView& view);

@@ -301,13 +301,13 @@ void TestMainWindow::panelPages()
     auto* pc3 = Child<QTabWidget>(&w, QStringLiteral("PageControl3"));
     auto* sel = Child<QComboBox>(&w, QStringLiteral("CBIBSel"));
     // Start from the opposite state: WiFi with its headers shown, AP page, WiFi sheet.
-    w.TcpIp.ModeFlags = 0x40;
+    w.Board.TcpIp.ModeFlags = 0x40;
     sel->setCurrentIndex(2);
     w.CBIBSelChange();
     pc2->setCurrentWidget(Child<QWidget>(&w, QStringLiteral("LAN_Sheet")));
     pc3->setCurrentWidget(Child<QWidget>(&w, QStringLiteral("STA_Sheet")));
 
-    w.TcpIp.ModeFlags = uint8_t(modeFlags);
+    w.Board.TcpIp.ModeFlags = uint8_t(modeFlags);
     sel->setCurrentIndex(index);
     w.CBIBSelChange();
 
@@ -336,7 +336,7 @@ void TestMainWindow::apModeClickAlignsWithCheckBox()
     auto* pc3 = Child<QTabWidget>(&w, QStringLiteral("PageControl3"));
     auto* ap = Child<QCheckBox>(&w, QStringLiteral("CBAPMode"));
     // The board says access point (bit 6) although the check box is clear.
-    w.TcpIp.ModeFlags = 0x40;
+    w.Board.TcpIp.ModeFlags = 0x40;
     Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(2);
     w.CBIBSelChange();
     QCOMPARE(pc3->currentWidget()->objectName(), QStringLiteral("AP_Sheet"));
@@ -584,8 +584,8 @@ void TestMainWindow::closeWithoutLinkWritesOptions()
     }
     TQuenboAppForm w(Options());
     QCOMPARE(w.Option.ComPort, 4);
-    QCOMPARE(w.TcpIp.ModeFlags & 1, 1);
-    w.TcpIp.ModeFlags = 0;  // the board said LAN client
+    QCOMPARE(w.Board.TcpIp.ModeFlags & 1, 1);
+    w.Board.TcpIp.ModeFlags = 0;  // the board said LAN client
     QVERIFY(w.close());
     QFile f(ini);
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -98,14 +98,14 @@ struct RecordingView : StartupView {
     void ShowBtTargetMac(const BtTargetMac& m) override { calls << "bt"; bt = m; }
 };
 
-struct Records {
-    SYS_DOUSA_PARAM mode = 0xBEEF;
-    UartParam uart;
-    TCPIPPARAM tcp;
-    WiFi_AP ap;
-    BtTargetMac bt{};
-    BoardRecords Refs() { return {mode, uart, tcp, ap, bt}; }
-};
+// A configuration whose mode word is not a value the board sends, so a test sees
+// whether the read wrote it.
+BoardConfig UntouchedConfig()
+{
+    BoardConfig config;
+    config.ModeWord = 0xBEEF;
+    return config;
+}
 
 QString HexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 }  // namespace
@@ -363,8 +363,8 @@ void TestBoardExchange::startupReadFillsEverything()
     Bench b;
     b.AnswerEverything(0x0003);
     RecordingView v;
-    Records rec;
-    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::Complete);
+    BoardConfig rec = UntouchedConfig();
+    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::Complete);
 
     QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3", "select2", "change", "uart",
                                    "station", "tcpip", "ap", "bt", "change"}));
@@ -373,7 +373,7 @@ void TestBoardExchange::startupReadFillsEverything()
     QCOMPARE(v.id, QStringLiteral("ID  : 5634"));
     QCOMPARE(v.macKinds[1], QStringLiteral("AP  : 24-0A-C4-12-34-57"));
     QCOMPARE(v.macKinds[3], QStringLiteral("LAN : 24-0A-C4-12-34-59"));
-    QCOMPARE(rec.mode, SYS_DOUSA_PARAM(0x0003));
+    QCOMPARE(rec.ModeWord, SYS_DOUSA_PARAM(0x0003));
     QCOMPARE(v.uart.SpeedCode(), 5);
     QCOMPARE(v.uart.ParityCode(), 2);
     QCOMPARE(v.uart.FirstSpeedCode(), 3);
@@ -385,8 +385,10 @@ void TestBoardExchange::startupReadFillsEverything()
     QCOMPARE(v.ap.APName, QStringLiteral("AP  : KB05"));
     QCOMPARE(v.bt, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
     // The window's records hold what was shown.
-    QCOMPARE(rec.tcp.BoardPort, uint16_t(3335));
-    QCOMPARE(rec.bt, v.bt);
+    QCOMPARE(rec.TcpIp.BoardPort, uint16_t(3335));
+    QCOMPARE(rec.BtMac, v.bt);
+    QCOMPARE(rec.StationSsid, v.ssid);
+    QCOMPARE(rec.StationPassword, v.password);
 }
 
 void TestBoardExchange::startupReadStopsAtFailedUartRead_data()
@@ -406,8 +408,8 @@ void TestBoardExchange::startupReadStopsAtFailedUartRead()
     else
         b.board->Forget(Hex("03 01"));
     RecordingView v;
-    Records rec;
-    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::ChainStopped);
+    BoardConfig rec = UntouchedConfig();
+    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::ChainStopped);
     QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3", "select3", "change", "change"}));
     QCOMPARE(b.board->requests.last(), Hex("03 01"));  // nothing asked after the UART read
 }
@@ -445,15 +447,15 @@ void TestBoardExchange::startupChainStopsAtItsFirstFailure()
     else
         b.board->Answer(request, answer);
     RecordingView v;
-    Records rec;
-    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::ChainStopped);
+    BoardConfig rec = UntouchedConfig();
+    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::ChainStopped);
     const QStringList head{"rom", "model", "sta", "mac1", "mac2", "mac3", "select2", "change"};
     QCOMPARE(v.calls, head + shown + QStringList{"change"});
     QCOMPARE(b.board->requests.last(), request);  // nothing asked after it
     QCOMPARE(b.memo.lines.last() == QLatin1String("NG"), writesNg);
     if (!shown.contains("ap"))
-        QCOMPARE(rec.ap.APPort, uint16_t(0));  // the record stays as it was
-    QCOMPARE(rec.bt, BtTargetMac{});
+        QCOMPARE(rec.Ap.APPort, uint16_t(0));  // the record stays as it was
+    QCOMPARE(rec.BtMac, BtTargetMac{});
 }
 
 void TestBoardExchange::startupReadWithoutModeWord()
@@ -463,11 +465,11 @@ void TestBoardExchange::startupReadWithoutModeWord()
     b.board->Forget(Hex("00"));
     b.board->Forget(Hex("07 02"));  // a failed item leaves its caption empty
     RecordingView v;
-    Records rec;
-    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::NoModeWord);
+    BoardConfig rec = UntouchedConfig();
+    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::NoModeWord);
     QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3"}));
     QCOMPARE(v.macKinds[2], QString());
-    QCOMPARE(rec.mode, SYS_DOUSA_PARAM(0));  // cleared before the read
+    QCOMPARE(rec.ModeWord, SYS_DOUSA_PARAM(0));  // cleared before the read
     QCOMPARE(b.board->requests.last(), Hex("00"));
     QCOMPARE(v.selected, -1);
 }
@@ -478,8 +480,8 @@ void TestBoardExchange::startupLogWithDebugOff()
     b.AnswerEverything(0x0001);
     b.board->Forget(Hex("93"));
     RecordingView v;
-    Records rec;
-    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::Complete);
+    BoardConfig rec = UntouchedConfig();
+    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::Complete);
     QCOMPARE(b.memo.lines, (QStringList{"Version: 1.0.3", "NG: Read Model Name", "STA : 24-0A-C4-12-34-56",
                                         "AP  : 24-0A-C4-12-34-57", "BT  : 24-0A-C4-12-34-58",
                                         "LAN : 24-0A-C4-12-34-59"}));
@@ -503,8 +505,8 @@ void TestBoardExchange::startupLogWithDebugDisplay()
     b.link->fDispTxInfo = traces ? 1 : 0;
     b.AnswerEverything(0x0004);
     RecordingView v;
-    Records rec;
-    QCOMPARE(RunStartupRead(*b.queries, rec.Refs(), v), StartupOutcome::Complete);
+    BoardConfig rec = UntouchedConfig();
+    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::Complete);
 
     auto trace = [traces](const char* data, const QString& title = {}) {
         QStringList lines;

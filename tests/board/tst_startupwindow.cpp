@@ -177,7 +177,7 @@ void TestStartupWindow::firstShowFillsEveryControl()
 
     // The connection probe writes the word 0, but a board applies a written word only
     // when it restarts: the board still reports WiFi.
-    QCOMPARE(w.ModeWord, SYS_DOUSA_PARAM(0x0103));
+    QCOMPARE(w.Board.ModeWord, SYS_DOUSA_PARAM(0x0103));
     QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 2);
     QCOMPARE(Index(&w, "RGComSpeed"), 5);
     QCOMPARE(Index(&w, "RGParity"), 2);
@@ -276,7 +276,7 @@ void TestStartupWindow::silentModeWordLeavesUsb()
 
     QCOMPARE(Text(w.get(), "ST_Model"), QStringLiteral("Model  : ZN-KB05"));
     QCOMPARE(selector->currentText(), QStringLiteral("USB"));
-    QCOMPARE(w->ModeWord, SYS_DOUSA_PARAM(0));
+    QCOMPARE(w->Board.ModeWord, SYS_DOUSA_PARAM(0));
     QCOMPARE(ParameterControls(*w), before);
     const QByteArray last = board.receivedRequests().last();
     QCOMPARE(last.mid(2, 3), QByteArray::fromHex("450100"));  // the mode-word read was the last request
@@ -357,7 +357,7 @@ void TestStartupWindow::menuItemsLogTheirAnswers()
     QCOMPARE(lines.last(), lastLine);
     QVERIFY(!lines.contains(QStringLiteral("NG")));
     if (action == QLatin1String("WiFiApName1"))
-        QCOMPARE(w->WiFiAp.APPort, uint16_t(8080));  // into the window's record
+        QCOMPARE(w->Board.Ap.APPort, uint16_t(8080));  // into the window's record
     if (action == QLatin1String("MnModeInfo"))
         QCOMPARE(lines.size(), 15);
 }
