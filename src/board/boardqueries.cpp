@@ -228,15 +228,6 @@ bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, int force)
     return true;
 }
 
-bool BoardQueries::SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs)
-{
-    const QByteArray data = Bytes({SET_MODE_CMD, uint8_t(word & 0xFF), uint8_t(word >> 8)});
-    if (!m_exchange.Run(BoardRequest::Response(data, timeoutMs, Debug)))
-        return false;
-    LogLine(QStringLiteral("OK"), Debug);
-    return true;
-}
-
 void BoardQueries::MenuWifiApInfo(WiFi_AP& record) { ReadWifiAp(record, Always); }
 
 void BoardQueries::MenuApriTitle()

@@ -42,11 +42,6 @@ public:
     // Succeeds on any ACK; only a reply of LEN 9 changes mac.
     bool ReadBtTargetMac(BtTargetMac& mac, int force);
 
-    // Writes the operation-mode word (SET_MODE_CMD) and waits up to timeoutMs for
-    // the ACK; "OK" (debug only) on success. The board probe at connection uses it
-    // with the word 0.
-    bool SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs);
-
     // --- "ESP32" service menu (lines always written) -------------------------------
     void MenuRomVersion();      // RD_VERSION2
     void MenuModelName();       // RD_MODELNAME2

@@ -1,6 +1,7 @@
 #include "connect/boardconnector.h"
 
 #include "board/boardqueries.h"
+#include "board/boardwrites.h"
 #include "connect/guagedlg.h"
 #include "connect/opencomdlg.h"
 #include "connect/portchoice.h"
@@ -215,7 +216,7 @@ bool BoardConnector::CheckBoard(int timeoutMs)
     if (!m_link || m_cancelled)
         return false;
     QPointer<TTComXDlg> link(m_link);
-    const bool ack = BoardQueries(m_link, m_log).SetSysDousaParam(0, timeoutMs);  // the probe: mode word 0
+    const bool ack = BoardWrites(m_link, m_log).SetSysDousaParam(0, timeoutMs);  // the probe: mode word 0
     if (ack && link)
         QThread::msleep(uint32_t(std::max(0, m_option.WaitResetTime1)));  // the board settles after the mode write
     dlg.close();

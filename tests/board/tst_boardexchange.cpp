@@ -4,6 +4,7 @@
 // and stopping rules.
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
+#include "board/boardwrites.h"
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
 #include "board/startupread.h"
@@ -32,6 +33,7 @@ struct Bench {
     QTimer timer1;
     std::unique_ptr<ScriptedBoard> board;
     std::unique_ptr<BoardQueries> queries;
+    std::unique_ptr<BoardWrites> writes;
 
     Bench()
     {
@@ -43,6 +45,7 @@ struct Bench {
         timer1.start();
         board = std::make_unique<ScriptedBoard>(pty);
         queries = std::make_unique<BoardQueries>(link.get(), log);
+        writes = std::make_unique<BoardWrites>(link.get(), log);
     }
     // Debug display and both link traces on, as after the service gesture.
     void DebugOn()
@@ -122,6 +125,7 @@ private slots:
     void otherFrameKindIsNotAnAnswer();
     void setSysDousaParam();
     void setSysDousaParamIgnoresNack();
+    void sendRestartTitlesItsTrace();
     void passwordNeverReachesTheLog();
     void latePasswordReplyStaysRedacted();
     void staleReplyBytesNeverReachTheLog_data();
@@ -231,7 +235,7 @@ void TestBoardExchange::setSysDousaParam()
     Bench b;
     b.log.DebugDisplay = 1;
     b.Answer("01 04 00", Hex("01"));
-    QVERIFY(b.queries->SetSysDousaParam(0x0004, 2000));
+    QVERIFY(b.writes->SetSysDousaParam(0x0004, 2000));
     QCOMPARE(HexOf(b.board->frames.value(0)), QStringLiteral("02 00 45 03 01 04 00 03 52 0D"));
     QCOMPARE(b.memo.lines, QStringList{"OK"});
 }
@@ -243,9 +247,23 @@ void TestBoardExchange::setSysDousaParamIgnoresNack()
     b.board->Answer(Hex("01 00 00"), ScriptedBoard::Nack());
     QElapsedTimer t;
     t.start();
-    QVERIFY(!b.queries->SetSysDousaParam(0, 300));
+    QVERIFY(!b.writes->SetSysDousaParam(0, 300));
     QVERIFY(t.elapsed() >= 290);
     QVERIFY(!b.memo.lines.contains("OK"));
+}
+
+void TestBoardExchange::sendRestartTitlesItsTrace()
+{
+    Bench b;
+    b.DebugOn();
+    b.Answer("0A", Hex("0A"));
+    QVERIFY(b.writes->SendRestart(2000));
+    QCOMPARE(HexOf(b.board->frames.value(0)), QStringLiteral("02 00 45 01 0A 03 55 0D"));
+    // The title comes right before the hex line; no result line follows.
+    const int title = b.memo.lines.indexOf(QStringLiteral("RESTART_CMD: "));
+    QVERIFY(title >= 0);
+    QVERIFY(b.memo.lines.value(title + 1).contains(QStringLiteral("02 00 45 01 0A 03 55 0D")));
+    QVERIFY(!b.memo.lines.contains(QStringLiteral("OK")));
 }
 
 void TestBoardExchange::passwordNeverReachesTheLog()
