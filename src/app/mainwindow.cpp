@@ -322,8 +322,8 @@ void TQuenboAppForm::FormShow()
             UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                           QStringLiteral("NG: COM Port"));
     } else {
-        WriteLog(QStringLiteral("COM Port : ") + TComXDlg->PortName(), 0);
-        WriteLog(QStringLiteral("COM Speed: ") + QString::number(TComXDlg->BaudRate()) + QStringLiteral("bps"), 0);
+        WriteLog(QStringLiteral("COM Port : ") + TComXDlg->PortName(), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Speed: ") + QString::number(TComXDlg->BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
     }
     Timer1->start();
     if (connected && !m_closePending)

@@ -39,7 +39,7 @@ public:
     OptionSection Option;
     StartOptions Start;
     AppLog Log;  // WriteLog / WriteLogAlways; Log.DebugDisplay is the debug switch
-    static constexpr int LogAlways = AppLog::LogAlways;
+    static constexpr LogForce LogAlways = LogForce::Always;
     int SettingsLoaded = 0;
 
     // --- board-side copies, as last read from the board --------------------------
@@ -52,7 +52,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
 
     AppLog& log() { return Log; }
-    void WriteLog(const QString& text, int force) { Log.WriteLog(text, force); }
+    void WriteLog(const QString& text, LogForce force) { Log.WriteLog(text, force); }
     void WriteLogAlways(const QString& text) { Log.WriteLogAlways(text); }
     LogMemo* Memo() const;
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-BoardRequest BoardRequest::Ack(QByteArray data, int force, QString title)
+BoardRequest BoardRequest::Ack(QByteArray data, LogForce force, QString title)
 {
     BoardRequest r;
     r.data = std::move(data);
@@ -17,7 +17,7 @@ BoardRequest BoardRequest::Ack(QByteArray data, int force, QString title)
     return r;
 }
 
-BoardRequest BoardRequest::Response(QByteArray data, int timeoutMs, int force, QString title)
+BoardRequest BoardRequest::Response(QByteArray data, int timeoutMs, LogForce force, QString title)
 {
     BoardRequest r = Ack(std::move(data), force, std::move(title));
     r.wait = Wait::Response;

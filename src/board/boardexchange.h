@@ -5,6 +5,7 @@
 // handler whether an ACK came. The handler then judges LEN and echo bytes in
 // Response() with the plain parsers of boardreplies.h and writes its lines.
 #include "decode/responsedecoder.h"
+#include "link/logmemo.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,7 @@ struct BoardRequest {
     };
 
     QByteArray data;    // DATA: the sub-command and its arguments
-    int force = 0;      // force flag of the trace lines (AppLog::LogAlways or 0)
+    LogForce force = LogForce::Debug;  // of the trace lines
     QString title;      // written before the hex trace when not empty
     Wait wait = Wait::Ack;
     int timeoutMs = 2000;  // for Wait::Response
@@ -30,8 +31,8 @@ struct BoardRequest {
     enum class Secret { None, InReply, InRequest };
     Secret secret = Secret::None;
 
-    static BoardRequest Ack(QByteArray data, int force, QString title = {});
-    static BoardRequest Response(QByteArray data, int timeoutMs, int force, QString title = {});
+    static BoardRequest Ack(QByteArray data, LogForce force, QString title = {});
+    static BoardRequest Response(QByteArray data, int timeoutMs, LogForce force, QString title = {});
 };
 
 class BoardExchange {

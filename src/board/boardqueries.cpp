@@ -7,8 +7,8 @@
 #include "link/ttcomxdlg.h"
 
 namespace {
-constexpr int Debug = 0;  // force 0: the line appears only while DebugDisplay is on
-constexpr int Always = AppLog::LogAlways;
+constexpr LogForce Debug = LogForce::Debug;
+constexpr LogForce Always = LogForce::Always;
 
 QByteArray Bytes(std::initializer_list<uint8_t> bytes)
 {
@@ -22,9 +22,9 @@ const QString RomTitle = QStringLiteral("ＲＯＭのバージョン情報");
 const QString ModelTitle = QStringLiteral("Model Name");
 }  // namespace
 
-void BoardQueries::LogLine(const QString& text, int force) { m_exchange.Log().WriteLog(text, force); }
+void BoardQueries::LogLine(const QString& text, LogForce force) { m_exchange.Log().WriteLog(text, force); }
 
-bool BoardQueries::GetParam(uint8_t item, int force, BoardRequest::Secret secret)
+bool BoardQueries::GetParam(uint8_t item, LogForce force, BoardRequest::Secret secret)
 {
     BoardRequest request = BoardRequest::Ack(Bytes({GET_PARAM_CMD, item}), force);
     request.secret = secret;
@@ -199,7 +199,7 @@ bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record)
     return acked;
 }
 
-bool BoardQueries::ReadWifiAp(WiFi_AP& record, int force)
+bool BoardQueries::ReadWifiAp(WiFi_AP& record, LogForce force)
 {
     std::optional<WifiApReply> reply;
     if (GetParam(INFO_WIFI_AP, force))
@@ -214,7 +214,7 @@ bool BoardQueries::ReadWifiAp(WiFi_AP& record, int force)
     return true;
 }
 
-bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, int force)
+bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force)
 {
     if (!GetParam(PARAM_BT_MAC, force)) {
         LogLine(QStringLiteral("NG"), force);

@@ -38,9 +38,9 @@ public:
     bool ReadWifiStation(QString& ssid, QString& password);
     // Succeeds on any ACK; only a reply with the whole block changes the record.
     bool ReadTcpIpParam(TCPIPPARAM& record);
-    bool ReadWifiAp(WiFi_AP& record, int force);
+    bool ReadWifiAp(WiFi_AP& record, LogForce force);
     // Succeeds on any ACK; only a reply of LEN 9 changes mac.
-    bool ReadBtTargetMac(BtTargetMac& mac, int force);
+    bool ReadBtTargetMac(BtTargetMac& mac, LogForce force);
 
     // --- "ESP32" service menu (lines always written) -------------------------------
     void MenuRomVersion();      // RD_VERSION2
@@ -62,8 +62,8 @@ private:
                                         const QString& failure);
     void MenuIdentity(uint8_t sub, const QString& title);
     void MenuRwAnswer();
-    bool GetParam(uint8_t item, int force, BoardRequest::Secret secret = BoardRequest::Secret::None);
-    void LogLine(const QString& text, int force);
+    bool GetParam(uint8_t item, LogForce force, BoardRequest::Secret secret = BoardRequest::Secret::None);
+    void LogLine(const QString& text, LogForce force);
 
     BoardExchange m_exchange;
 };

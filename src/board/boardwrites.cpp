@@ -4,7 +4,7 @@
 #include "link/logmemo.h"
 
 namespace {
-constexpr int Debug = 0;  // force 0: the line appears only while DebugDisplay is on
+constexpr LogForce Debug = LogForce::Debug;
 }  // namespace
 
 bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs)

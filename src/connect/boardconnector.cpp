@@ -264,7 +264,7 @@ void BoardConnector::ScanSpeeds(const QString& portName, int parityIndex)
 {
     TGuage1Dlg dlg(m_host.HostWindow());
     ShowWait(dlg, CheckRwText);
-    m_log.WriteLog(QStringLiteral("Check PORT : ") + PortLabel(portName), 0);
+    m_log.WriteLog(QStringLiteral("Check PORT : ") + PortLabel(portName), LogForce::Debug);
     m_option.Parity = std::max(0, parityIndex);
     const bool found = TrySpeeds(dlg, portName);
     m_host.HostWindow()->setEnabled(true);
@@ -281,7 +281,7 @@ void BoardConnector::ScanPorts(const QStringList& entries, int parityIndex)
     for (const QString& entry : entries) {
         QCoreApplication::processEvents();
         const QString portName = PortNameOfEntry(entry);
-        m_log.WriteLog(QStringLiteral("Check PORT : ") + PortLabel(portName), 0);
+        m_log.WriteLog(QStringLiteral("Check PORT : ") + PortLabel(portName), LogForce::Debug);
         if (TrySpeeds(dlg, portName)) {
             foundPort = portName;
             break;

@@ -38,19 +38,23 @@ protected:
     void AddLine(const QString& text) override { lines.append(text); }
 };
 
-// The main window's log writers. Lines written with force 0 are debug-only: they
-// appear only while DebugDisplay is set (the service gesture sets it). Command
-// handlers pass LogAlways so their lines always appear.
+// Whether a log line is for the service engineer only (shown while the debug display
+// is on) or for every user.
+enum class LogForce { Debug = 0, Always = 1 };
+
+// The main window's log writers. Debug lines appear only while DebugDisplay is set
+// (the service gesture sets it). Command handlers pass LogForce::Always so their
+// lines always appear.
 class AppLog {
 public:
-    static constexpr int LogAlways = 1;
+    static constexpr LogForce LogAlways = LogForce::Always;
     explicit AppLog(LogMemo* memo = nullptr) : m_memo(memo) {}
     void SetMemo(LogMemo* memo) { m_memo = memo; }
     LogMemo* Memo() const { return m_memo; }
 
-    void WriteLog(const QString& text, int force)
+    void WriteLog(const QString& text, LogForce force)
     {
-        if (m_memo && (DebugDisplay || force))
+        if (m_memo && (DebugDisplay || force == LogForce::Always))
             m_memo->AppendLine(text);
     }
     void WriteLogAlways(const QString& text)

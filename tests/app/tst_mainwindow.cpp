@@ -447,9 +447,9 @@ void TestMainWindow::writeLog_data()
     QTest::addColumn<int>("debug");
     QTest::addColumn<int>("force");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("debug off, force 0: nothing") << 0 << 0 << false;
+    QTest::newRow("debug off, debug line: nothing") << 0 << int(LogForce::Debug) << false;
     QTest::newRow("debug off, LogAlways") << 0 << int(TQuenboAppForm::LogAlways) << true;
-    QTest::newRow("debug on, force 0") << 1 << 0 << true;
+    QTest::newRow("debug on, debug line") << 1 << int(LogForce::Debug) << true;
     QTest::newRow("debug on, LogAlways") << 1 << int(TQuenboAppForm::LogAlways) << true;
 }
 
@@ -460,7 +460,7 @@ void TestMainWindow::writeLog()
     QFETCH(bool, shown);
     TQuenboAppForm w(Options());
     w.Log.DebugDisplay = debug;
-    w.WriteLog(QStringLiteral("OK: Set Mode"), force);
+    w.WriteLog(QStringLiteral("OK: Set Mode"), LogForce(force));
     QCOMPARE(MemoLines(w), shown ? QStringList{"OK: Set Mode"} : QStringList());
     w.WriteLogAlways(QStringLiteral("  exact text, no prefix  "));
     QCOMPARE(MemoLines(w).last(), QStringLiteral("  exact text, no prefix  "));
@@ -486,9 +486,9 @@ void TestMainWindow::memoEmptiedAtTwoThousandLines()
 void TestMainWindow::debugSwitchShowsOnlyLaterLines()
 {
     TQuenboAppForm w(Options());
-    w.WriteLog(QStringLiteral("COM Port : early"), 0);
+    w.WriteLog(QStringLiteral("COM Port : early"), LogForce::Debug);
     w.SwitchDebugOn();
-    w.WriteLog(QStringLiteral("COM Speed: later"), 0);
+    w.WriteLog(QStringLiteral("COM Speed: later"), LogForce::Debug);
     QCOMPARE(MemoLines(w), QStringList{"COM Speed: later"});
 }
 

@@ -344,7 +344,7 @@ void TestBoardExchange::staleReplyBytesNeverReachTheLog()
 
     const QByteArray longPassword = "station-passphrase:0123456789-abcdefghijklmnopqrstuvwxyz!";
     b.Answer("03 03", Hex("03 03") + longPassword);
-    BoardRequest read = BoardRequest::Ack(Hex("03 03"), 0);
+    BoardRequest read = BoardRequest::Ack(Hex("03 03"), LogForce::Debug);
     read.secret = BoardRequest::Secret::InReply;
     QVERIFY(b.queries->Exchange().Run(read));
     QCOMPARE(runMenu(), onFreshLink);
