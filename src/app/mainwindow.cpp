@@ -82,6 +82,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     connect(AboutBox, &TAboutBox::serviceMenuRequested, this, &TQuenboAppForm::ShowServiceMenu);
 
     SetupBoardQueryMenus();
+    SetupServiceMenus();
 }
 
 TQuenboAppForm::~TQuenboAppForm()
@@ -351,6 +352,8 @@ void TQuenboAppForm::SetBusy(bool busy)
     // The memo, the panels and the window itself stay usable.
     for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->MnConfSave, ui->FileNew1})
         a->setEnabled(!busy);
+    if (MnReloadBoard)
+        MnReloadBoard->setEnabled(!busy);
 }
 
 void TQuenboAppForm::LinkBusyChanged(bool busy)

@@ -9,6 +9,7 @@
 #include "connect/settingsfile.h"
 #include "link/logmemo.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ class PlainTextMemo;
 class QMenu;
 class QTimer;
 class TAboutBox;
+class TESP32_LEDCont1;
 class TOpenCom1Dlg;
 class TTComXDlg;
 
@@ -71,6 +73,32 @@ public:
     void SetupBoardQueryMenus();
     void ESPMACWIFISTA1Click();  // the eight ESP32 information items, by sender
     // --- end of board queries block ---
+
+    // --- maintenance, system modes and hardware tests (mainwindow_service.cpp) ---
+    void SetupServiceMenus();
+    void MnInitClick();
+    void ESP32_InitEEPROMClick();
+    void MnResetCmdClick();
+    void ESP32_RestartClick();
+    void MnESP32_IFModeClick();  // the seven system-mode items, by sender
+    void MnIFBResetClick();
+    void MnESP32RestClick();
+    void MnESP32LEDTestClick();
+    void MnESP32SW1Click();
+    void MnBUZTestClick();
+    void MnRTC1Click();
+    void MnLCDInitClick();
+    void LCDPrint1Click();
+    void MnTouchCalibrate1Click();
+    // "ボードから再読込" in the "ファイル" menu: the start-up read again, without the
+    // connection probe, then the panels refreshed.
+    void MnReloadBoardClick();
+    QAction* MnReloadBoard = nullptr;
+    // Replaces the modal run of the LED dialog (tests); returns the dialog result.
+    std::function<int(TESP32_LEDCont1&)> RunLedDialog;
+    // The PC's local clock the "RTC.." item sets the board to (tests fix it).
+    std::function<QDateTime()> LocalClock;
+    // --- end of maintenance block ---
 
     // --- connection ----------------------------------------------------------------
     bool ConnectBoard();

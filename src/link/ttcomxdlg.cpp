@@ -91,6 +91,9 @@ TTComXDlg::TTComXDlg(const LinkConfig& config, LogMemo* memo, QObject* parent)
     CommX1->setStopBits(QSerialPort::OneStop);
     connect(CommX1, &QSerialPort::readyRead, this, &TTComXDlg::CommX1RxChar);
     connect(CommX1, &QSerialPort::errorOccurred, this, &TTComXDlg::CommX1Error);
+    SetControlLine = [this](ControlLine line, bool on) {
+        return line == ControlLine::Rts ? CommX1->setRequestToSend(on) : CommX1->setDataTerminalReady(on);
+    };
 
     TransportKind = config.TransportKind;
     SetupTcp();
@@ -276,17 +279,21 @@ int TTComXDlg::SendFrame(const QByteArray& frame)
     return SendRaw(frame);
 }
 
-void TTComXDlg::PulseResetLines()
+bool TTComXDlg::PulseResetLines()
 {
     if (TransportKind == TransportTcp || TransportKind == TransportNone || !CommX1->isOpen())
-        return;
-    const QSignalBlocker quiet(CommX1);  // devices without control lines refuse quietly
-    CommX1->setRequestToSend(true);
-    CommX1->setDataTerminalReady(true);
-    CommX1->setDataTerminalReady(false);
+        return false;
+    // The refusals are collected and reported once below, not as error events.
+    const QSignalBlocker quiet(CommX1);
+    bool accepted = SetControlLine(ControlLine::Rts, true);
+    accepted = SetControlLine(ControlLine::Dtr, true) && accepted;
+    accepted = SetControlLine(ControlLine::Dtr, false) && accepted;
     QThread::msleep(100);
-    CommX1->setDataTerminalReady(true);
+    accepted = SetControlLine(ControlLine::Dtr, true) && accepted;
     CommX1->clearError();
+    if (!accepted && m_memo)
+        m_memo->AppendLine(QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines"));
+    return accepted;
 }
 
 // ---------------------------------------------------------------------------

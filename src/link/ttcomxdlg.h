@@ -31,6 +31,9 @@ class QTimer;
 
 enum TransportKindValue { TransportSerial = 0, TransportNone = 1, TransportTcp = 2 };
 
+// The serial port's modem control lines the reset pulse drives.
+enum class ControlLine { Rts, Dtr };
+
 // What the main window hands over when it creates the link.
 struct LinkConfig {
     int TransportKind = TransportSerial;
@@ -70,7 +73,15 @@ public:
     // Result: bytes written; 1 when the serial port is closed (nothing sent); 0 for
     // kind none, a closed TCP link, a socket error or a refused (busy) send.
     int SendFrame(const QByteArray& frame);
-    void PulseResetLines();
+    // Pulses the board's reset through the serial control lines: RTS on, DTR on,
+    // DTR off, 100 ms (blocking), DTR on. Only with an open serial port; over TCP or
+    // with the port closed nothing happens. A port that refuses the lines (pseudo-
+    // terminals, some adapters) gets one "NG" line in the log per pulse. True when
+    // every line change was accepted.
+    bool PulseResetLines();
+    // Sets one control line of the open serial port; false when the device refused.
+    // Replaceable so a test can watch the pulse on a port that has no control lines.
+    std::function<bool(ControlLine line, bool on)> SetControlLine;
     // The serial port's name as the window gave it (a device name or path).
     QString PortName() const;
     int BaudRate() const;

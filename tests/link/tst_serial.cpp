@@ -2,6 +2,7 @@
 // goes away, open failures, the reset pulse and the shared tick across a wrap.
 #include "link/ticksource.h"
 #include "support/linkfixture.h"
+#include "sim/simboard.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -31,7 +32,10 @@ private slots:
     void closedPortSendsNothing();
     void vanishedDeviceClosesOnceWithoutSpinning();
     void openFailureShowsTheBox();
-    void resetPulseIsHarmless();
+    void resetPulseDrivesTheLinesInOrder();
+    void refusedControlLinesAreReportedOnce();
+    void resetPulseOnlyOnAnOpenSerialPort_data();
+    void resetPulseOnlyOnAnOpenSerialPort();
     void settingsMapping_data();
     void settingsMapping();
     void tickSurvivesCounterWrap();
@@ -89,22 +93,94 @@ void TestSerial::openFailureShowsTheBox()
                                                   "  ポートを及びパラメータ設定を再確認してください。"));
 }
 
-void TestSerial::resetPulseIsHarmless()
-{
-    PtyLinkFixture f;  // pseudo-terminals refuse the control lines: nothing may break
-    f.link->PulseResetLines();
-    QVERIFY(f.link->IsLinkOpen());
-    QVERIFY(f.memo.lines.isEmpty());
+namespace {
+// Records the pulse's control-line calls with the time each one came.
+struct LineRecorder {
+    QStringList calls;
+    QList<qint64> at;
+    QElapsedTimer clock;
+    bool accept = true;
+    void Attach(TTComXDlg& link)
+    {
+        clock.start();
+        link.SetControlLine = [this](ControlLine line, bool on) {
+            calls << QStringLiteral("%1 %2").arg(line == ControlLine::Rts ? "RTS" : "DTR", on ? "on" : "off");
+            at << clock.elapsed();
+            return accept;
+        };
+    }
+};
+}  // namespace
 
+void TestSerial::resetPulseDrivesTheLinesInOrder()
+{
+    // A pseudo-terminal has no control lines, so the seam stands in for the port's.
+    PtyLinkFixture f;
+    LineRecorder lines;
+    lines.Attach(*f.link);
+    QVERIFY(f.link->PulseResetLines());
+    QCOMPARE(lines.calls, (QStringList{"RTS on", "DTR on", "DTR off", "DTR on"}));
+    QVERIFY2(lines.at[3] - lines.at[2] >= 100, qPrintable(QString::number(lines.at[3] - lines.at[2])));
+    QVERIFY(f.memo.lines.isEmpty());  // an accepted pulse logs nothing
+    QVERIFY(f.link->IsLinkOpen());
+    QVERIFY(f.Sent(50).isEmpty());  // and sends no frame
+}
+
+void TestSerial::refusedControlLinesAreReportedOnce()
+{
+    PtyLinkFixture f;  // the real control-line calls: the pseudo-terminal refuses them
+    QVERIFY(!f.link->PulseResetLines());
+    QCOMPARE(f.memo.lines, QStringList{QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines")});
+    QVERIFY(f.link->IsLinkOpen());  // the port stays usable
+
+    // One line per pulse, also when only the last call is refused.
+    f.memo.lines.clear();
+    int calls = 0;
+    f.link->SetControlLine = [&](ControlLine, bool) { return ++calls < 4; };
+    QVERIFY(!f.link->PulseResetLines());
+    QCOMPARE(calls, 4);  // a refusal does not cut the pulse short
+    QCOMPARE(f.memo.lines.size(), 1);
+}
+
+void TestSerial::resetPulseOnlyOnAnOpenSerialPort_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("TCP client") << int(TransportTcp);
+    QTest::newRow("no transport") << int(TransportNone);
+    QTest::newRow("serial port closed") << int(TransportSerial);
+}
+
+void TestSerial::resetPulseOnlyOnAnOpenSerialPort()
+{
+    QFETCH(int, kind);
     RecordingPrompt prompt;
     StringListMemo memo;
-    LinkConfig none;
-    none.TransportKind = TransportNone;
-    TTComXDlg idle(none, &memo);
+    sim::SimBoard board;
+    LinkConfig c;
+    c.TransportKind = kind;
+    if (kind == TransportTcp) {
+        QVERIFY(board.listenTcp(0));
+        c.ServerMode = 0;
+        c.RemoteAddress = QStringLiteral("127.0.0.1");
+        c.RemotePort = board.tcpPort();
+    } else {
+        c.PortName = QStringLiteral("/nonexistent/ttyQUENBO");
+    }
+    TTComXDlg link(c, &memo);
+    QCOMPARE(link.IsLinkOpen(), kind == TransportTcp);
+    memo.lines.clear();
+    LineRecorder lines;
+    lines.Attach(link);
     QElapsedTimer t;
     t.start();
-    idle.PulseResetLines();  // no open port: no pause either
-    QVERIFY(t.elapsed() < 50);
+    QVERIFY(!link.PulseResetLines());
+    QVERIFY(t.elapsed() < 50);  // no pause either
+    QVERIFY(lines.calls.isEmpty());
+    QVERIFY(memo.lines.isEmpty());
+    if (kind == TransportTcp) {
+        QTest::qWait(100);
+        QVERIFY(board.receivedRequests().isEmpty());  // nothing went over the socket
+    }
 }
 
 void TestSerial::settingsMapping_data()

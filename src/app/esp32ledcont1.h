@@ -1,0 +1,18 @@
+#pragma once
+// The LED control dialog of the "LEDテスト" item: one row per status LED, a check box
+// that selects the LED (unselected LEDs keep their state) and a radio group "消灯" /
+// "点灯" for its new state. The handler that shows it sets the rows and reads them.
+#include <QDialog>
+
+namespace Ui {
+class TESP32_LEDCont1;
+}
+
+class TESP32_LEDCont1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TESP32_LEDCont1(QWidget* parent = nullptr);
+    ~TESP32_LEDCont1() override;
+
+    Ui::TESP32_LEDCont1* ui;
+};

@@ -1,0 +1,198 @@
+// Maintenance and hardware-test items of the "設定" and "ESP32" menus, and the
+// "ボードから再読込" item of the "ファイル" menu. The board layer (src/board) builds
+// the frames, judges the answers and writes the log; these handlers gather what the
+// user chose and pass it on.
+#include "app/esp32ledcont1.h"
+#include "app/mainwindow.h"
+#include "ui_esp32ledcont1.h"
+#include "ui_mainwindow.h"
+
+#include "board/hardwaretests.h"
+#include "board/maintenance.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "widgets/radiogroup.h"
+
+#include <QAction>
+#include <QCheckBox>
+
+namespace {
+const QString LcdInputCaption = QStringLiteral("文字列の入力");
+const QString LcdInputPrompt = QStringLiteral("ASCII文字を入力してください");
+}  // namespace
+
+void TQuenboAppForm::SetupServiceMenus()
+{
+    MnReloadBoard = new QAction(QStringLiteral("ボードから再読込"), this);
+    MnReloadBoard->setObjectName(QStringLiteral("MnReloadBoard"));
+    MnReloadBoard->setStatusTip(QStringLiteral("ボードの設定を読み直して画面に表示します"));
+    ui->File1->insertAction(ui->FileExit1, MnReloadBoard);
+    ui->File1->insertSeparator(ui->FileExit1);
+    connect(MnReloadBoard, &QAction::triggered, this, &TQuenboAppForm::MnReloadBoardClick);
+
+    LocalClock = [] { return QDateTime::currentDateTime(); };
+    RunLedDialog = [](TESP32_LEDCont1& dialog) { return dialog.exec(); };
+
+    const QList<QPair<QAction*, void (TQuenboAppForm::*)()>> items{
+        {ui->MnInit, &TQuenboAppForm::MnInitClick},
+        {ui->ESP32_InitEEPROM, &TQuenboAppForm::ESP32_InitEEPROMClick},
+        {ui->MnResetCmd, &TQuenboAppForm::MnResetCmdClick},
+        {ui->ESP32_Restart, &TQuenboAppForm::ESP32_RestartClick},
+        {ui->MnIFBReset, &TQuenboAppForm::MnIFBResetClick},
+        {ui->MnESP32Rest, &TQuenboAppForm::MnESP32RestClick},
+        {ui->MnESP32LEDTest, &TQuenboAppForm::MnESP32LEDTestClick},
+        {ui->MnESP32SW1, &TQuenboAppForm::MnESP32SW1Click},
+        {ui->MnBUZTest, &TQuenboAppForm::MnBUZTestClick},
+        {ui->MnRTC1, &TQuenboAppForm::MnRTC1Click},
+        {ui->MnLCDInit, &TQuenboAppForm::MnLCDInitClick},
+        {ui->LCDPrint1, &TQuenboAppForm::LCDPrint1Click},
+        {ui->MnTouchCalibrate1, &TQuenboAppForm::MnTouchCalibrate1Click},
+    };
+    for (const auto& item : items)
+        connect(item.first, &QAction::triggered, this, item.second);
+    for (QAction* a : {ui->MnESP32_IFMode, ui->MnESP32_ProgMode, ui->MnESP32_OTAWiFi, ui->MnESP32_OTAWebServer,
+                       ui->MnFTPMode, ui->ESP32_TESTMode, ui->MnTESTLCD1})
+        connect(a, &QAction::triggered, this, &TQuenboAppForm::MnESP32_IFModeClick);
+}
+
+// ---------------------------------------------------------------------------
+// Maintenance and system modes
+
+void TQuenboAppForm::MnInitClick()
+{
+    if (!TComXDlg)
+        return;
+    BoardMaintenance maintenance(TComXDlg, Log);
+    maintenance.InitEeprom(LogForce::Debug);
+    maintenance.NoteBoardChanged();
+}
+
+void TQuenboAppForm::ESP32_InitEEPROMClick()
+{
+    if (!TComXDlg)
+        return;
+    BoardMaintenance maintenance(TComXDlg, Log);
+    maintenance.InitEeprom(LogAlways);
+    maintenance.NoteBoardChanged();
+}
+
+void TQuenboAppForm::MnResetCmdClick()
+{
+    if (!TComXDlg)
+        return;
+    BoardMaintenance maintenance(TComXDlg, Log);
+    maintenance.Restart(false);
+    maintenance.NoteBoardChanged();
+}
+
+void TQuenboAppForm::ESP32_RestartClick()
+{
+    if (!TComXDlg)
+        return;
+    BoardMaintenance maintenance(TComXDlg, Log);
+    maintenance.Restart(true);
+    maintenance.NoteBoardChanged();
+}
+
+void TQuenboAppForm::MnESP32_IFModeClick()
+{
+    if (!TComXDlg)
+        return;
+    const QObject* item = sender();
+    BoardMaintenance maintenance(TComXDlg, Log);
+    maintenance.SwitchSystemMode(SystemModeForMenu(item ? item->objectName() : QString()));
+    maintenance.NoteBoardChanged();
+}
+
+void TQuenboAppForm::MnIFBResetClick()
+{
+    if (TComXDlg && TComXDlg->PulseResetLines())
+        BoardMaintenance(TComXDlg, Log).NoteBoardChanged();
+}
+
+void TQuenboAppForm::MnESP32RestClick()
+{
+    MnIFBResetClick();  // the same pulse from the "ESP32" menu
+}
+
+void TQuenboAppForm::MnReloadBoardClick()
+{
+    if (!TComXDlg || TComXDlg->IsBusy())
+        return;
+    StartupRead();
+    SettingsLoaded = 1;
+    UpdateTcpFields();
+}
+
+// ---------------------------------------------------------------------------
+// Hardware tests
+
+void TQuenboAppForm::MnESP32LEDTestClick()
+{
+    if (!TComXDlg)
+        return;
+    TESP32_LEDCont1 dialog(this);
+    const std::array<QCheckBox*, LedRows> boxes{dialog.ui->CBBit0, dialog.ui->CBBit1, dialog.ui->CBBit2,
+                                                dialog.ui->CBBit3};
+    const std::array<RadioGroup*, LedRows> groups{dialog.ui->RGBit0, dialog.ui->RGBit1, dialog.ui->RGBit2,
+                                                  dialog.ui->RGBit3};
+    for (int n = 0; n < LedRows; ++n) {
+        boxes[size_t(n)]->setChecked(true);
+        groups[size_t(n)]->setItemIndex(0);  // "消灯"
+    }
+    if (RunLedDialog(dialog) != QDialog::Accepted)
+        return;
+    std::array<bool, LedRows> selected{};
+    std::array<bool, LedRows> on{};
+    for (int n = 0; n < LedRows; ++n) {
+        selected[size_t(n)] = boxes[size_t(n)]->isChecked();
+        on[size_t(n)] = groups[size_t(n)]->itemIndex() == 1;  // "点灯"
+    }
+    BoardTests(TComXDlg, Log).LedTest(LedBytes(selected, on));
+}
+
+void TQuenboAppForm::MnESP32SW1Click()
+{
+    if (TComXDlg)
+        BoardTests(TComXDlg, Log).SwitchTest();
+}
+
+void TQuenboAppForm::MnBUZTestClick()
+{
+    if (TComXDlg)
+        BoardTests(TComXDlg, Log).BuzzerTest();
+}
+
+void TQuenboAppForm::MnRTC1Click()
+{
+    if (TComXDlg)
+        BoardTests(TComXDlg, Log).RtcTest(LocalClock());
+}
+
+void TQuenboAppForm::MnLCDInitClick()
+{
+    if (TComXDlg)
+        BoardTests(TComXDlg, Log).LcdInit();
+}
+
+void TQuenboAppForm::LCDPrint1Click()
+{
+    if (!TComXDlg)
+        return;
+    const QString text = UserPrompt::Current().InputText(LcdInputCaption, LcdInputPrompt, QString());
+    if (text.isEmpty())
+        return;  // nothing entered, or cancelled
+    const LcdText lcd = LcdPrintBytes(text);
+    if (!lcd.refusal.isEmpty()) {
+        UserPrompt::Current().Message(UserPrompt::Kind::Information, UserPrompt::Buttons::Ok,
+                                      QStringLiteral("Quenbo"), lcd.refusal);
+        return;
+    }
+    BoardTests(TComXDlg, Log).LcdPrint(lcd.bytes);
+}
+
+void TQuenboAppForm::MnTouchCalibrate1Click()
+{
+    if (TComXDlg)
+        BoardTests(TComXDlg, Log).TouchCalibrate();
+}
