@@ -248,8 +248,8 @@ void TestServiceWindow::logVisibility()
             QVERIFY(board.waitForRequests(1, 2000));
         QStringList lines = MemoLines(*w);
         if (debug) {
-            // The link's trace of the received bytes runs
-            // alongside; the item's lines are the rest, in order.
+            // The link's trace of the received bytes runs alongside; the item's
+            // lines are the rest, in order.
             QStringList own;
             for (const QString& l : lines)
                 if (!l.startsWith(QLatin1String("RX:")))

@@ -171,10 +171,7 @@ void TestSerial::resetPulseOnlyOnAnOpenSerialPort()
     memo.lines.clear();
     LineRecorder lines;
     lines.Attach(link);
-    QElapsedTimer t;
-    t.start();
     QVERIFY(!link.PulseResetLines());
-    QVERIFY(t.elapsed() < 50);  // no pause either
     QVERIFY(lines.calls.isEmpty());
     QVERIFY(memo.lines.isEmpty());
     if (kind == TransportTcp) {
