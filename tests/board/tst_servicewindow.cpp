@@ -85,6 +85,7 @@ private slots:
     void failedCommandsSayNg_data();
     void failedCommandsSayNg();
     void resetItemsPulseTheSerialLines();
+    void resetItemsAreSilentOverTcp();
     void reloadItemRefreshesTheWindow();
 
 private:
@@ -403,6 +404,34 @@ void TestServiceWindow::resetItemsPulseTheSerialLines()
     w->TComXDlg->SetControlLine = portLines;
     Child<QAction>(w.get(), QStringLiteral("MnESP32Rest"))->trigger();
     QCOMPARE(MemoLines(*w), QStringList{QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines")});
+}
+
+void TestServiceWindow::resetItemsAreSilentOverTcp()
+{
+    sim::SimBoard board;
+    QVERIFY(board.listenTcp(0));
+    auto w = std::make_unique<TQuenboAppForm>(Options());
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = board.tcpPort();
+    w->AttachLink(new TTComXDlg(c, w->Memo()));
+    QVERIFY(w->TComXDlg->IsLinkOpen());
+    w->ShowServiceMenu();
+    w->Memo()->Clear();
+    QStringList calls;
+    w->TComXDlg->SetControlLine = [&](ControlLine, bool) {
+        calls << QStringLiteral("call");
+        return true;
+    };
+    Child<QAction>(w.get(), QStringLiteral("MnIFBReset"))->trigger();
+    Child<QAction>(w.get(), QStringLiteral("MnESP32Rest"))->trigger();
+    QTest::qWait(100);
+    QVERIFY(calls.isEmpty());
+    QVERIFY(MemoLines(*w).isEmpty());
+    QVERIFY(board.receivedRequests().isEmpty());
+    QVERIFY(w->TComXDlg->IsLinkOpen());
 }
 
 void TestServiceWindow::reloadItemRefreshesTheWindow()
