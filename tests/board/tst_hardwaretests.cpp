@@ -88,11 +88,11 @@ void TestHardwareTests::rtcRegistersFromThePcClock_data()
     QTest::addColumn<QByteArray>("data");  // empty: the clock is not set
     QTest::newRow("Monday 3 May 2021 14:05:09.750")
         << QDateTime(QDate(2021, 5, 3), QTime(14, 5, 9, 750)) << QByteArray::fromHex("8009050E03051501");
-    QTest::newRow("Sunday") << QDateTime(QDate(2024, 6, 2), QTime(0, 0, 0)) << QByteArray::fromHex("80000000020618 00");
+    QTest::newRow("Sunday") << QDateTime(QDate(2024, 6, 2), QTime(0, 0, 0)) << QByteArray::fromHex("8000000002061800");
     QTest::newRow("Monday 31 Dec 2255") << QDateTime(QDate(2255, 12, 31), QTime(23, 59, 59))
                                           << QByteArray::fromHex("803B3B171F0CFF01");
     QTest::newRow("first of 2000") << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0))
-                                   << QByteArray::fromHex("80000000010100 06");
+                                   << QByteArray::fromHex("8000000001010006");
     QTest::newRow("1999") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)) << QByteArray();
     QTest::newRow("2256") << QDateTime(QDate(2256, 1, 1), QTime(0, 0, 0)) << QByteArray();
 }
