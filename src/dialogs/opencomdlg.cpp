@@ -1,4 +1,4 @@
-#include "connect/opencomdlg.h"
+#include "dialogs/opencomdlg.h"
 #include "connect/portchoice.h"
 #include "connect/toolslauncher.h"
 #include "link/userprompt.h"
@@ -127,6 +127,21 @@ int TOpenCom1Dlg::SpeedIndex() const
 int TOpenCom1Dlg::ParityIndex() const
 {
     return ui->RGParity->itemIndex();
+}
+
+bool TOpenCom1Dlg::AutoCheck() const
+{
+    return ui->CBAutoCheck->isChecked();
+}
+
+bool TOpenCom1Dlg::SelectPortCheck() const
+{
+    return ui->CBSelectPortCheck->isChecked();
+}
+
+bool TOpenCom1Dlg::NoVerCheck() const
+{
+    return ui->CBNoVerCheck->isChecked();
 }
 
 void TOpenCom1Dlg::EntryClick()
