@@ -2,7 +2,7 @@
 
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
-#include "connect/portchoice.h"
+#include "settings/serialcodes.h"
 #include "connect/settingsfile.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
@@ -13,10 +13,6 @@
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
-
-const BoardProbe::SpeedTry BoardProbe::SpeedOrder[5] = {
-    {1, " 9600bps"}, {0, " 19.2kbps"}, {2, " 38.4kbps"}, {3, " 57.6kbps"}, {4, " 115.2kbps"},
-};
 
 namespace {
 const QString CheckIfbText = QStringLiteral("------- Check KX7 IFB ----------");
@@ -222,9 +218,9 @@ bool BoardProbe::CheckBoard(int timeoutMs)
 
 bool BoardProbe::TrySpeeds(ProbeWait* wait, const QString& portName)
 {
-    for (const SpeedTry& speed : SpeedOrder) {
+    for (const SerialSpeed& speed : SerialSpeeds) {  // slowest first
         m_option.ComSpeed = speed.code;
-        SetWaitLabel(wait, QStringLiteral("Check PORT : ") + PortLabel(portName) + QLatin1String(speed.suffix));
+        SetWaitLabel(wait, QStringLiteral("Check PORT : ") + PortLabel(portName) + QLatin1String(speed.label));
         if (m_link) {
             m_link->CommX1->setBaudRate(BaudFromSpeedCode(m_option.ComSpeed));
             m_link->CommX1->setParity(ParityFromCode(m_option.Parity));

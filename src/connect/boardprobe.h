@@ -106,12 +106,6 @@ signals:
     void linkCreated(TTComXDlg* link);
 
 private:
-    struct SpeedTry {
-        int code;
-        const char* suffix;
-    };
-    static const SpeedTry SpeedOrder[5];
-
     void CreateLink();
     void DestroyLink();
     std::unique_ptr<ProbeWait> ShowWait(const QString& text);

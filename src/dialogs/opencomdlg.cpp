@@ -1,5 +1,5 @@
 #include "dialogs/opencomdlg.h"
-#include "connect/portchoice.h"
+#include "settings/serialcodes.h"
 #include "connect/toolslauncher.h"
 #include "link/userprompt.h"
 #include "ui_opencomdlg.h"
