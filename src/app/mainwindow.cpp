@@ -206,7 +206,7 @@ void TQuenboAppForm::ApplyPages(const panel::PageSelection& s)
 
 void TQuenboAppForm::CBIBSelChange()
 {
-    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp.ModeFlags));
+    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp));
     UpdateTcpFields();
 }
 
