@@ -44,6 +44,24 @@ QString PortLabel(const QString& portName)
     return portName;
 }
 
+QuietProbeHost::QuietProbeHost(TTComXDlg*& link) : m_link(link)
+{
+    m_tick.setInterval(TickMs);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] {
+        if (m_link)
+            m_link->TimerTick();
+    });
+}
+
+void QuietProbeHost::SetTimerEnabled(bool on)
+{
+    if (on)
+        m_tick.start();
+    else
+        m_tick.stop();
+}
+
 BoardProbe::BoardProbe(OptionSection& option, AppLog& log, TTComXDlg*& link, ProbeHost& host)
     : m_option(option), m_log(log), m_link(link), m_host(host)
 {

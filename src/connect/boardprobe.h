@@ -8,12 +8,13 @@
 // No widgets here: whoever runs the probe lends it a ProbeHost for the wait window,
 // the owner window and the assembler timer, and the boxes go through UserPrompt. The
 // window puts its port dialog in front (app/boardconnector.h); a program without
-// windows fills a ConnectChoice itself.
+// windows lends a QuietProbeHost and fills a ConnectChoice itself.
 #include "connect/enumcom.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 class AppLog;
@@ -43,6 +44,26 @@ public:
     virtual void SetWindowEnabled(bool on) = 0;
     virtual void SetTimerEnabled(bool on) = 0;
     virtual void SetStatusText(const QString& text) = 0;
+};
+
+// The host of a program without windows: no wait window and no owner window; the
+// link's assembler tick runs every 50 ms on a timer of its own while the probe
+// wants it (and afterwards, for the program's own exchanges).
+class QuietProbeHost : public ProbeHost {
+public:
+    static constexpr int TickMs = 50;
+    explicit QuietProbeHost(TTComXDlg*& link);
+
+    QObject* LinkParent() override { return nullptr; }
+    std::unique_ptr<ProbeWait> OpenWait() override { return nullptr; }
+    void SetWindowEnabled(bool) override {}
+    void SetTimerEnabled(bool on) override;
+    void SetStatusText(const QString&) override {}
+    bool TimerActive() const { return m_tick.isActive(); }
+
+private:
+    TTComXDlg*& m_link;
+    QTimer m_tick;
 };
 
 // What the port dialog answered.

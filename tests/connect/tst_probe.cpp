@@ -27,20 +27,11 @@ int CountProbes(const sim::SimBoard& board)
     return n;
 }
 
-// What a window would do, written down: wait texts, owner enabled or not. The
-// timer is real: without windows the program still runs the link's 50 ms tick.
-class RecordingHost : public ProbeHost {
+// The program's own host, with the wait windows and the owner window a window
+// would have written down. The link's tick is the real one of QuietProbeHost.
+class RecordingHost : public QuietProbeHost {
 public:
-    explicit RecordingHost(TTComXDlg*& link) : m_link(link)
-    {
-        m_tick.setInterval(50);
-        m_tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            if (m_link)
-                m_link->TimerTick();
-        });
-    }
-
+    using QuietProbeHost::QuietProbeHost;
     struct Wait : ProbeWait {
         explicit Wait(RecordingHost& h) : host(h) { ++host.waitsOpen; }
         ~Wait() override { --host.waitsOpen; }
@@ -51,29 +42,13 @@ public:
         RecordingHost& host;
     };
 
-    QObject* LinkParent() override { return nullptr; }
     std::unique_ptr<ProbeWait> OpenWait() override { return std::make_unique<Wait>(*this); }
     void SetWindowEnabled(bool on) override { windowEnabled = on; }
-    void SetTimerEnabled(bool on) override
-    {
-        timerOn = on;
-        if (on)
-            m_tick.start();
-        else
-            m_tick.stop();
-    }
-    void SetStatusText(const QString& text) override { status = text; }
 
     QStringList waitTexts;
     int waitsShown = 0;
     int waitsOpen = 0;
     bool windowEnabled = true;
-    bool timerOn = false;
-    QString status;
-
-private:
-    TTComXDlg*& m_link;
-    QTimer m_tick;
 };
 }  // namespace
 
@@ -86,6 +61,7 @@ private slots:
     void manualChoiceFindsBoard();
     void speedScanStopsAtTheSpeedThatAnswers();
     void silentBoardGivesOpenFailedBox();
+    void quietHostFindsBoard();
     void noPortListedGivesNoPortBox();
 
 private:
@@ -159,7 +135,7 @@ void TestProbe::manualChoiceFindsBoard()
     QCOMPARE(m_host->waitsShown, 1);
     QCOMPARE(m_host->waitsOpen, 0);  // every wait window closed again
     QVERIFY(m_host->windowEnabled);
-    QVERIFY(m_host->timerOn);
+    QVERIFY(m_host->TimerActive());
 }
 
 void TestProbe::speedScanStopsAtTheSpeedThatAnswers()
@@ -196,9 +172,21 @@ void TestProbe::silentBoardGivesOpenFailedBox()
     QCOMPARE(CountProbes(*m_board), 2);
     QCOMPARE(m_prompt->Texts(), QStringList{OpenFailedBox});
     QCOMPARE(m_link, nullptr);  // destroyed on failure
-    QVERIFY(!m_host->timerOn);
+    QVERIFY(!m_host->TimerActive());
     QVERIFY(m_host->windowEnabled);
     QVERIFY(m_memo.lines.isEmpty());
+}
+
+void TestProbe::quietHostFindsBoard()
+{
+    // The host as a program without windows uses it, nothing recorded.
+    QuietProbeHost quiet(m_link);
+    BoardProbe probe(m_option, m_log, m_link, quiet);
+    QVERIFY(probe.Connect(ChoiceOfBoardPort()));
+    QVERIFY(m_link && m_link->IsLinkOpen());
+    QVERIFY(quiet.TimerActive());
+    QCOMPARE(m_memo.lines, QStringList{QStringLiteral("Find KX7 R/W")});
+    QVERIFY(m_prompt->boxes.isEmpty());
 }
 
 void TestProbe::noPortListedGivesNoPortBox()
