@@ -2,18 +2,18 @@
 
 namespace panel {
 
-PageSelection PagesForInterface(int interfaceIndex, uint8_t modeFlags)
+PageSelection PagesForInterface(int interfaceIndex, const TCPIPPARAM& tcpIp)
 {
     PageSelection s;
     switch (interfaceIndex) {
-    case Bluetooth: s.page1 = BtPage; break;
-    case WiFi:
+    case SelectorBluetooth: s.page1 = BtPage; break;
+    case SelectorWiFi:
         s.wifiTabVisible = s.tcpTabVisible = true;
         s.page1 = WiFiPage;
-        s.page3 = (modeFlags & ApModeFlag) ? ApSheet : StaSheet;
+        s.page3 = tcpIp.ApMode() ? ApSheet : StaSheet;
         s.page2 = WiFiSheet;
         break;
-    case Lan:
+    case SelectorLan:
         s.page1 = TcpIpPage;
         s.page2 = LanSheet;
         break;
@@ -37,10 +37,10 @@ std::optional<TcpFieldState> TcpFieldsFor(int interfaceIndex, bool settingsLoade
     if (!settingsLoaded)
         return std::nullopt;
     int role, addressing;
-    if (interfaceIndex == WiFi) {
+    if (interfaceIndex == SelectorWiFi) {
         role = wifiRole;
         addressing = wifiAddressing;
-    } else if (interfaceIndex == Lan) {
+    } else if (interfaceIndex == SelectorLan) {
         role = lanRole;
         addressing = lanAddressing;
     } else {

@@ -5,17 +5,16 @@
 //   USB (and any unknown choice) → the USB/UART page alone, no tab headers
 //   BlueTooth                    → the Bluetooth page alone
 //   WiFi                         → "WiFi" and "TCP/IP" tabs; the station or access-point
-//                                  sheet by bit 6 of the TCP/IP mode flags; WiFi sheet of TCP/IP
+//                                  sheet by the access-point bit of the TCP/IP record; WiFi sheet of TCP/IP
 //   LAN                          → the TCP/IP page alone with its LAN sheet
-#include <cstdint>
+#include "board/records.h"
+
 #include <optional>
 
 namespace panel {
-enum Interface { Usb = 0, Bluetooth = 1, WiFi = 2, Lan = 3 };
 enum Page1 { UsbPage = 0, WiFiPage = 1, TcpIpPage = 2, BtPage = 3 };
 enum Page2 { LanSheet = 0, WiFiSheet = 1 };
 enum Page3 { StaSheet = 0, ApSheet = 1 };
-constexpr uint8_t ApModeFlag = 0x40;  // TCP/IP mode flags bit 6: the board's WiFi is an access point
 
 struct PageSelection {
     bool wifiTabVisible = false;  // headers of the WiFi and TCP/IP pages
@@ -24,7 +23,8 @@ struct PageSelection {
     int page2 = -1;  // -1: left as it is
     int page3 = -1;
 };
-PageSelection PagesForInterface(int interfaceIndex, uint8_t modeFlags);
+// interfaceIndex: the selector's item (InterfaceSelectorIndex).
+PageSelection PagesForInterface(int interfaceIndex, const TCPIPPARAM& tcpIp);
 // The "APモード" check box: the access-point sheet hides both headers, the station
 // sheet shows them; the WiFi page is shown either way.
 PageSelection PagesForApMode(bool apMode);

@@ -5,7 +5,7 @@
 #include "app/plaintextmemo.h"
 #include "app/programicon.h"
 #include "app/timerresolution.h"
-#include "connect/opencomdlg.h"
+#include "dialogs/opencomdlg.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "ui_mainwindow.h"
@@ -207,7 +207,7 @@ void TQuenboAppForm::ApplyPages(const panel::PageSelection& s)
 
 void TQuenboAppForm::CBIBSelChange()
 {
-    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp.ModeFlags));
+    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp));
     UpdateTcpFields();
 }
 

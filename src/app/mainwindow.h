@@ -5,7 +5,7 @@
 // from the first show until closing, the link object.
 #include "app/startoptions.h"
 #include "board/boardconfig.h"
-#include "connect/boardconnector.h"
+#include "app/boardconnector.h"
 #include "connect/settingsfile.h"
 #include "link/logmemo.h"
 

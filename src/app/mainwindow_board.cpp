@@ -68,12 +68,12 @@ public:
     }
     void ShowTcpIpParam(const TCPIPPARAM& r) override
     {
-        m_ui.TBTCPIP->setItemIndex(r.ModeFlags & 0x01);
-        m_ui.RGDHCP->setItemIndex((r.ModeFlags >> 1) & 0x01);
-        m_ui.CBBTMasterMode->setChecked(r.ModeFlags & 0x04);
-        m_ui.TBTCPIP2->setItemIndex((r.ModeFlags >> 4) & 0x01);
-        m_ui.RGDHCP2->setItemIndex((r.ModeFlags >> 5) & 0x01);
-        m_ui.CBAPMode->setChecked(r.ModeFlags & 0x40);
+        m_ui.TBTCPIP->setItemIndex(r.LanServer() ? 1 : 0);
+        m_ui.RGDHCP->setItemIndex(r.LanDhcp() ? 1 : 0);
+        m_ui.CBBTMasterMode->setChecked(r.BtMaster());
+        m_ui.TBTCPIP2->setItemIndex(r.WiFiServer() ? 1 : 0);
+        m_ui.RGDHCP2->setItemIndex(r.WiFiDhcp() ? 1 : 0);
+        m_ui.CBAPMode->setChecked(r.ApMode());
         m_w.CBBTMasterModeClick();  // the address edits follow the master-mode box
         ShowAddress({m_ui.EdMask1, m_ui.EdMask2, m_ui.EdMask3, m_ui.EdMask4}, r.SubnetMask);
         m_ui.EdTCPPort->setValue(r.BoardPort);

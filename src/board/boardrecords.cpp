@@ -103,23 +103,20 @@ void DecodeTcpIpBlock(const uint8_t* block, TCPIPPARAM& r)
 
 int SelectorIndexFromMode(SYS_DOUSA_PARAM word)
 {
-    switch (InterfaceMode(word)) {
-    case IfBtSpp:
-    case IfBle: return 1;
-    case IfWiFi: return 2;
-    case IfLan: return 3;
-    default: return 0;
-    }
+    const int mode = InterfaceMode(word);
+    if (mode == IfBle)
+        return SelectorBluetooth;
+    for (const InterfaceSelectorItem& item : InterfaceSelector)
+        if (item.mode == mode)
+            return item.index;
+    return SelectorUsb;
 }
 
 SYS_DOUSA_PARAM ModeWordWithSelector(SYS_DOUSA_PARAM word, int selectorIndex)
 {
     int mode = IfUart;
-    switch (selectorIndex) {
-    case 1: mode = IfBtSpp; break;
-    case 2: mode = IfWiFi; break;
-    case 3: mode = IfLan; break;
-    default: break;
-    }
+    for (const InterfaceSelectorItem& item : InterfaceSelector)
+        if (item.index == selectorIndex)
+            mode = item.mode;
     return SYS_DOUSA_PARAM((word & ~0x07) | mode);
 }

@@ -50,7 +50,8 @@ QByteArray EncodeTcpIpBlock(const TCPIPPARAM& record);
 // Fills the travelling fields from a 25-byte block; TextA and TextB are kept.
 void DecodeTcpIpBlock(const uint8_t* block, TCPIPPARAM& record);
 
-// The interface selector CBIBSel: 0 "USB", 1 "BlueTooth（SPP Mode)", 2 "WiFi", 3 "LAN".
+// The interface selector CBIBSel (InterfaceSelector in records.h): 0 "USB",
+// 1 "BlueTooth（SPP Mode)", 2 "WiFi", 3 "LAN".
 // Reading: InterfaceMode 1 and 2 (BLE) select Bluetooth, 3 WiFi, 4 LAN, anything
 // else USB.
 int SelectorIndexFromMode(SYS_DOUSA_PARAM word);

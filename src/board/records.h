@@ -13,6 +13,21 @@ using SYS_DOUSA_PARAM = uint16_t;
 enum InterfaceModeValue : int { IfUart = 0, IfBtSpp = 1, IfBle = 2, IfWiFi = 3, IfLan = 4 };
 inline int InterfaceMode(SYS_DOUSA_PARAM word) { return word & 0x07; }
 
+// The interface selector CBIBSel, item by item, and the InterfaceMode each item
+// stands for. BLE has no item of its own: the board reports it, the Bluetooth item
+// shows it, and writing the Bluetooth item gives SPP.
+enum InterfaceSelectorIndex : int { SelectorUsb = 0, SelectorBluetooth = 1, SelectorWiFi = 2, SelectorLan = 3 };
+struct InterfaceSelectorItem {
+    InterfaceSelectorIndex index;
+    InterfaceModeValue mode;
+};
+inline constexpr std::array<InterfaceSelectorItem, 4> InterfaceSelector{{
+    {SelectorUsb, IfUart},
+    {SelectorBluetooth, IfBtSpp},
+    {SelectorWiFi, IfWiFi},
+    {SelectorLan, IfLan},
+}};
+
 // UART parameter bytes (item PARAM_UART): byte 0 bits 0-3 SpeedCode, bits 4-5
 // ParityCode; byte 1 bits 0-3 FirstSpeedCode; the other bits are carried.
 struct UartParam {
@@ -40,6 +55,30 @@ struct TCPIPPARAM {
     uint32_t ServerIP = 0;
     uint32_t Gateway = 0;
     uint32_t DNSServer = 0;
+
+    // The bits of ModeFlags by name. A server waits for the host's connection; a
+    // client connects to ServerIP:ServerPort.
+    static constexpr uint8_t LanServerBit = 0x01;
+    static constexpr uint8_t LanDhcpBit = 0x02;
+    static constexpr uint8_t BtMasterBit = 0x04;
+    static constexpr uint8_t WiFiServerBit = 0x10;
+    static constexpr uint8_t WiFiDhcpBit = 0x20;
+    static constexpr uint8_t ApModeBit = 0x40;  // the board's WiFi is an access point
+    bool LanServer() const { return ModeFlags & LanServerBit; }
+    bool LanDhcp() const { return ModeFlags & LanDhcpBit; }
+    bool BtMaster() const { return ModeFlags & BtMasterBit; }
+    bool WiFiServer() const { return ModeFlags & WiFiServerBit; }
+    bool WiFiDhcp() const { return ModeFlags & WiFiDhcpBit; }
+    bool ApMode() const { return ModeFlags & ApModeBit; }
+    void SetLanServer(bool on) { SetFlag(LanServerBit, on); }
+    void SetLanDhcp(bool on) { SetFlag(LanDhcpBit, on); }
+    void SetBtMaster(bool on) { SetFlag(BtMasterBit, on); }
+    void SetWiFiServer(bool on) { SetFlag(WiFiServerBit, on); }
+    void SetWiFiDhcp(bool on) { SetFlag(WiFiDhcpBit, on); }
+    void SetApMode(bool on) { SetFlag(ApModeBit, on); }
+
+private:
+    void SetFlag(uint8_t bit, bool on) { ModeFlags = uint8_t(on ? (ModeFlags | bit) : (ModeFlags & ~bit)); }
 };
 
 // The board's own access point (item INFO_WIFI_AP).

@@ -5,6 +5,7 @@
 #include "link/logmemo.h"
 #include "link/ticksource.h"
 #include "link/userprompt.h"
+#include "settings/serialcodes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -18,22 +19,17 @@
 
 int BaudFromSpeedCode(int code)
 {
-    switch (code) {
-    case 1: return 9600;
-    case 2: return 38400;
-    case 3: return 57600;
-    case 4: return 115200;
-    default: return 19200;
-    }
+    return BaudOfSpeedCode(code);
 }
 
 QSerialPort::Parity ParityFromCode(int code)
 {
-    switch (code) {
-    case 0: return QSerialPort::NoParity;
-    case 1: return QSerialPort::OddParity;
-    default: return QSerialPort::EvenParity;
+    switch (ParityOfCode(code).parity) {
+    case SerialParity::None: return QSerialPort::NoParity;
+    case SerialParity::Odd: return QSerialPort::OddParity;
+    case SerialParity::Even: break;
     }
+    return QSerialPort::EvenParity;
 }
 
 namespace {

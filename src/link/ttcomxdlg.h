@@ -47,9 +47,9 @@ struct LinkConfig {
     QString IniPath;  // "ComDebug" is read from here; empty: defaults
 };
 
-// Speed code → baud: 1 9600, 2 38400, 3 57600, 4 115200, anything else 19200.
+// Speed code of the "Option" section → baud (table in settings/serialcodes.h).
 int BaudFromSpeedCode(int code);
-// Parity code → parity: 0 none, 1 odd, anything else even.
+// Parity code of the "Option" section → parity (table in settings/serialcodes.h).
 QSerialPort::Parity ParityFromCode(int code);
 
 class TTComXDlg : public QObject {

@@ -7,6 +7,7 @@
 #include "support/testsupport.h"
 
 #include <QtTest>
+#include <functional>
 
 class TestBoardCodec : public QObject {
     Q_OBJECT
@@ -22,6 +23,8 @@ private slots:
     void selectorFromModeWord();
     void selectorIntoModeWord_data();
     void selectorIntoModeWord();
+    void modeFlagsByName_data();
+    void modeFlagsByName();
     void ansiTextRoundTrip_data();
     void ansiTextRoundTrip();
     void ansiTextRefusesUnmappableCharacters();
@@ -186,6 +189,45 @@ void TestBoardCodec::selectorIntoModeWord()
     QFETCH(int, index);
     QFETCH(int, expected);
     QCOMPARE(int(ModeWordWithSelector(SYS_DOUSA_PARAM(word), index)), expected);
+}
+
+void TestBoardCodec::modeFlagsByName_data()
+{
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<std::function<bool(const TCPIPPARAM&)>>("get");
+    QTest::addColumn<std::function<void(TCPIPPARAM&, bool)>>("set");
+    QTest::newRow("LAN server") << 0x01 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::LanServer)
+                                << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetLanServer);
+    QTest::newRow("LAN DHCP") << 0x02 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::LanDhcp)
+                              << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetLanDhcp);
+    QTest::newRow("BT master") << 0x04 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::BtMaster)
+                               << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetBtMaster);
+    QTest::newRow("WiFi server") << 0x10 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::WiFiServer)
+                                 << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetWiFiServer);
+    QTest::newRow("WiFi DHCP") << 0x20 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::WiFiDhcp)
+                               << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetWiFiDhcp);
+    QTest::newRow("access point") << 0x40 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::ApMode)
+                                  << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetApMode);
+}
+
+void TestBoardCodec::modeFlagsByName()
+{
+    // Each name reads and writes its own bit only; the reserved bits 3 and 7 and the
+    // other switches ride along untouched.
+    QFETCH(int, bit);
+    QFETCH(std::function<bool(const TCPIPPARAM&)>, get);
+    QFETCH(std::function<void(TCPIPPARAM&, bool)>, set);
+    for (const int others : {0x00, 0xFF}) {
+        TCPIPPARAM r;
+        r.ModeFlags = uint8_t(others & ~bit);
+        QVERIFY(!get(r));
+        set(r, true);
+        QVERIFY(get(r));
+        QCOMPARE(int(r.ModeFlags), (others & ~bit) | bit);
+        set(r, false);
+        QVERIFY(!get(r));
+        QCOMPARE(int(r.ModeFlags), others & ~bit);
+    }
 }
 
 void TestBoardCodec::ansiTextRoundTrip_data()

@@ -4,7 +4,7 @@
 // and the station password stays out of the memo and stdout even with every trace on.
 #include "app/mainwindow.h"
 #include "board/ansitext.h"
-#include "connect/opencomdlg.h"
+#include "dialogs/opencomdlg.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"

@@ -2,9 +2,9 @@
 // dialog (answered by a hook), the link on a pseudo-terminal and the simulated board
 // behind it. Short probe times come from a settings file in a temporary folder.
 #include "app/mainwindow.h"
-#include "connect/boardconnector.h"
-#include "connect/guagedlg.h"
-#include "connect/opencomdlg.h"
+#include "app/boardconnector.h"
+#include "dialogs/guagedlg.h"
+#include "dialogs/opencomdlg.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"

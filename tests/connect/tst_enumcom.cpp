@@ -1,7 +1,7 @@
 // Port names in the dialog: natural order, entry texts and the port a chosen entry
 // stands for.
 #include "connect/enumcom.h"
-#include "connect/portchoice.h"
+#include "settings/serialcodes.h"
 
 #include <QtTest>
 

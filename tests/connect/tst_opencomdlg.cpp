@@ -1,6 +1,6 @@
 // The port dialog: preselection, hot-plug refresh, the empty list and the extra
 // (not enumerated) ports.
-#include "connect/opencomdlg.h"
+#include "dialogs/opencomdlg.h"
 #include "link/userprompt.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
-#include "connect/opencomdlg.h"
-#include "connect/portchoice.h"
+#include "dialogs/opencomdlg.h"
+#include "settings/serialcodes.h"
 #include "connect/toolslauncher.h"
 #include "link/userprompt.h"
 #include "ui_opencomdlg.h"
@@ -127,6 +127,21 @@ int TOpenCom1Dlg::SpeedIndex() const
 int TOpenCom1Dlg::ParityIndex() const
 {
     return ui->RGParity->itemIndex();
+}
+
+bool TOpenCom1Dlg::AutoCheck() const
+{
+    return ui->CBAutoCheck->isChecked();
+}
+
+bool TOpenCom1Dlg::SelectPortCheck() const
+{
+    return ui->CBSelectPortCheck->isChecked();
+}
+
+bool TOpenCom1Dlg::NoVerCheck() const
+{
+    return ui->CBNoVerCheck->isChecked();
 }
 
 void TOpenCom1Dlg::EntryClick()

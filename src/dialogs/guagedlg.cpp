@@ -1,4 +1,4 @@
-#include "connect/guagedlg.h"
+#include "dialogs/guagedlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

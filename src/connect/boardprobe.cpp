@@ -1,40 +1,22 @@
-#include "connect/boardconnector.h"
+#include "connect/boardprobe.h"
 
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
-#include "connect/guagedlg.h"
-#include "connect/opencomdlg.h"
-#include "connect/portchoice.h"
+#include "settings/serialcodes.h"
 #include "connect/settingsfile.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
-#include "ui_opencomdlg.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QPointer>
 #include <QThread>
 #include <algorithm>
-#include <memory>
-
-const BoardConnector::SpeedTry BoardConnector::SpeedOrder[5] = {
-    {1, " 9600bps"}, {0, " 19.2kbps"}, {2, " 38.4kbps"}, {3, " 57.6kbps"}, {4, " 115.2kbps"},
-};
 
 namespace {
 const QString CheckIfbText = QStringLiteral("------- Check KX7 IFB ----------");
 const QString CheckRwText = QStringLiteral("------- Check KX7 R/W ----------");
-
-// The port name of a dialog entry: COM entries by their number, other names as listed.
-QString PortNameOfEntry(const QString& entry)
-{
-    if (const auto n = EntryPortNumber(entry))
-        return QStringLiteral("COM%1").arg(*n);
-    return EntryPortName(entry);
-}
 
 // A device name that exists on this machine even though the enumeration does not
 // report it (pseudo-terminal, symlink). Windows COM names are always enumerated.
@@ -48,6 +30,13 @@ bool DeviceExists(const QString& name)
 }
 }  // namespace
 
+QString PortNameOfEntry(const QString& entry)
+{
+    if (const auto n = EntryPortNumber(entry))
+        return QStringLiteral("COM%1").arg(*n);
+    return EntryPortName(entry);
+}
+
 QString PortLabel(const QString& portName)
 {
     if (const auto n = EntryPortNumber(portName))
@@ -55,13 +44,35 @@ QString PortLabel(const QString& portName)
     return portName;
 }
 
-BoardConnector::BoardConnector(OptionSection& option, AppLog& log, TTComXDlg*& link, ConnectHost& host)
-    : m_option(option), m_log(log), m_link(link), m_host(host)
+QuietProbeHost::QuietProbeHost(TTComXDlg*& link) : m_link(link)
 {
-    RunDialog = [](TOpenCom1Dlg& dlg) { return dlg.exec(); };
+    m_tick.setInterval(TickMs);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] {
+        if (m_link)
+            m_link->TimerTick();
+    });
 }
 
-QStringList BoardConnector::RememberedPorts() const
+void QuietProbeHost::SetTimerEnabled(bool on)
+{
+    if (on)
+        m_tick.start();
+    else
+        m_tick.stop();
+}
+
+BoardProbe::BoardProbe(OptionSection& option, AppLog& log, TTComXDlg*& link, ProbeHost& host)
+    : m_option(option), m_log(log), m_link(link), m_host(host)
+{
+}
+
+QString BoardProbe::InitialPort() const
+{
+    return PreferredPort.isEmpty() ? m_option.PortName() : PreferredPort;
+}
+
+QStringList BoardProbe::RememberedPorts() const
 {
     QStringList extra;
     if (!PreferredPort.isEmpty())
@@ -72,7 +83,7 @@ QStringList BoardConnector::RememberedPorts() const
     return extra;
 }
 
-void BoardConnector::CreateLink()
+void BoardProbe::CreateLink()
 {
     LinkConfig config;
     config.TransportKind = m_option.UseUSB;
@@ -84,87 +95,79 @@ void BoardConnector::CreateLink()
     config.RemotePort = m_option.TCPServPort;
     config.RemoteAddress = m_option.TCPServAddr;
     config.IniPath = IniPath;
-    m_link = new TTComXDlg(config, m_log.Memo(), m_host.HostWindow());
+    m_link = new TTComXDlg(config, m_log.Memo(), m_host.LinkParent());
     m_link->fDispTxInfo = m_log.DebugDisplay;
     m_link->fDispRecInfo = m_log.DebugDisplay;
     emit linkCreated(m_link);
 }
 
-void BoardConnector::Cancel()
+void BoardProbe::Cancel()
 {
     m_cancelled = true;
     if (m_link)
         m_link->AbortWaits();
 }
 
-void BoardConnector::DestroyLink()
+void BoardProbe::DestroyLink()
 {
     delete m_link;
     m_link = nullptr;
 }
 
-bool BoardConnector::ConnectBoard()
+bool BoardProbe::Connect(const ConnectChoice& choice)
 {
-    auto dlg = std::make_unique<TOpenCom1Dlg>(m_host.HostWindow(), PortSource);
-    dlg->setWindowTitle(QStringLiteral("シリアルポートのオープン"));
-    const bool serial = m_option.UseUSB == TransportSerial;
-    dlg->SetRequirePort(serial);
-    dlg->SetExtraPorts(RememberedPorts());
-    dlg->Prepare(PreferredPort.isEmpty() ? m_option.PortName() : PreferredPort, m_option.ComSpeed, m_option.Parity);
+    Detect(choice);
+    return Conclude();
+}
 
-    const bool confirmed = RunDialog(*dlg) == QDialog::Accepted;
-    bool noPort = false;
-    if (confirmed) {
-        const bool autoCheck = dlg->ui->CBAutoCheck->isChecked();
-        const int parityIndex = dlg->ParityIndex();
-        if (autoCheck && dlg->ui->CBSelectPortCheck->isChecked()) {
-            dlg->EnsureSelection();
-            if (dlg->HasPorts())
-                ScanSpeeds(PortNameOfEntry(dlg->SelectedEntry()), parityIndex);
+void BoardProbe::Detect(const ConnectChoice& choice)
+{
+    const bool serial = m_option.UseUSB == TransportSerial;
+    m_confirmed = choice.Confirmed;
+    m_noPort = false;
+    m_found = false;
+    m_skippedProbe = choice.NoVerCheck;
+    if (m_confirmed) {
+        if (choice.AutoCheck && choice.SelectPortCheck) {
+            if (choice.HasPorts)
+                ScanSpeeds(PortNameOfEntry(choice.SelectedEntry), choice.ParityIndex);
             else
-                noPort = true;
-        } else if (autoCheck) {
-            ScanPorts(dlg->Entries(), parityIndex);
+                m_noPort = true;
+        } else if (choice.AutoCheck) {
+            ScanPorts(choice.Entries, choice.ParityIndex);
         } else {
-            dlg->EnsureSelection();
-            if (dlg->HasPorts())
-                m_option.SetPortName(PortNameOfEntry(dlg->SelectedEntry()));
+            if (choice.HasPorts)
+                m_option.SetPortName(PortNameOfEntry(choice.SelectedEntry));
             else
-                noPort = serial;  // TCP needs no serial port
-            m_option.ComSpeed = SpeedCodeFromIndex(dlg->SpeedIndex());
-            m_option.Parity = std::max(0, dlg->ParityIndex());
-            if (!noPort)
+                m_noPort = serial;  // TCP needs no serial port
+            m_option.ComSpeed = SpeedCodeFromIndex(choice.SpeedIndex);
+            m_option.Parity = std::max(0, choice.ParityIndex);
+            if (!m_noPort)
                 CreateLink();
         }
     }
 
-    QWidget* window = m_host.HostWindow();
-    window->setEnabled(false);
-    bool result = false;
-    if (confirmed && !noPort) {
+    m_host.SetWindowEnabled(false);
+    if (m_confirmed && !m_noPort) {
         m_host.SetTimerEnabled(true);
-        if (m_link && m_link->IsLinkOpen()) {
-            if (dlg->ui->CBNoVerCheck->isChecked()) {
-                result = true;
-            } else {
-                result = ProbeTwice();
-            }
-        }
+        if (m_link && m_link->IsLinkOpen())
+            m_found = choice.NoVerCheck || ProbeTwice();
     }
-    window->setEnabled(true);
-    const bool skippedProbe = dlg->ui->CBNoVerCheck->isChecked();
-    dlg.reset();
+    m_host.SetWindowEnabled(true);
+}
 
-    if (result) {
-        m_log.WriteLogAlways(skippedProbe ? QString() : QStringLiteral("Find KX7 R/W"));
+bool BoardProbe::Conclude()
+{
+    if (m_found) {
+        m_log.WriteLogAlways(m_skippedProbe ? QString() : QStringLiteral("Find KX7 R/W"));
         return true;
     }
     if (m_cancelled) {
         // The window is closing; it says nothing more.
-    } else if (noPort) {
+    } else if (m_noPort) {
         UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                       QStringLiteral("シリアルポートが見つかりません\r\n接続を確認後、再度実行してください"));
-    } else if (confirmed) {
+    } else if (m_confirmed) {
         UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                       QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください"));
     }
@@ -173,7 +176,7 @@ bool BoardConnector::ConnectBoard()
     return false;
 }
 
-bool BoardConnector::ProbeTwice()
+bool BoardProbe::ProbeTwice()
 {
     if (CheckBoard(m_option.CHK_IFB_TIME))
         return true;
@@ -185,50 +188,57 @@ bool BoardConnector::ProbeTwice()
     return m_link && CheckBoard(m_option.CHK_IFB_TIME);
 }
 
-void BoardConnector::SetWaitLabel(TGuage1Dlg& dlg, const QString& text)
+void BoardProbe::SetWaitLabel(ProbeWait* wait, const QString& text)
 {
-    dlg.Label1->setText(text);
+    if (wait)
+        wait->SetText(text);
     emit waitLabelChanged(text);
 }
 
-void BoardConnector::ShowWait(TGuage1Dlg& dlg, const QString& text)
+void BoardProbe::CloseWait(ProbeWait* wait)
 {
-    dlg.PrepareForProbe();
-    SetWaitLabel(dlg, text);
-    m_host.SetStatusText(text);
-    QCoreApplication::processEvents();
-    dlg.show();
-    dlg.raise();
-    dlg.activateWindow();
-    QCoreApplication::processEvents();
-    m_host.HostWindow()->setEnabled(false);
-    // Disabling the main window also disables the windows it owns; the wait window
-    // stays a live window of its own, its text not greyed out.
-    dlg.setEnabled(true);
+    if (wait)
+        wait->Close();
 }
 
-bool BoardConnector::CheckBoard(int timeoutMs)
+std::unique_ptr<ProbeWait> BoardProbe::ShowWait(const QString& text)
+{
+    std::unique_ptr<ProbeWait> wait = m_host.OpenWait();
+    SetWaitLabel(wait.get(), text);
+    m_host.SetStatusText(text);
+    QCoreApplication::processEvents();
+    if (wait)
+        wait->Show();
+    QCoreApplication::processEvents();
+    m_host.SetWindowEnabled(false);
+    // Disabling the owner window also disables the windows it owns; the wait window
+    // stays a live window of its own, its text not greyed out.
+    if (wait)
+        wait->KeepEnabled();
+    return wait;
+}
+
+bool BoardProbe::CheckBoard(int timeoutMs)
 {
     if (!m_link)
         return false;
-    TGuage1Dlg dlg(m_host.HostWindow());
-    ShowWait(dlg, CheckIfbText);
+    const std::unique_ptr<ProbeWait> wait = ShowWait(CheckIfbText);
     if (!m_link || m_cancelled)
         return false;
     QPointer<TTComXDlg> link(m_link);
     const bool ack = BoardWrites(m_link, m_log).SetSysDousaParam(0, timeoutMs);  // the probe: mode word 0
     if (ack && link)
         QThread::msleep(uint32_t(std::max(0, m_option.WaitResetTime1)));  // the board settles after the mode write
-    dlg.close();
-    // The main window stays disabled; the caller enables it.
+    CloseWait(wait.get());
+    // The owner window stays disabled; the caller enables it.
     return ack && link;
 }
 
-bool BoardConnector::TrySpeeds(TGuage1Dlg& dlg, const QString& portName)
+bool BoardProbe::TrySpeeds(ProbeWait* wait, const QString& portName)
 {
-    for (const SpeedTry& speed : SpeedOrder) {
+    for (const SerialSpeed& speed : SerialSpeeds) {  // slowest first
         m_option.ComSpeed = speed.code;
-        SetWaitLabel(dlg, QStringLiteral("Check PORT : ") + PortLabel(portName) + QLatin1String(speed.suffix));
+        SetWaitLabel(wait, QStringLiteral("Check PORT : ") + PortLabel(portName) + QLatin1String(speed.label));
         if (m_link) {
             m_link->CommX1->setBaudRate(BaudFromSpeedCode(m_option.ComSpeed));
             m_link->CommX1->setParity(ParityFromCode(m_option.Parity));
@@ -248,7 +258,7 @@ bool BoardConnector::TrySpeeds(TGuage1Dlg& dlg, const QString& portName)
     return false;
 }
 
-void BoardConnector::ReportScanResult(bool found, const QString& portName)
+void BoardProbe::ReportScanResult(bool found, const QString& portName)
 {
     if (found) {
         // The name as scanned: the serial port reports /dev/ paths shortened.
@@ -260,36 +270,34 @@ void BoardConnector::ReportScanResult(bool found, const QString& portName)
     }
 }
 
-void BoardConnector::ScanSpeeds(const QString& portName, int parityIndex)
+void BoardProbe::ScanSpeeds(const QString& portName, int parityIndex)
 {
-    TGuage1Dlg dlg(m_host.HostWindow());
-    ShowWait(dlg, CheckRwText);
+    const std::unique_ptr<ProbeWait> wait = ShowWait(CheckRwText);
     m_log.WriteLog(QStringLiteral("Check PORT : ") + PortLabel(portName), LogForce::Debug);
     m_option.Parity = std::max(0, parityIndex);
-    const bool found = TrySpeeds(dlg, portName);
-    m_host.HostWindow()->setEnabled(true);
+    const bool found = TrySpeeds(wait.get(), portName);
+    m_host.SetWindowEnabled(true);
     ReportScanResult(found, portName);
-    dlg.close();
+    CloseWait(wait.get());
 }
 
-void BoardConnector::ScanPorts(const QStringList& entries, int parityIndex)
+void BoardProbe::ScanPorts(const QStringList& entries, int parityIndex)
 {
-    TGuage1Dlg dlg(m_host.HostWindow());
-    ShowWait(dlg, CheckRwText);
+    const std::unique_ptr<ProbeWait> wait = ShowWait(CheckRwText);
     m_option.Parity = std::max(0, parityIndex);
     QString foundPort;
     for (const QString& entry : entries) {
         QCoreApplication::processEvents();
         const QString portName = PortNameOfEntry(entry);
         m_log.WriteLog(QStringLiteral("Check PORT : ") + PortLabel(portName), LogForce::Debug);
-        if (TrySpeeds(dlg, portName)) {
+        if (TrySpeeds(wait.get(), portName)) {
             foundPort = portName;
             break;
         }
         if (m_cancelled)
             break;
     }
-    m_host.HostWindow()->setEnabled(true);
+    m_host.SetWindowEnabled(true);
     ReportScanResult(!foundPort.isEmpty(), foundPort);
-    dlg.close();
+    CloseWait(wait.get());
 }

@@ -45,6 +45,10 @@ public:
 
     int SpeedIndex() const;
     int ParityIndex() const;
+    // The hidden search switches: automatic search, only the selected port, no probe.
+    bool AutoCheck() const;
+    bool SelectPortCheck() const;
+    bool NoVerCheck() const;
 
 public slots:
     void accept() override;

@@ -1,0 +1,96 @@
+#include "app/boardconnector.h"
+
+#include "connect/settingsfile.h"
+#include "dialogs/guagedlg.h"
+#include "dialogs/opencomdlg.h"
+#include "link/ttcomxdlg.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+// The wait window of the probe: TGuage1Dlg with its caption, no cancel button and
+// no progress bar.
+class GuageWait : public ProbeWait {
+public:
+    explicit GuageWait(QWidget* owner) : m_dlg(owner) { m_dlg.PrepareForProbe(); }
+    void SetText(const QString& text) override { m_dlg.Label1->setText(text); }
+    void Show() override
+    {
+        m_dlg.show();
+        m_dlg.raise();
+        m_dlg.activateWindow();
+    }
+    void KeepEnabled() override { m_dlg.setEnabled(true); }
+    void Close() override { m_dlg.close(); }
+
+private:
+    TGuage1Dlg m_dlg;
+};
+}  // namespace
+
+BoardConnector::BoardConnector(OptionSection& option, AppLog& log, TTComXDlg*& link, ConnectHost& host)
+    : m_host(host), m_probe(option, log, link, *this)
+{
+    RunDialog = [](TOpenCom1Dlg& dlg) { return dlg.exec(); };
+    connect(&m_probe, &BoardProbe::waitLabelChanged, this, &BoardConnector::waitLabelChanged);
+    connect(&m_probe, &BoardProbe::linkCreated, this, &BoardConnector::linkCreated);
+}
+
+QObject* BoardConnector::LinkParent()
+{
+    return m_host.HostWindow();
+}
+
+std::unique_ptr<ProbeWait> BoardConnector::OpenWait()
+{
+    return std::make_unique<GuageWait>(m_host.HostWindow());
+}
+
+void BoardConnector::SetWindowEnabled(bool on)
+{
+    m_host.HostWindow()->setEnabled(on);
+}
+
+void BoardConnector::SetTimerEnabled(bool on)
+{
+    m_host.SetTimerEnabled(on);
+}
+
+void BoardConnector::SetStatusText(const QString& text)
+{
+    m_host.SetStatusText(text);
+}
+
+bool BoardConnector::ConnectBoard()
+{
+    m_probe.IniPath = IniPath;
+    m_probe.PreferredPort = PreferredPort;
+    const OptionSection& option = m_probe.Option();
+    auto dlg = std::make_unique<TOpenCom1Dlg>(m_host.HostWindow(), PortSource);
+    dlg->setWindowTitle(QStringLiteral("シリアルポートのオープン"));
+    dlg->SetRequirePort(option.UseUSB == TransportSerial);
+    dlg->SetExtraPorts(m_probe.RememberedPorts());
+    dlg->Prepare(m_probe.InitialPort(), option.ComSpeed, option.Parity);
+
+    ConnectChoice choice;
+    choice.Confirmed = RunDialog(*dlg) == QDialog::Accepted;
+    choice.AutoCheck = dlg->AutoCheck();
+    choice.SelectPortCheck = dlg->SelectPortCheck();
+    choice.NoVerCheck = dlg->NoVerCheck();
+    if (choice.Confirmed) {
+        // The port search takes the entries as listed; the other choices the
+        // selected entry, the first when none is.
+        if (!(choice.AutoCheck && !choice.SelectPortCheck))
+            dlg->EnsureSelection();
+        choice.HasPorts = dlg->HasPorts();
+        choice.SelectedEntry = dlg->SelectedEntry();
+        choice.Entries = dlg->Entries();
+        choice.SpeedIndex = dlg->SpeedIndex();
+        choice.ParityIndex = dlg->ParityIndex();
+    }
+    // The dialog stays until the probe is over, as the boxes come after it closed.
+    m_probe.Detect(choice);
+    dlg.reset();
+    return m_probe.Conclude();
+}

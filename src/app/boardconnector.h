@@ -1,0 +1,67 @@
+#pragma once
+// The window's front of the board probe: the port dialog, the wait windows and the
+// main window's part (disabled while probing, the assembler timer, the status text).
+// The probe and the scans themselves are in connect/boardprobe.h.
+//
+// The window lends itself through ConnectHost for what only a window can do.
+#include "connect/boardprobe.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class AppLog;
+class TOpenCom1Dlg;
+class TTComXDlg;
+class QWidget;
+struct OptionSection;
+
+class ConnectHost {
+public:
+    virtual ~ConnectHost() = default;
+    // Parent of the dialogs and of the link; disabled while probing.
+    virtual QWidget* HostWindow() = 0;
+    virtual void SetTimerEnabled(bool on) = 0;
+    virtual void SetStatusText(const QString& text) = 0;
+};
+
+class BoardConnector : public QObject, private ProbeHost {
+    Q_OBJECT
+public:
+    static constexpr int RetryPauseMs = BoardProbe::RetryPauseMs;
+
+    BoardConnector(OptionSection& option, AppLog& log, TTComXDlg*& link, ConnectHost& host);
+
+    QString IniPath;
+    // Preselected in the dialog and listed even when not enumerated (--port).
+    QString PreferredPort;
+    // Runs the prepared dialog; returns QDialog::Accepted or Rejected.
+    std::function<int(TOpenCom1Dlg&)> RunDialog;
+    TEnumCom::Source PortSource = TEnumCom::SystemPorts;
+
+    // The whole start-up connection; true when a board answered (or the probe was
+    // switched off). On failure the link is destroyed and the timer stopped.
+    bool ConnectBoard();
+
+    // The window is closing: end the running wait, skip the second probe and the
+    // failure box.
+    void Cancel() { m_probe.Cancel(); }
+    bool Cancelled() const { return m_probe.Cancelled(); }
+
+signals:
+    // The wait window's label changed (lets a test follow a scan).
+    void waitLabelChanged(const QString& text);
+    void linkCreated(TTComXDlg* link);
+
+private:
+    // ProbeHost
+    QObject* LinkParent() override;
+    std::unique_ptr<ProbeWait> OpenWait() override;
+    void SetWindowEnabled(bool on) override;
+    void SetTimerEnabled(bool on) override;
+    void SetStatusText(const QString& text) override;
+
+    ConnectHost& m_host;
+    BoardProbe m_probe;
+};

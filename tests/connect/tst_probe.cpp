@@ -1,0 +1,204 @@
+// Finding the board without any window: a QCoreApplication program drives the probe
+// and the speed scan against the simulated board on a pseudo-terminal, with a host
+// that only records what a window would have shown.
+#include "connect/boardprobe.h"
+#include "connect/settingsfile.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "sim/simboard.h"
+#include "support/testsupport.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace {
+constexpr int ProbeMs = 200;
+const QByteArray ProbeFrame = Hex("02 00 45 03 01 00 00 03 4E 0D");
+const QString CheckIfbText = QStringLiteral("------- Check KX7 IFB ----------");
+const QString OpenFailedBox = QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください");
+const QString NoPortBox = QStringLiteral("シリアルポートが見つかりません\r\n接続を確認後、再度実行してください");
+
+int CountProbes(const sim::SimBoard& board)
+{
+    int n = 0;
+    for (const QByteArray& f : board.receivedRequests())
+        n += f == ProbeFrame ? 1 : 0;
+    return n;
+}
+
+// The program's own host, with the wait windows and the owner window a window
+// would have written down. The link's tick is the real one of QuietProbeHost.
+class RecordingHost : public QuietProbeHost {
+public:
+    using QuietProbeHost::QuietProbeHost;
+    struct Wait : ProbeWait {
+        explicit Wait(RecordingHost& h) : host(h) { ++host.waitsOpen; }
+        ~Wait() override { --host.waitsOpen; }
+        void SetText(const QString& text) override { host.waitTexts.append(text); }
+        void Show() override { ++host.waitsShown; }
+        void KeepEnabled() override {}
+        void Close() override {}
+        RecordingHost& host;
+    };
+
+    std::unique_ptr<ProbeWait> OpenWait() override { return std::make_unique<Wait>(*this); }
+    void SetWindowEnabled(bool on) override { windowEnabled = on; }
+
+    QStringList waitTexts;
+    int waitsShown = 0;
+    int waitsOpen = 0;
+    bool windowEnabled = true;
+};
+}  // namespace
+
+class TestProbe : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void runsWithoutGui();
+    void manualChoiceFindsBoard();
+    void speedScanStopsAtTheSpeedThatAnswers();
+    void silentBoardGivesOpenFailedBox();
+    void quietHostFindsBoard();
+    void noPortListedGivesNoPortBox();
+
+private:
+    bool Connect(const ConnectChoice& choice) { return m_probe->Connect(choice); }
+    ConnectChoice ChoiceOfBoardPort() const
+    {
+        ConnectChoice c;
+        c.Confirmed = true;
+        c.HasPorts = true;
+        c.SelectedEntry = m_board->ptySlavePath() + QStringLiteral("(sim)");
+        c.Entries = QStringList{c.SelectedEntry};
+        c.SpeedIndex = 0;  // 9600
+        return c;
+    }
+
+    std::unique_ptr<sim::SimBoard> m_board;
+    std::unique_ptr<RecordingPrompt> m_prompt;
+    StringListMemo m_memo;
+    AppLog m_log{&m_memo};
+    OptionSection m_option;
+    TTComXDlg* m_link = nullptr;
+    std::unique_ptr<RecordingHost> m_host;
+    std::unique_ptr<BoardProbe> m_probe;
+};
+
+void TestProbe::init()
+{
+    m_board = std::make_unique<sim::SimBoard>();
+    QVERIFY(m_board->startPty());
+    m_prompt = std::make_unique<RecordingPrompt>();
+    m_memo.lines.clear();
+    m_option = OptionSection{};
+    m_option.CHK_IFB_TIME = ProbeMs;
+    m_option.WaitResetTime1 = 10;
+    m_link = nullptr;
+    m_host = std::make_unique<RecordingHost>(m_link);
+    m_probe = std::make_unique<BoardProbe>(m_option, m_log, m_link, *m_host);
+}
+
+void TestProbe::cleanup()
+{
+    m_probe.reset();
+    m_host.reset();
+    delete m_link;
+    m_link = nullptr;
+    m_prompt.reset();
+    m_board.reset();
+}
+
+void TestProbe::runsWithoutGui()
+{
+    QVERIFY(QCoreApplication::instance());
+    QVERIFY(!QCoreApplication::instance()->inherits("QGuiApplication"));
+}
+
+void TestProbe::manualChoiceFindsBoard()
+{
+    int created = 0;
+    connect(m_probe.get(), &BoardProbe::linkCreated, this, [&] { ++created; });
+    QVERIFY(Connect(ChoiceOfBoardPort()));
+    QVERIFY(m_prompt->boxes.isEmpty());
+    QCOMPARE(created, 1);
+    QVERIFY(m_link && m_link->IsLinkOpen());
+    QCOMPARE(m_link->BaudRate(), 9600);
+    QCOMPARE(m_option.ComSpeed, 1);  // the stored code of 9600
+    QCOMPARE(m_option.PortName(), m_board->ptySlavePath());
+    QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
+    QCOMPARE(CountProbes(*m_board), 1);
+    QCOMPARE(m_memo.lines, QStringList{QStringLiteral("Find KX7 R/W")});
+    QCOMPARE(m_host->waitTexts, QStringList{CheckIfbText});
+    QCOMPARE(m_host->waitsShown, 1);
+    QCOMPARE(m_host->waitsOpen, 0);  // every wait window closed again
+    QVERIFY(m_host->windowEnabled);
+    QVERIFY(m_host->TimerActive());
+}
+
+void TestProbe::speedScanStopsAtTheSpeedThatAnswers()
+{
+    // Two lost answers per speed: 9600 and 19200 fail, 38400 answers.
+    m_board->faults().forSub(0x01).drop(4);
+    QSignalSpy labels(m_probe.get(), &BoardProbe::waitLabelChanged);
+    ConnectChoice c = ChoiceOfBoardPort();
+    c.AutoCheck = true;
+    c.SelectPortCheck = true;
+    QVERIFY(Connect(c));
+    const QString port = m_board->ptySlavePath();
+    QStringList tries;
+    for (const QList<QVariant>& args : labels)
+        if (args.first().toString().startsWith(QStringLiteral("Check PORT : ")))
+            tries.append(args.first().toString());
+    QCOMPARE(tries, (QStringList{"Check PORT : " + port + " 9600bps", "Check PORT : " + port + " 19.2kbps",
+                                 "Check PORT : " + port + " 38.4kbps"}));
+    QCOMPARE(m_option.ComSpeed, 2);
+    QCOMPARE(m_link->BaudRate(), 38400);
+    QCOMPARE(m_memo.lines, (QStringList{"Find KX7 R/W ", "PORT   : " + port, "Speed  : 38400", "Find KX7 R/W"}));
+    QCOMPARE(CountProbes(*m_board), 6);  // four lost, the scan's find, the final probe
+    QCOMPARE(m_host->waitsOpen, 0);
+    QVERIFY(m_prompt->boxes.isEmpty());
+}
+
+void TestProbe::silentBoardGivesOpenFailedBox()
+{
+    m_board->setSilent(true);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!Connect(ChoiceOfBoardPort()));
+    QVERIFY(t.elapsed() >= 2 * ProbeMs + BoardProbe::RetryPauseMs);
+    QCOMPARE(CountProbes(*m_board), 2);
+    QCOMPARE(m_prompt->Texts(), QStringList{OpenFailedBox});
+    QCOMPARE(m_link, nullptr);  // destroyed on failure
+    QVERIFY(!m_host->TimerActive());
+    QVERIFY(m_host->windowEnabled);
+    QVERIFY(m_memo.lines.isEmpty());
+}
+
+void TestProbe::quietHostFindsBoard()
+{
+    // The host as a program without windows uses it, nothing recorded.
+    QuietProbeHost quiet(m_link);
+    BoardProbe probe(m_option, m_log, m_link, quiet);
+    QVERIFY(probe.Connect(ChoiceOfBoardPort()));
+    QVERIFY(m_link && m_link->IsLinkOpen());
+    QVERIFY(quiet.TimerActive());
+    QCOMPARE(m_memo.lines, QStringList{QStringLiteral("Find KX7 R/W")});
+    QVERIFY(m_prompt->boxes.isEmpty());
+}
+
+void TestProbe::noPortListedGivesNoPortBox()
+{
+    ConnectChoice c;
+    c.Confirmed = true;  // "Open" on an empty serial port list
+    QVERIFY(!Connect(c));
+    QCOMPARE(m_prompt->Texts(), QStringList{NoPortBox});
+    QCOMPARE(m_link, nullptr);
+    QVERIFY(m_board->receivedRequests().isEmpty());
+    QCOMPARE(m_host->waitsShown, 0);
+}
+
+QTEST_GUILESS_MAIN(TestProbe)
+#include "tst_probe.moc"
