@@ -2,9 +2,8 @@
 // "ボードから再読込" item of the "ファイル" menu. The board layer (src/board) builds
 // the frames, judges the answers and writes the log; these handlers gather what the
 // user chose and pass it on.
-#include "app/esp32ledcont1.h"
+#include "dialogs/esp32ledcont1.h"
 #include "app/mainwindow.h"
-#include "ui_esp32ledcont1.h"
 #include "ui_mainwindow.h"
 
 #include "board/hardwaretests.h"
@@ -132,10 +131,12 @@ void TQuenboAppForm::MnESP32LEDTestClick()
     if (!TComXDlg)
         return;
     TESP32_LEDCont1 dialog(this);
-    const std::array<QCheckBox*, LedRows> boxes{dialog.ui->CBBit0, dialog.ui->CBBit1, dialog.ui->CBBit2,
-                                                dialog.ui->CBBit3};
-    const std::array<RadioGroup*, LedRows> groups{dialog.ui->RGBit0, dialog.ui->RGBit1, dialog.ui->RGBit2,
-                                                  dialog.ui->RGBit3};
+    std::array<QCheckBox*, LedRows> boxes{};
+    std::array<RadioGroup*, LedRows> groups{};
+    for (int n = 0; n < LedRows; ++n) {
+        boxes[size_t(n)] = dialog.SelectBox(n);
+        groups[size_t(n)] = dialog.StateGroup(n);
+    }
     for (int n = 0; n < LedRows; ++n) {
         boxes[size_t(n)]->setChecked(true);
         groups[size_t(n)]->setItemIndex(0);  // "消灯"

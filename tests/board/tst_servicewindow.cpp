@@ -3,7 +3,7 @@
 // item sends and what the board did with them, which lines each item writes with the
 // debug display off and on, the clock item's read-then-set, the LCD text input, the
 // reset pulse, and "ボードから再読込" refreshing the window.
-#include "app/esp32ledcont1.h"
+#include "dialogs/esp32ledcont1.h"
 #include "app/mainwindow.h"
 #include "board/maintenance.h"
 #include "link/logmemo.h"

@@ -4,6 +4,9 @@
 // "点灯" for its new state. The handler that shows it sets the rows and reads them.
 #include <QDialog>
 
+class QCheckBox;
+class RadioGroup;
+
 namespace Ui {
 class TESP32_LEDCont1;
 }
@@ -13,6 +16,11 @@ class TESP32_LEDCont1 : public QDialog {
 public:
     explicit TESP32_LEDCont1(QWidget* parent = nullptr);
     ~TESP32_LEDCont1() override;
+
+    static constexpr int Rows = 4;
+    // Row n (0..3): the selection box CBBitn and the state group RGBitn.
+    QCheckBox* SelectBox(int row) const;
+    RadioGroup* StateGroup(int row) const;
 
     Ui::TESP32_LEDCont1* ui;
 };
