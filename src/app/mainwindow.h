@@ -20,6 +20,7 @@ namespace panel {
 struct PageSelection;
 }
 class PlainTextMemo;
+class StartupView;
 class QMenu;
 class QTimer;
 class TAboutBox;
@@ -70,7 +71,13 @@ public:
     void StartupRead();
     void SetupBoardQueryMenus();
     void ESPMACWIFISTA1Click();  // the eight ESP32 information items, by sender
+    // The start-up read's panel filler, for other reads of the configuration.
+    std::unique_ptr<StartupView> MakeStartupView();
     // --- end of board queries block ---
+
+    // --- configuration save (mainwindow_save.cpp) ---
+    void MnSetConfigClick();  // MnConfSave and MnSetConfig
+    // --- end of configuration save block ---
 
     // --- connection ----------------------------------------------------------------
     bool ConnectBoard();
@@ -120,6 +127,7 @@ private:
     void LinkBusyChanged(bool busy);
     void WireLink(TTComXDlg* link);
     void ApplyPages(const panel::PageSelection& s);
+    void SetupSave();
 
     // ConnectHost
     QWidget* HostWindow() override { return this; }
@@ -131,4 +139,5 @@ private:
     bool m_inStartup = false;
     bool m_closePending = false;
     bool m_closed = false;
+    bool m_inSave = false;  // the save (with its confirmation) is running
 };
