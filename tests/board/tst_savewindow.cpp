@@ -5,6 +5,7 @@
 // success, then only reads), the log, the error boxes, the confirmation after the
 // restart and what the board and the panels hold afterwards.
 #include "app/mainwindow.h"
+#include "connect/opencomdlg.h"
 #include "board/ansitext.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -128,6 +131,7 @@ private slots:
     void passwordNeverLoggedWithEveryTraceOn();
     void commandsStayOffDuringTheSave();
     void closingDuringTheConfirmation();
+    void firstShowThenSaveWithQuenboSim();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
@@ -493,6 +497,66 @@ void TestSaveWindow::closingDuringTheConfirmation()
     QCOMPARE(w->TComXDlg, nullptr);  // the link went with the window
     QCOMPARE(m_prompt.Texts(), QStringList());
     QVERIFY(!MemoLines(*w).join('\n').contains(QStringLiteral("NG: 再起動したボード")));
+}
+
+void TestSaveWindow::firstShowThenSaveWithQuenboSim()
+{
+    // The whole road with the simulator program: connect (the probe writes the mode
+    // word 0, which the board keeps pending), read, change the interface to WiFi,
+    // save, restart, confirm. The state file shows what the board came up with.
+    const QString simPath = qEnvironmentVariable("QUENBO_SIM");
+    if (simPath.isEmpty())
+        QSKIP("QUENBO_SIM is not set (run through ctest)");
+    const QString state = m_dir.filePath(QStringLiteral("board.json"));
+    QFile::remove(state);
+    QProcess sim;
+    sim.start(simPath, {"--pty", "-", "--state", state, "--restart-silence", "300"});
+    QVERIFY(sim.waitForStarted(5000));
+    QString ready;
+    QVERIFY(WaitFor([&] {
+        sim.waitForReadyRead(10);
+        ready += QString::fromUtf8(sim.readAllStandardOutput());
+        return ready.contains(QLatin1Char('\n'));
+    }, 10000));
+    const QString pty = ready.section(QStringLiteral("pty="), 1).section(QLatin1Char(' '), 0, 0).trimmed();
+    QVERIFY2(!pty.isEmpty(), qPrintable(ready));
+
+    const QString ini = m_dir.filePath(QStringLiteral("q.ini"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n");
+    f.close();
+    StartOptions o;
+    o.IniPath = ini;
+    o.PortName = pty;
+    TQuenboAppForm w(o);
+    w.RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    w.show();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 0);  // the factory setting: USB
+
+    Select(w, 2);
+    Text(w, "CBSSID", QStringLiteral("Lab-5G"));
+    Text(w, "EdPass", QString::fromLatin1(NewPassword));
+    Radio(w, "TBTCPIP2", 1);
+    w.Memo()->Clear();
+    Child<QAction>(&w, QStringLiteral("MnConfSave"))->trigger();
+    QCOMPARE(MemoLines(w), (QStringList{"OK: Set Mode", "OK: Set WiFi Parameter", Confirmed}));
+    QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 2);
+    w.close();
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    sim::BoardState board;
+    QString error;
+    QVERIFY2(sim::LoadStateFile(state, board, &error), qPrintable(error));
+    QCOMPARE(board.Stored.ModeWord, uint16_t(0x0003));
+    QCOMPARE(board.Stored.Ssid, QByteArray("Lab-5G"));
+    QCOMPARE(board.Stored.Password, NewPassword);
+    QCOMPARE(board.Stored.TcpIp.ModeFlags, uint8_t(0x10));  // WiFi server
 }
 
 QTEST_MAIN(TestSaveWindow)
