@@ -17,6 +17,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 SavePanelValues::Octets Octets(const std::array<NumberEdit*, 4>& edits)
@@ -108,7 +109,8 @@ void TQuenboAppForm::MnSetConfigClick()
     WindowSaveView view(MakeStartupView(), m_closePending);
     SaveOptions options;
     options.Verify = Option.VerifyAfterSave != 0;
-    options.VerifyWaitMs = Option.VerifyWaitTime;
+    // At least one poll after the settling pause, whatever the settings file says.
+    options.VerifyWaitMs = std::max(Option.VerifyWaitTime, options.SettleMs + options.PollMs);
     RunConfigSave(writes, queries, Board, GatherPanel(*ui), view, options);
 
     m_inSave = false;
