@@ -106,6 +106,8 @@ bool ApplyFaultAction(const QString& action, Fault& f, QString* error)
         f.closeLink();
     } else if (name == QStringLiteral("reset")) {
         f.resetLink();
+    } else if (name == QStringLiteral("alter")) {
+        f.alter();
     } else {
         return fail(QStringLiteral("unknown fault"));
     }
@@ -148,6 +150,8 @@ QString Fault::Text() const
         parts << QStringLiteral("close");
     if (Link == LinkAction::Reset)
         parts << QStringLiteral("reset");
+    if (Alter)
+        parts << QStringLiteral("alter");
     return parts.join(QLatin1Char(','));
 }
 

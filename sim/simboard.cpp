@@ -19,6 +19,18 @@ bool IsPasswordWrite(const RequestKey& key)
     return key.Cmd == cmd::Board && key.Sub == sub::SetParam && key.Item == item::Password;
 }
 
+// The request as the board executes it under the "alter" fault: bit 0 of the last
+// data byte turned over, SUM made right again.
+QByteArray Altered(const QByteArray& frame)
+{
+    const int len = uint8_t(frame[3]);
+    QByteArray data = frame.mid(4, len);
+    if (data.isEmpty())
+        return frame;
+    data[data.size() - 1] = char(uint8_t(data[data.size() - 1]) ^ 0x01);
+    return BuildFrame(uint8_t(frame[1]), uint8_t(frame[2]), data).value_or(frame);
+}
+
 }  // namespace
 
 SimBoard::SimBoard(QObject* parent) : QObject(parent) {}
@@ -180,7 +192,7 @@ void SimBoard::onFrame(Channel* channel, const QByteArray& frame, bool sumOk)
         if (fault.NackCode >= 0)
             exchange.Reply = m_model.nackFrame(uint8_t(fault.NackCode));  // refused, not executed
         else
-            exchange = sumOk ? m_model.handle(frame) : m_model.handleBadSum(frame);
+            exchange = sumOk ? m_model.handle(fault.Alter ? Altered(frame) : frame) : m_model.handleBadSum(frame);
     }
 
     const QString faultText = fault.Text();

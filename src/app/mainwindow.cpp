@@ -83,6 +83,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
 
     SetupBoardQueryMenus();
     SetupServiceMenus();
+    SetupSave();
 }
 
 TQuenboAppForm::~TQuenboAppForm()
@@ -358,14 +359,14 @@ void TQuenboAppForm::SetBusy(bool busy)
 
 void TQuenboAppForm::LinkBusyChanged(bool busy)
 {
-    SetBusy(busy);
+    SetBusy(busy || m_inSave);  // the save keeps the commands off between its exchanges
     if (!m_closePending)
         return;
     if (busy) {
         // A handler started another exchange after its wait was cut short: cut it too.
         if (TComXDlg)
             QTimer::singleShot(0, TComXDlg, &TTComXDlg::AbortWaits);
-    } else if (!m_inStartup) {
+    } else if (!m_inStartup && !m_inSave) {
         QTimer::singleShot(0, this, &QWidget::close);
     }
 }
@@ -377,7 +378,7 @@ void TQuenboAppForm::closeEvent(QCloseEvent* event)
         return;
     }
     const bool waiting = TComXDlg && TComXDlg->IsBusy();
-    if (waiting || m_inStartup) {
+    if (waiting || m_inStartup || m_inSave) {
         // A handler is inside a wait (or the start-up runs): the link must outlive it.
         // End the wait now and finish closing once the handler has returned.
         m_closePending = true;

@@ -21,6 +21,7 @@ namespace panel {
 struct PageSelection;
 }
 class PlainTextMemo;
+class StartupView;
 class QMenu;
 class QTimer;
 class TAboutBox;
@@ -72,6 +73,8 @@ public:
     void StartupRead();
     void SetupBoardQueryMenus();
     void ESPMACWIFISTA1Click();  // the eight ESP32 information items, by sender
+    // The start-up read's panel filler, for other reads of the configuration.
+    std::unique_ptr<StartupView> MakeStartupView();
     // --- end of board queries block ---
 
     // --- maintenance, system modes and hardware tests (mainwindow_service.cpp) ---
@@ -99,6 +102,9 @@ public:
     // The PC's local clock the "RTC.." item sets the board to (tests fix it).
     std::function<QDateTime()> LocalClock;
     // --- end of maintenance block ---
+    // --- configuration save (mainwindow_save.cpp) ---
+    void MnSetConfigClick();  // MnConfSave and MnSetConfig
+    // --- end of configuration save block ---
 
     // --- connection ----------------------------------------------------------------
     bool ConnectBoard();
@@ -148,6 +154,7 @@ private:
     void LinkBusyChanged(bool busy);
     void WireLink(TTComXDlg* link);
     void ApplyPages(const panel::PageSelection& s);
+    void SetupSave();
 
     // ConnectHost
     QWidget* HostWindow() override { return this; }
@@ -159,4 +166,5 @@ private:
     bool m_inStartup = false;
     bool m_closePending = false;
     bool m_closed = false;
+    bool m_inSave = false;  // the save (with its confirmation) is running
 };

@@ -115,6 +115,11 @@ void TQuenboAppForm::StartupRead()
     RunStartupRead(queries, Board, view);
 }
 
+std::unique_ptr<StartupView> TQuenboAppForm::MakeStartupView()
+{
+    return std::make_unique<WindowStartupView>(*this, m_closePending);
+}
+
 void TQuenboAppForm::ESPMACWIFISTA1Click()
 {
     // One handler for the eight ESP32 items; the item is the clicked entry's.

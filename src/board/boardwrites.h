@@ -3,11 +3,21 @@
 // RESTART_CMD ...) through BoardExchange, with the log lines the operation owes the
 // user. The configuration save, the parameter dialogs, the maintenance menu and the
 // connection probe all write through here.
+//
+// The board acknowledges a write with an ACK of LEN 1 echoing the sub-command; a
+// refusal is a NACK. SET_PARAM writes take effect at once in the board's EEPROM,
+// the mode word only when the board restarts.
 #include "board/boardexchange.h"
 #include "board/records.h"
 
+#include <QByteArray>
+
 class AppLog;
 class TTComXDlg;
+
+// Longest station texts the board keeps (the ESP32's WiFi limits), in code-page bytes.
+inline constexpr int MaxSsidBytes = 32;
+inline constexpr int MaxPasswordBytes = 64;
 
 class BoardWrites {
 public:
@@ -26,6 +36,27 @@ public:
     // the user one write it.
     bool SendRestart(int timeoutMs);
 
+    // The two UART bytes (PARAM_UART); "OK" or "NG" with force.
+    bool SetUartParam(const UartParam& param, LogForce force = LogForce::Debug);
+
+    // The station SSID (PARAM_SSID), then, only if that was acknowledged, "OK" and the
+    // password (PARAM_PASSWORD) with "OK" or "NG". Both are code-page bytes without
+    // length byte or terminator; an empty text is a frame with LEN 2. The password
+    // frame is never hex-traced and the RX trace stays redacted while it is out.
+    // Texts over MaxSsidBytes / MaxPasswordBytes are refused before either frame
+    // leaves ("NG"), so the board never keeps a new SSID with its old password.
+    bool SetWiFiSSIDPass(const QByteArray& ssid, const QByteArray& password, LogForce force = LogForce::Debug);
+
+    // The 25-byte TCP/IP block (PARAM_TCPIP); TextA and TextB do not travel.
+    bool SetTCPIPParam(const TCPIPPARAM& record, LogForce force = LogForce::Debug);
+
+    // The Bluetooth connection target (PARAM_BT_MAC); "OK" or "NG" with the caller's force.
+    bool SetBTMacAddr(const BtTargetMac& mac, LogForce force);
+
 private:
+    bool SetParam(uint8_t item, const QByteArray& value, LogForce force,
+                  BoardRequest::Secret secret = BoardRequest::Secret::None);
+    void ResultLine(bool ok, LogForce force);
+
     BoardExchange m_exchange;
 };

@@ -69,6 +69,13 @@ StartupOutcome RunStartupRead(BoardQueries& q, BoardConfig& rec, StartupView& vi
         return StartupOutcome::Cancelled;
 
     rec.ModeWord = 0;
+    return RunConfigurationRead(q, rec, view);
+}
+
+StartupOutcome RunConfigurationRead(BoardQueries& q, BoardConfig& rec, StartupView& view)
+{
+    if (view.Cancelled())
+        return StartupOutcome::Cancelled;
     if (!q.ReadModeWord(BoardAckTimeoutMs, rec.ModeWord))
         return view.Cancelled() ? StartupOutcome::Cancelled : StartupOutcome::NoModeWord;
 

@@ -46,3 +46,8 @@ enum class StartupOutcome {
 // The read writes what it gets into config; groups the read did not reach keep their
 // previous values.
 StartupOutcome RunStartupRead(BoardQueries& queries, BoardConfig& config, StartupView& view);
+
+// The configuration part of the read alone (mode word, selector, parameter chain,
+// selector once more), without the identity: the save's confirmation reads the board
+// again with it after the restart. A failed mode-word read leaves config.ModeWord.
+StartupOutcome RunConfigurationRead(BoardQueries& queries, BoardConfig& config, StartupView& view);

@@ -142,6 +142,8 @@ OptionSection ReadOptionSection(const QString& iniPath, uint8_t& modeFlags)
         o.CHK_IFB_TIME = ReadInt(ini, s, "CHK_IFB_TIME", o.CHK_IFB_TIME);
         o.WaitResetTime1 = ReadInt(ini, s, "WaitResetTime1", o.WaitResetTime1);
         o.WaitResetTime2 = ReadInt(ini, s, "WaitResetTime2", o.WaitResetTime2);
+        o.VerifyAfterSave = ReadInt(ini, s, "VerifyAfterSave", o.VerifyAfterSave);
+        o.VerifyWaitTime = ReadInt(ini, s, "VerifyWaitTime", o.VerifyWaitTime);
     }
     modeFlags = uint8_t((modeFlags & ~1u) | (o.fTCPServer & 1));
     return o;
@@ -169,6 +171,8 @@ bool WriteOptionSection(const QString& iniPath, OptionSection& o, uint8_t modeFl
     WriteInt(ini, s, "CHK_IFB_TIME", o.CHK_IFB_TIME);
     WriteInt(ini, s, "WaitResetTime1", o.WaitResetTime1);
     WriteInt(ini, s, "WaitResetTime2", o.WaitResetTime2);
+    WriteInt(ini, s, "VerifyAfterSave", o.VerifyAfterSave);
+    WriteInt(ini, s, "VerifyWaitTime", o.VerifyWaitTime);
     return Save(ini, iniPath);
 }
 

@@ -28,6 +28,9 @@ struct OptionSection {
     int CHK_IFB_TIME = 10000;   // board probe time-out, ms
     int WaitResetTime1 = 2000;  // pause after a successful probe, ms
     int WaitResetTime2 = 1000;  // kept for the file; no other use
+    int VerifyAfterSave = 1;    // non-zero: after a save, wait for the restarted board and
+                                // read back what it holds
+    int VerifyWaitTime = 15000; // how long the restarted board may take to answer, ms
 
     // The port name the link opens: ComPortName, or "COM" + ComPort.
     QString PortName() const;

@@ -53,6 +53,8 @@ void TestSettingsFile::firstStartDefaultsAndOptionOnlyWrite()
     QCOMPARE(o.CHK_IFB_TIME, 10000);
     QCOMPARE(o.WaitResetTime1, 2000);
     QCOMPARE(o.WaitResetTime2, 1000);
+    QCOMPARE(o.VerifyAfterSave, 1);
+    QCOMPARE(o.VerifyWaitTime, 15000);
     QCOMPARE(flags, uint8_t(0x41));  // bit 0 from fTCPServer, the others kept
 
     const ComDebugSection c = ReadComDebugSection(ini);
@@ -66,7 +68,8 @@ void TestSettingsFile::firstStartDefaultsAndOptionOnlyWrite()
     QVERIFY(text.contains(QStringLiteral("[Option]")));
     QVERIFY(!text.contains(QStringLiteral("ComDebug"), Qt::CaseInsensitive));
     const QStringList keys{"ComPort", "ComSpeed", "Parity", "UseUSB", "TCPPort", "fTCPServer",
-                           "TCPServPort", "TCPServAddr", "CHK_IFB_TIME", "WaitResetTime1", "WaitResetTime2"};
+                           "TCPServPort", "TCPServAddr", "CHK_IFB_TIME", "WaitResetTime1", "WaitResetTime2",
+                           "VerifyAfterSave", "VerifyWaitTime"};
     int lines = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         lines += line.contains(QLatin1Char('=')) ? 1 : 0;

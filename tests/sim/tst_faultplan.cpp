@@ -60,6 +60,7 @@ void TestFaultPlan::parseOption_data()
     QTest::newRow("garbage bytes, drop always") << "B:garbage=0102,drop" << Key('B') << "drop,garbage=0102";
     QTest::newRow("tcp close") << "E90:close" << Key('E', 0x90) << "close";
     QTest::newRow("tcp reset") << "E90:reset" << Key('E', 0x90) << "reset";
+    QTest::newRow("altered write") << "E04.04:alter" << Key('E', 4, 4) << "alter";
     QTest::newRow("no colon") << "E03.01" << Key(-1) << "";
     QTest::newRow("no fault") << "E03:" << Key(-1) << "";
     QTest::newRow("bad sub hex") << "EZZ:drop" << Key(-1) << "";

@@ -1,0 +1,326 @@
+#include "board/configsave.h"
+
+#include "board/ansitext.h"
+#include "board/boardcommands.h"
+#include "board/boardqueries.h"
+#include "board/boardrecords.h"
+#include "board/boardwrites.h"
+#include "board/startupread.h"
+#include "link/logmemo.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+namespace {
+constexpr LogForce Debug = LogForce::Debug;
+
+const QString SaveFailedText = QStringLiteral("設定の保存に失敗しました");
+
+uint8_t Octet(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+uint16_t Port(int v) { return uint16_t(std::clamp(v, 0, 65535)); }
+
+uint32_t Address(const SavePanelValues::Octets& edits)
+{
+    return AddressFromOctets({Octet(edits[0]), Octet(edits[1]), Octet(edits[2]), Octet(edits[3])});
+}
+
+// A flag bit from a two-item radio group; no choice keeps the bit as read.
+uint8_t WithFlag(uint8_t flags, uint8_t bit, int index)
+{
+    if (index < 0)
+        return flags;
+    return index ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
+}
+
+uint8_t WithFlag(uint8_t flags, uint8_t bit, bool on) { return on ? uint8_t(flags | bit) : uint8_t(flags & ~bit); }
+
+// The TCP/IP record as the panels show it; bits 3 and 7 of ModeFlags and the two
+// texts stay as read.
+TCPIPPARAM TcpIpFromPanel(TCPIPPARAM r, const SavePanelValues& p)
+{
+    uint8_t f = r.ModeFlags;
+    f = WithFlag(f, 0x01, p.LanRole);
+    f = WithFlag(f, 0x02, p.LanDhcp);
+    f = WithFlag(f, 0x04, p.BtMaster);
+    f = WithFlag(f, 0x10, p.WifiRole);
+    f = WithFlag(f, 0x20, p.WifiDhcp);
+    f = WithFlag(f, 0x40, p.ApMode);
+    r.ModeFlags = f;
+    r.SubnetMask = Address(p.Mask);
+    r.BoardPort = Port(p.BoardPort);
+    r.BoardIP = Address(p.BoardIP);
+    r.ServerPort = Port(p.ServerPort);
+    r.ServerIP = Address(p.ServerIP);
+    r.Gateway = Address(p.Gateway);
+    r.DNSServer = Address(p.Dns);
+    return r;
+}
+
+// The code-page bytes of a station text, or the error box's text.
+std::optional<QByteArray> StationBytes(const QString& text, const QString& field, int limit, QString& error)
+{
+    const std::optional<QByteArray> bytes = EncodeAnsiText(text);
+    if (!bytes) {
+        error = QStringLiteral("%1にコードページ932（Shift_JIS）で表せない文字があります。%1は%2バイトまでの"
+                               "コードページ932の文字で入力してください。設定は書き込んでいません。")
+                    .arg(field)
+                    .arg(limit);
+        return std::nullopt;
+    }
+    if (bytes->size() > limit) {
+        error = QStringLiteral("%1が長すぎます。%1はコードページ932（Shift_JIS）で%2バイトまでです。"
+                               "設定は書き込んでいません。")
+                    .arg(field)
+                    .arg(limit);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QString UartText(const UartParam& u) { return Hex2(u.Byte0) + QLatin1Char(' ') + Hex2(u.Byte1); }
+
+// One save, step by step; each step runs only if every earlier one succeeded.
+class SaveRun {
+public:
+    SaveRun(BoardWrites& w, BoardQueries& q, BoardConfig& config, const SavePlan& plan, SaveView& view,
+            const SaveOptions& options)
+        : m_w(w), m_q(q), m_config(config), m_plan(plan), m_view(view), m_options(options)
+    {
+    }
+
+    SaveOutcome Run();
+
+private:
+    bool WriteGroups();
+    bool WriteTCPIPFromPanel() { return Step([&] { return m_w.SetTCPIPParam(m_config.TcpIp, Debug); }); }
+    bool SaveIFMode();
+    template <typename F> bool Step(F&& write) { return !m_view.Cancelled() && write(); }
+    SaveOutcome Confirm();
+    bool WaitForBoard();
+    AppLog& Log() { return m_w.Exchange().Log(); }
+
+    BoardWrites& m_w;
+    BoardQueries& m_q;
+    BoardConfig& m_config;
+    const SavePlan& m_plan;
+    SaveView& m_view;
+    const SaveOptions& m_options;
+};
+
+SaveOutcome SaveRun::Run()
+{
+    m_config = m_plan.Config;
+    if (!WriteGroups()) {
+        if (m_view.Cancelled())
+            return SaveOutcome::Cancelled;
+        m_view.ShowSaveError(SaveFailedText);
+        return SaveOutcome::Failed;
+    }
+    if (m_view.Cancelled())
+        return SaveOutcome::Cancelled;
+    const bool restarted = m_w.SendRestart(BoardAckTimeoutMs);
+    if (m_view.Cancelled())
+        return SaveOutcome::Cancelled;
+    if (!m_options.Verify)
+        return SaveOutcome::Saved;
+    if (!restarted) {
+        Log().WriteLogAlways(QStringLiteral("NG: 再起動の応答がないため、設定を確認していません"));
+        return SaveOutcome::Saved;
+    }
+    return Confirm();
+}
+
+bool SaveRun::WriteGroups()
+{
+    bool ok = false;
+    QString group;
+    switch (m_plan.Interface) {
+    case IfBtSpp:
+        group = QStringLiteral("Set BlueTooth Parameter");
+        ok = WriteTCPIPFromPanel();
+        if (ok && m_plan.WriteBtMac)
+            ok = Step([&] { return m_w.SetBTMacAddr(m_config.BtMac, Debug); });
+        break;
+    case IfWiFi:
+        group = QStringLiteral("Set WiFi Parameter");
+        ok = WriteTCPIPFromPanel();
+        if (ok && m_plan.WriteStation)
+            ok = Step([&] { return m_w.SetWiFiSSIDPass(m_plan.SsidBytes, m_plan.PasswordBytes, Debug); });
+        break;
+    case IfLan:
+        group = QStringLiteral("Set TCP/IP Parameter");
+        ok = WriteTCPIPFromPanel();
+        break;
+    default:
+        group = QStringLiteral("Set UART Parameter");
+        ok = Step([&] { return m_w.SetUartParam(m_config.Uart, Debug); });
+        break;
+    }
+    if (ok)
+        ok = SaveIFMode();
+    Log().WriteLogAlways((ok ? QStringLiteral("OK: ") : QStringLiteral("NG: ")) + group);
+    return ok;
+}
+
+bool SaveRun::SaveIFMode()
+{
+    // The interface bits are already in the copy (the plan put them there).
+    const bool ok = Step([&] { return m_w.SetSysDousaParam(m_config.ModeWord, BoardAckTimeoutMs); });
+    Log().WriteLogAlways(ok ? QStringLiteral("OK: Set Mode") : QStringLiteral("NG: Set Mode"));
+    return ok;
+}
+
+// Polls with the mode-word read (a harmless read; the connection probe would write
+// the mode word) until the board answers again or the wait is over.
+bool SaveRun::WaitForBoard()
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_view.Pause(m_options.SettleMs);
+    for (;;) {
+        if (m_view.Cancelled())
+            return false;
+        const qint64 left = m_options.VerifyWaitMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        QElapsedTimer attempt;
+        attempt.start();
+        SYS_DOUSA_PARAM word = 0;
+        if (m_q.ReadModeWord(int(std::min<qint64>(left, m_options.PollMs)), word))
+            return true;
+        // A read that failed at once (no link, refused send) must not spin.
+        const qint64 rest = std::min<qint64>(m_options.PollMs - attempt.elapsed(), m_options.VerifyWaitMs - clock.elapsed());
+        if (rest > 0 && !m_view.Cancelled())
+            m_view.Pause(int(rest));
+    }
+}
+
+SaveOutcome SaveRun::Confirm()
+{
+    if (!WaitForBoard()) {
+        if (m_view.Cancelled())
+            return SaveOutcome::Cancelled;
+        Log().WriteLogAlways(QStringLiteral("NG: 再起動したボードが%1秒以内に応答しません。"
+                                            "保存したインターフェースと通信速度で接続し直してください")
+                                 .arg((m_options.VerifyWaitMs + 999) / 1000));
+        return SaveOutcome::NotBack;
+    }
+    BoardConfig read = m_config;
+    const StartupOutcome outcome = RunConfigurationRead(m_q, read, m_view.Panels());
+    m_config = read;  // the copies hold what the board reports now
+    if (outcome == StartupOutcome::Cancelled || m_view.Cancelled())
+        return SaveOutcome::Cancelled;
+    if (outcome != StartupOutcome::Complete) {
+        Log().WriteLogAlways(QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）"));
+        return SaveOutcome::ReadStopped;
+    }
+    const QStringList differences = CompareSavedConfig(m_plan, read);
+    if (differences.isEmpty()) {
+        Log().WriteLogAlways(QStringLiteral("OK: 設定を確認しました"));
+        return SaveOutcome::Confirmed;
+    }
+    for (const QString& line : differences)
+        Log().WriteLogAlways(line);
+    return SaveOutcome::Differs;
+}
+}  // namespace
+
+SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& p)
+{
+    SavePlanResult result;
+    SavePlan plan;
+    plan.Config = current;
+    BoardConfig& c = plan.Config;
+    c.ModeWord = ModeWordWithSelector(current.ModeWord, p.Interface);
+    plan.Interface = InterfaceMode(c.ModeWord);
+
+    switch (plan.Interface) {
+    case IfBtSpp:
+        plan.WriteTcpIp = true;
+        plan.WriteBtMac = p.BtMaster;
+        break;
+    case IfWiFi:
+        plan.WriteTcpIp = true;
+        plan.WriteStation = !p.ApMode;
+        break;
+    case IfLan: plan.WriteTcpIp = true; break;
+    default: plan.WriteUart = true; break;
+    }
+
+    if (plan.WriteStation) {
+        // Checked before anything is built for sending: a text the board cannot take
+        // must not leave the board half-written.
+        const auto ssid = StationBytes(p.Ssid, QStringLiteral("SSID"), MaxSsidBytes, result.Error);
+        if (!ssid)
+            return result;
+        const auto password = StationBytes(p.Password, QStringLiteral("パスワード"), MaxPasswordBytes, result.Error);
+        if (!password)
+            return result;
+        plan.SsidBytes = *ssid;
+        plan.PasswordBytes = *password;
+        c.StationSsid = p.Ssid;
+        c.StationPassword = p.Password;
+    }
+    if (plan.WriteUart) {
+        if (p.ComSpeed >= 0)
+            c.Uart.SetSpeedCode(p.ComSpeed);
+        if (p.Parity >= 0)
+            c.Uart.SetParityCode(p.Parity);
+        if (p.FirstSpeed >= 0)
+            c.Uart.SetFirstSpeedCode(p.FirstSpeed);
+    }
+    if (plan.WriteTcpIp)
+        c.TcpIp = TcpIpFromPanel(c.TcpIp, p);
+    if (plan.WriteBtMac)
+        for (size_t k = 0; k < c.BtMac.size(); ++k)
+            c.BtMac[k] = Octet(p.BtMac[k]);
+    result.Plan = plan;
+    return result;
+}
+
+QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
+{
+    QStringList lines;
+    auto differ = [&lines](const char* field, const QString& written, const QString& got) {
+        if (written != got)
+            lines << QStringLiteral("NG: %1 written %2, read %3").arg(QLatin1String(field), written, got);
+    };
+    const BoardConfig& w = plan.Config;
+    differ("ModeWord", QStringLiteral("0x") + Hex4(w.ModeWord), QStringLiteral("0x") + Hex4(read.ModeWord));
+    if (plan.WriteUart)
+        differ("UartParam", UartText(w.Uart), UartText(read.Uart));
+    if (plan.WriteTcpIp) {
+        const TCPIPPARAM& a = w.TcpIp;
+        const TCPIPPARAM& b = read.TcpIp;
+        differ("ModeFlags", QStringLiteral("0x") + Hex2(a.ModeFlags), QStringLiteral("0x") + Hex2(b.ModeFlags));
+        differ("SubnetMask", DottedAddress(a.SubnetMask), DottedAddress(b.SubnetMask));
+        differ("BoardPort", QString::number(a.BoardPort), QString::number(b.BoardPort));
+        differ("BoardIP", DottedAddress(a.BoardIP), DottedAddress(b.BoardIP));
+        differ("ServerPort", QString::number(a.ServerPort), QString::number(b.ServerPort));
+        differ("ServerIP", DottedAddress(a.ServerIP), DottedAddress(b.ServerIP));
+        differ("Gateway", DottedAddress(a.Gateway), DottedAddress(b.Gateway));
+        differ("DNSServer", DottedAddress(a.DNSServer), DottedAddress(b.DNSServer));
+    }
+    if (plan.WriteBtMac)
+        differ("BtTargetMac", MacText(w.BtMac.data()), MacText(read.BtMac.data()));
+    if (plan.WriteStation) {
+        // Compared as the board keeps them, in code-page bytes.
+        if (EncodeAnsiText(read.StationSsid) != plan.SsidBytes)
+            lines << QStringLiteral("NG: SSID written %1, read %2").arg(w.StationSsid, read.StationSsid);
+        // The password is compared, never shown.
+        if (EncodeAnsiText(read.StationPassword) != plan.PasswordBytes)
+            lines << QStringLiteral("NG: Password differs from the one written (not shown)");
+    }
+    return lines;
+}
+
+SaveOutcome RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
+                          const SavePanelValues& panel, SaveView& view, const SaveOptions& options)
+{
+    const SavePlanResult planned = BuildSavePlan(config, panel);
+    if (!planned.Plan) {
+        view.ShowSaveError(planned.Error);
+        return SaveOutcome::Invalid;
+    }
+    return SaveRun(writes, queries, config, *planned.Plan, view, options).Run();
+}

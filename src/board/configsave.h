@@ -1,0 +1,132 @@
+#pragma once
+// Saving the window's settings to the board ("設定の保存").
+//
+// The interface chosen in the selector decides which parameter groups go to the
+// board; the operation-mode word goes last, and only when every write was
+// acknowledged does the board get the restart that makes it come up with the new
+// settings. The first refused or unanswered write ends the save: later groups, the
+// mode word and the restart are not sent (what was written before stays; the board
+// has no rollback).
+//
+//   USB (and anything else)  UART bytes, mode word
+//   Bluetooth                TCP/IP block, target MAC (master mode only), mode word
+//   WiFi                     TCP/IP block, SSID + password (station mode only), mode word
+//   LAN                      TCP/IP block, mode word
+//
+// Two plain steps and one routine:
+//   BuildSavePlan    the panels' values → the records to write, and the check of the
+//                    station texts before anything leaves
+//   RunConfigSave    the writes, the restart and (optionally) the confirmation, against
+//                    a small view the window implements
+//   CompareSavedConfig  what was written against what the board reports afterwards
+#include "board/boardconfig.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+class BoardQueries;
+class BoardWrites;
+class StartupView;
+
+// The panels as plain values (the controls they come from in the comments). A radio
+// group without a choice (-1) leaves its field as the board gave it.
+struct SavePanelValues {
+    int Interface = -1;  // CBIBSel: 0 USB, 1 Bluetooth, 2 WiFi, 3 LAN; -1 nothing selected
+    // "USB/UART" page
+    int ComSpeed = -1;    // RGComSpeed → SpeedCode
+    int Parity = -1;      // RGParity → ParityCode
+    int FirstSpeed = -1;  // RGFirstSpeed → FirstSpeedCode
+    // "WiFi" page
+    bool ApMode = false;  // CBAPMode
+    QString Ssid;         // CBSSID
+    QString Password;     // EdPass
+    // "TCP/IP" page
+    int LanRole = -1;   // TBTCPIP: 0 client, 1 server
+    int LanDhcp = -1;   // RGDHCP: 0 fixed address, 1 DHCP
+    int WifiRole = -1;  // TBTCPIP2
+    int WifiDhcp = -1;  // RGDHCP2
+    using Octets = std::array<int, 4>;  // the edit numbered 1 holds the first octet
+    Octets Mask{};      // EdMask1..4
+    int BoardPort = 0;  // EdTCPPort
+    Octets BoardIP{};   // EdTCIP1..4
+    int ServerPort = 0; // EdTCPServPort
+    Octets ServerIP{};  // EdSTCPIP1..4
+    Octets Gateway{};   // EdGTCIP1..4
+    Octets Dns{};       // EdDNSTCIP1..4
+    // "BleuTooth" page
+    bool BtMaster = false;       // CBBTMasterMode
+    std::array<int, 6> BtMac{};  // EdAddr0..5
+};
+
+// What one save writes.
+struct SavePlan {
+    // The board-side copies after the save: the groups this save writes as the panels
+    // show them, everything else (and every bit no control owns) as last read.
+    BoardConfig Config;
+    int Interface = 0;  // InterfaceMode written: IfUart, IfBtSpp, IfWiFi or IfLan
+    bool WriteUart = false;
+    bool WriteTcpIp = false;
+    bool WriteBtMac = false;
+    bool WriteStation = false;
+    QByteArray SsidBytes;  // code-page bytes, checked against the board's limits
+    QByteArray PasswordBytes;
+};
+
+struct SavePlanResult {
+    std::optional<SavePlan> Plan;
+    QString Error;  // when there is no plan: the text of the error box
+};
+
+// The plan for the panels' values on top of the current copies. Only the station
+// texts that this save would send are checked: each must convert to code page 932
+// and fit the board (SSID 32 bytes, password 64). The first failure is the one error.
+SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& panel);
+
+// One "NG: " line per field the save wrote whose value the board now reports
+// differently, naming the field with the written and the read value; empty when
+// everything matches. The password is compared but never shown.
+QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read);
+
+// What the save needs from the window.
+class SaveView {
+public:
+    virtual ~SaveView() = default;
+    // An error box (error icon, OK button).
+    virtual void ShowSaveError(const QString& text) = 0;
+    // Lets the window live for ms; ends early when the window closes.
+    virtual void Pause(int ms) = 0;
+    // The panels, refreshed by the confirmation's read as the start-up read does.
+    virtual StartupView& Panels() = 0;
+    // True when the window is closing: nothing more is sent and no box is shown.
+    virtual bool Cancelled() const = 0;
+};
+
+struct SaveOptions {
+    bool Verify = true;        // confirm after the restart ("Option" VerifyAfterSave)
+    int VerifyWaitMs = 15000;  // how long the board may take to answer again (VerifyWaitTime)
+    // Before the first poll: a board that acknowledged the restart may still answer a
+    // moment with its old firmware state before it goes down.
+    int SettleMs = 500;
+    int PollMs = 1000;         // one mode-word read at most this often, waiting this long
+};
+
+enum class SaveOutcome {
+    Invalid,      // a station text failed its check; nothing was sent
+    Failed,       // a write failed; no mode write after it, no restart
+    Cancelled,    // the window closed during the save
+    Saved,        // everything written and the restart sent; not confirmed (off, or the
+                  // restart was not acknowledged)
+    Confirmed,    // the board came back and holds what was written
+    Differs,      // the board came back with other values
+    NotBack,      // the board did not answer within the wait
+    ReadStopped,  // the board came back but a query of the read failed
+};
+
+// The whole save. config holds the board-side copies: they take the plan's values
+// before the first frame leaves (and keep them, whatever the outcome), and the
+// confirmation's read afterwards.
+SaveOutcome RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
+                          const SavePanelValues& panel, SaveView& view, const SaveOptions& options = {});

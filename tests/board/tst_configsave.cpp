@@ -1,0 +1,400 @@
+// The configuration save's board side without the window: the frames of the write
+// operations (against a scripted board on a pseudo-terminal), the plan that turns
+// the panels' values into the records to write and checks the station texts, and
+// the comparison the confirmation reports.
+#include "board/ansitext.h"
+#include "board/boardrecords.h"
+#include "board/boardwrites.h"
+#include "board/configsave.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "scriptedboard.h"
+#include "support/testsupport.h"
+
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+QString HexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+// A link on a pseudo-terminal with the assembler tick, the window's log writers on a
+// string memo, and a scripted board that acknowledges every write of the save.
+struct Bench {
+    RecordingPrompt prompt;
+    PtyPair pty;
+    StringListMemo memo;
+    AppLog log{&memo};
+    std::unique_ptr<TTComXDlg> link;
+    QTimer timer1;
+    std::unique_ptr<ScriptedBoard> board;
+    std::unique_ptr<BoardWrites> writes;
+
+    Bench()
+    {
+        LinkConfig c;
+        c.PortName = pty.slavePath();
+        link = std::make_unique<TTComXDlg>(c, &memo);
+        timer1.setInterval(50);
+        QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
+        timer1.start();
+        board = std::make_unique<ScriptedBoard>(pty);
+        writes = std::make_unique<BoardWrites>(link.get(), log);
+    }
+    void DebugOn()
+    {
+        log.DebugDisplay = 1;
+        link->fDispTxInfo = 1;
+        link->fDispRecInfo = 1;
+    }
+    void Ack(const QByteArray& request) { board->Answer(request, ScriptedBoard::Ack(request.left(1))); }
+};
+
+// A board as the start-up read left it: every reserved bit set, so a plan that loses
+// one shows.
+BoardConfig ReadConfig()
+{
+    BoardConfig c;
+    c.ModeWord = 0x00F4;  // LAN with the pass-through bits 4-7 set
+    c.Uart.Byte0 = 0xC5;  // 115.2 kbit/s, no parity, bits 6-7 set
+    c.Uart.Byte1 = 0xF3;  // first speed 3, bits 4-7 set
+    c.StationSsid = QStringLiteral("Old");
+    c.StationPassword = QStringLiteral("old-pass");
+    c.TcpIp.TextA = QStringLiteral("a");
+    c.TcpIp.ModeFlags = 0x88;  // only the reserved bits 3 and 7
+    c.TcpIp.SubnetMask = 0xFFFF0000;
+    c.TcpIp.BoardPort = 1;
+    c.BtMac = {1, 2, 3, 4, 5, 6};
+    return c;
+}
+
+SavePanelValues Panel(int iface)
+{
+    SavePanelValues p;
+    p.Interface = iface;
+    p.ComSpeed = 2;    // 19.2 kbit/s
+    p.Parity = 2;      // even
+    p.FirstSpeed = 1;
+    p.Ssid = QStringLiteral("Lab-5G");
+    p.Password = QStringLiteral("pw");
+    p.LanRole = 1;     // server
+    p.LanDhcp = 0;
+    p.WifiRole = 0;    // client
+    p.WifiDhcp = 1;
+    p.Mask = {255, 255, 255, 0};
+    p.BoardPort = 3335;
+    p.BoardIP = {192, 168, 1, 10};
+    p.ServerPort = 3336;
+    p.ServerIP = {192, 168, 1, 20};
+    p.Gateway = {192, 168, 1, 1};
+    p.Dns = {8, 8, 4, 4};
+    p.BtMac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    return p;
+}
+}  // namespace
+
+using PanelEdit = std::function<void(SavePanelValues&)>;
+Q_DECLARE_METATYPE(PanelEdit)
+
+class TestConfigSave : public QObject {
+    Q_OBJECT
+private slots:
+    void writeFrames_data();
+    void writeFrames();
+    void refusedSsidSendsNoPassword();
+    void overlongTextSendsNothing();
+    void passwordFrameNeverTraced();
+    void plan_data();
+    void plan();
+    void stationTextChecks_data();
+    void stationTextChecks();
+    void comparison();
+};
+
+// Each write as it leaves, with ADR 0x00 (the link's default IDNo).
+void TestConfigSave::writeFrames_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QStringList>("lines");  // debug display on, traces off
+    // 19.2 kbit/s (2), even parity (2 << 4), first speed index 0: 25 00.
+    QTest::newRow("UART 25 00") << 0 << QStringList{"02 00 45 04 04 01 25 00 03 78 0D"} << QStringList{"OK"};
+    // LAN server, DHCP off; mask FF FF FF 00 travels as 00 FF FF FF; port 3335 = 0D07;
+    // 192.168.1.10 as 0A 01 A8 C0; server .20 port 3335; gateway and DNS .1. LEN 0x1B.
+    QTest::newRow("TCP/IP block")
+        << 1
+        << QStringList{"02 00 45 1B 04 04 01 00 FF FF FF 07 0D 0A 01 A8 C0 07 0D 14 01 A8 C0 01 01 A8 C0 01 01 A8 C0 03 57 0D"}
+        << QStringList{"OK"};
+    QTest::newRow("Bluetooth target") << 2 << QStringList{"02 00 45 08 04 06 11 22 33 44 55 66 03 C1 0D"}
+                                      << QStringList{"OK"};
+    // "Lab" and "pw": the texts without length byte or terminator.
+    QTest::newRow("SSID and password") << 3
+                                       << QStringList{"02 00 45 05 04 02 4C 61 62 03 64 0D", "02 00 45 04 04 03 70 77 03 3C 0D"}
+                                       << QStringList{"OK", "OK"};
+    QTest::newRow("empty SSID and password: LEN 2")
+        << 4 << QStringList{"02 00 45 02 04 02 03 52 0D", "02 00 45 02 04 03 03 53 0D"} << QStringList{"OK", "OK"};
+}
+
+void TestConfigSave::writeFrames()
+{
+    QFETCH(int, op);
+    QFETCH(QStringList, frames);
+    QFETCH(QStringList, lines);
+    Bench b;
+    b.log.DebugDisplay = 1;
+    for (const char* request : {"04 01 25 00", "04 02 4C 61 62", "04 03 70 77", "04 02", "04 03",
+                                "04 06 11 22 33 44 55 66"})
+        b.Ack(Hex(request));
+    b.Ack(Hex("04 04 01 00 FF FF FF 07 0D 0A 01 A8 C0 07 0D 14 01 A8 C0 01 01 A8 C0 01 01 A8 C0"));
+    bool ok = false;
+    switch (op) {
+    case 0: {
+        UartParam u;
+        u.Byte0 = 0x25;
+        ok = b.writes->SetUartParam(u);
+        break;
+    }
+    case 1: {
+        TCPIPPARAM r;
+        r.TextA = QStringLiteral("never sent");
+        r.ModeFlags = 0x01;
+        r.SubnetMask = AddressFromOctets({255, 255, 255, 0});
+        r.BoardPort = 3335;
+        r.BoardIP = AddressFromOctets({192, 168, 1, 10});
+        r.ServerPort = 3335;
+        r.ServerIP = AddressFromOctets({192, 168, 1, 20});
+        r.Gateway = r.DNSServer = AddressFromOctets({192, 168, 1, 1});
+        ok = b.writes->SetTCPIPParam(r);
+        break;
+    }
+    case 2: ok = b.writes->SetBTMacAddr({0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, LogForce::Debug); break;
+    case 3: ok = b.writes->SetWiFiSSIDPass("Lab", "pw"); break;
+    case 4: ok = b.writes->SetWiFiSSIDPass(QByteArray(), QByteArray()); break;
+    }
+    QVERIFY(ok);
+    QStringList sent;
+    for (const QByteArray& f : b.board->frames)
+        sent << HexOf(f);
+    QCOMPARE(sent, frames);
+    QCOMPARE(b.memo.lines, lines);
+}
+
+void TestConfigSave::refusedSsidSendsNoPassword()
+{
+    Bench b;
+    b.log.DebugDisplay = 1;
+    b.board->Answer(Hex("04 02 4C 61 62"), ScriptedBoard::Nack(0x44));
+    b.Ack(Hex("04 03 70 77"));
+    QVERIFY(!b.writes->SetWiFiSSIDPass("Lab", "pw"));
+    QCOMPARE(b.board->requests.size(), 1);
+    QVERIFY(!b.memo.lines.contains(QStringLiteral("OK")));
+
+    // The Bluetooth write passes its caller's force on: "NG" even with debug display off.
+    b.log.DebugDisplay = 0;
+    b.memo.lines.clear();
+    b.board->Answer(Hex("04 06 00 00 00 00 00 00"), ScriptedBoard::Nack(0x44));
+    QVERIFY(!b.writes->SetBTMacAddr({}, LogForce::Always));
+    QCOMPARE(b.memo.lines, QStringList{"NG"});
+}
+
+void TestConfigSave::overlongTextSendsNothing()
+{
+    Bench b;
+    b.log.DebugDisplay = 1;
+    QVERIFY(!b.writes->SetWiFiSSIDPass(QByteArray(33, 'S'), "pw"));
+    QVERIFY(!b.writes->SetWiFiSSIDPass("Lab", QByteArray(65, 'p')));
+    QTest::qWait(100);
+    QVERIFY(b.board->frames.isEmpty());
+    QCOMPARE(b.memo.lines, (QStringList{"NG", "NG"}));
+}
+
+void TestConfigSave::passwordFrameNeverTraced()
+{
+    Bench b;
+    b.DebugOn();
+    const QByteArray password = "Zq9-hidden";
+    b.Ack(Hex("04 02 4C 61 62"));
+    b.Ack(Hex("04 03") + password);
+    QVERIFY(b.writes->SetWiFiSSIDPass("Lab", password));
+    QCOMPARE(b.board->requests.value(1), Hex("04 03") + password);  // it did go out
+    const QString all = b.memo.lines.join(QLatin1Char('\n'));
+    QVERIFY(all.contains(QStringLiteral("02 00 45 05 04 02 4C 61 62")));  // the SSID frame is traced
+    QVERIFY2(!all.contains(QStringLiteral("45 04 04 03")), qPrintable(all));
+    QVERIFY2(!all.contains(HexOf(password.left(4))), qPrintable(all));
+    QVERIFY2(!all.contains(QString::fromLatin1(password)), qPrintable(all));
+}
+
+void TestConfigSave::plan_data()
+{
+    QTest::addColumn<PanelEdit>("edit");
+    QTest::addColumn<QString>("writes");  // groups the plan writes
+    QTest::addColumn<int>("modeWord");
+    QTest::addColumn<QString>("uart");
+    QTest::addColumn<int>("modeFlags");
+    QTest::addColumn<QString>("btMac");
+    auto row = [](const char* name, PanelEdit e, const char* writes, int word, const char* uart, int flags,
+                  const char* mac) {
+        QTest::newRow(name) << e << QString::fromLatin1(writes) << word << QString::fromLatin1(uart) << flags
+                            << QString::fromLatin1(mac);
+    };
+    const char* readMac = "01-02-03-04-05-06";
+    // 0x00F4 saved as USB: only bits 0-2 change. UART: the radio codes into bits 0-5
+    // and 0-3, bits 6-7 of byte 0 and 4-7 of byte 1 as read.
+    row("USB", [](SavePanelValues& p) { p.Interface = 0; }, "uart", 0x00F0, "E2 F1", 0x88, readMac);
+    row("USB, radio groups without a choice keep the codes read", [](SavePanelValues& p) {
+        p.Interface = 0;
+        p.ComSpeed = p.Parity = p.FirstSpeed = -1;
+    }, "uart", 0x00F0, "C5 F3", 0x88, readMac);
+    row("nothing selected is USB", [](SavePanelValues& p) { p.Interface = -1; }, "uart", 0x00F0, "E2 F1", 0x88, readMac);
+    // LAN server (bit 0), WiFi DHCP (bit 5); reserved bits 3 and 7 kept.
+    row("LAN", [](SavePanelValues& p) { p.Interface = 3; }, "tcpip", 0x00F4, "C5 F3", 0xA9, readMac);
+    row("Bluetooth master", [](SavePanelValues& p) {
+        p.Interface = 1;
+        p.BtMaster = true;
+    }, "tcpip btmac", 0x00F1, "C5 F3", 0xAD, "11-22-33-44-55-66");
+    row("Bluetooth, master off: the target stays", [](SavePanelValues& p) { p.Interface = 1; }, "tcpip", 0x00F1,
+        "C5 F3", 0xA9, readMac);
+    row("WiFi station", [](SavePanelValues& p) { p.Interface = 2; }, "tcpip station", 0x00F3, "C5 F3", 0xA9, readMac);
+    // With the access point the station texts are neither sent nor checked.
+    row("WiFi access point", [](SavePanelValues& p) {
+        p.Interface = 2;
+        p.ApMode = true;
+        p.Ssid = QString(40, QLatin1Char('x'));
+    }, "tcpip", 0x00F3, "C5 F3", 0xE9, readMac);
+    row("radio groups without a choice keep their flag bits", [](SavePanelValues& p) {
+        p.Interface = 3;
+        p.LanRole = p.LanDhcp = p.WifiRole = p.WifiDhcp = -1;
+    }, "tcpip", 0x00F4, "C5 F3", 0x88, readMac);
+}
+
+void TestConfigSave::plan()
+{
+    QFETCH(PanelEdit, edit);
+    QFETCH(QString, writes);
+    QFETCH(int, modeWord);
+    QFETCH(QString, uart);
+    QFETCH(int, modeFlags);
+    QFETCH(QString, btMac);
+    SavePanelValues p = Panel(0);
+    edit(p);
+    const BoardConfig read = ReadConfig();
+    const SavePlanResult r = BuildSavePlan(read, p);
+    QVERIFY2(r.Plan, qPrintable(r.Error));
+    const SavePlan& plan = *r.Plan;
+    QStringList groups;
+    if (plan.WriteUart)
+        groups << "uart";
+    if (plan.WriteTcpIp)
+        groups << "tcpip";
+    if (plan.WriteBtMac)
+        groups << "btmac";
+    if (plan.WriteStation)
+        groups << "station";
+    QCOMPARE(groups.join(' '), writes);
+    QCOMPARE(plan.Interface, modeWord & 7);
+    const BoardConfig& c = plan.Config;
+    QCOMPARE(int(c.ModeWord), modeWord);
+    QCOMPARE(Hex2(c.Uart.Byte0) + ' ' + Hex2(c.Uart.Byte1), uart);
+    QCOMPARE(int(c.TcpIp.ModeFlags), modeFlags);
+    QCOMPARE(MacText(c.BtMac.data()), btMac);
+    QCOMPARE(c.TcpIp.TextA, QStringLiteral("a"));  // never touched
+    if (plan.WriteTcpIp) {
+        QCOMPARE(DottedAddress(c.TcpIp.SubnetMask), QStringLiteral("255.255.255.0"));
+        QCOMPARE(DottedAddress(c.TcpIp.BoardIP), QStringLiteral("192.168.1.10"));
+        QCOMPARE(DottedAddress(c.TcpIp.ServerIP), QStringLiteral("192.168.1.20"));
+        QCOMPARE(DottedAddress(c.TcpIp.Gateway), QStringLiteral("192.168.1.1"));
+        QCOMPARE(DottedAddress(c.TcpIp.DNSServer), QStringLiteral("8.8.4.4"));
+        QCOMPARE(c.TcpIp.BoardPort, uint16_t(3335));
+        QCOMPARE(c.TcpIp.ServerPort, uint16_t(3336));
+    } else {
+        QCOMPARE(c.TcpIp.SubnetMask, read.TcpIp.SubnetMask);
+        QCOMPARE(c.TcpIp.BoardPort, read.TcpIp.BoardPort);
+    }
+    if (plan.WriteStation) {
+        QCOMPARE(plan.SsidBytes, QByteArray("Lab-5G"));
+        QCOMPARE(plan.PasswordBytes, QByteArray("pw"));
+        QCOMPARE(c.StationSsid, QStringLiteral("Lab-5G"));
+    } else {
+        QCOMPARE(c.StationSsid, QStringLiteral("Old"));
+        QCOMPARE(c.StationPassword, QStringLiteral("old-pass"));
+    }
+}
+
+void TestConfigSave::stationTextChecks_data()
+{
+    QTest::addColumn<QString>("ssid");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("error");  // a part of the box text; empty: accepted
+    QTest::addColumn<QByteArray>("ssidBytes");
+    const QString kanji16 = QString(16, QChar(0x6F22));  // 漢: two bytes in code page 932
+    QTest::newRow("32 ASCII bytes") << QString(32, 'a') << QString(64, 'p') << "" << QByteArray(32, 'a');
+    QTest::newRow("33 bytes") << QString(33, 'a') << "pw" << "SSIDが長すぎます。SSIDはコードページ932（Shift_JIS）で32バイトまで"
+                              << QByteArray();
+    QTest::newRow("16 kanji are 32 bytes") << kanji16 << "pw" << "" << QByteArray(EncodeAnsiText(kanji16).value_or(""));
+    QTest::newRow("17 kanji are 34 bytes") << kanji16 + QChar(0x6F22) << "pw" << "32バイトまで" << QByteArray();
+    QTest::newRow("half-width katakana are one byte each") << QString(32, QChar(0xFF71)) << "" << ""
+                                                           << QByteArray(32, char(0xB1));
+    QTest::newRow("65-byte password") << "Lab" << QString(65, 'p') << "パスワードが長すぎます。パスワードはコードページ932（Shift_JIS）で64バイトまで"
+                                      << QByteArray();
+    QTest::newRow("Hangul in the SSID") << QStringLiteral("랩") << "pw" << "SSIDにコードページ932（Shift_JIS）で表せない文字があります"
+                                        << QByteArray();
+    QTest::newRow("emoji in the password") << "Lab" << QStringLiteral("pw\U0001F600") << "パスワードにコードページ932"
+                                           << QByteArray();
+    QTest::newRow("both bad: the SSID is named") << QString(40, 'a') << QString(70, 'p') << "SSIDが長すぎます"
+                                                 << QByteArray();
+}
+
+void TestConfigSave::stationTextChecks()
+{
+    QFETCH(QString, ssid);
+    QFETCH(QString, password);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, ssidBytes);
+    SavePanelValues p = Panel(2);
+    p.Ssid = ssid;
+    p.Password = password;
+    const SavePlanResult r = BuildSavePlan(ReadConfig(), p);
+    if (error.isEmpty()) {
+        QVERIFY2(r.Plan, qPrintable(r.Error));
+        QCOMPARE(r.Plan->SsidBytes, ssidBytes);
+        QCOMPARE(r.Plan->PasswordBytes, *EncodeAnsiText(password));
+        return;
+    }
+    QVERIFY(!r.Plan);
+    QVERIFY2(r.Error.contains(error), qPrintable(r.Error));
+    QVERIFY(r.Error.contains(QStringLiteral("設定は書き込んでいません")));
+}
+
+void TestConfigSave::comparison()
+{
+    SavePanelValues p = Panel(2);
+    p.Ssid = QStringLiteral("ラボLab");
+    p.Password = QStringLiteral("Zq9-hidden");
+    const SavePlanResult planned = BuildSavePlan(ReadConfig(), p);
+    QVERIFY(planned.Plan);
+    const SavePlan& plan = *planned.Plan;
+    BoardConfig read = plan.Config;
+    read.StationSsid = DecodeAnsiText(plan.SsidBytes);  // as the board reports it
+    QCOMPARE(CompareSavedConfig(plan, read), QStringList());
+
+    read.ModeWord = 0x0104;
+    read.TcpIp.BoardIP = AddressFromOctets({192, 168, 1, 11});
+    read.TcpIp.ServerPort = 1;
+    read.StationSsid = QStringLiteral("Lab-5F");
+    read.StationPassword = QStringLiteral("Zq9-hiddem");
+    read.Uart.Byte0 = 0;  // not written on this path: not compared
+    read.BtMac = {};
+    const QStringList expected{
+        "NG: ModeWord written 0x00F3, read 0x0104",
+        "NG: BoardIP written 192.168.1.10, read 192.168.1.11",
+        "NG: ServerPort written 3336, read 1",
+        QStringLiteral("NG: SSID written ラボLab, read Lab-5F"),
+        "NG: Password differs from the one written (not shown)",
+    };
+    QCOMPARE(CompareSavedConfig(plan, read), expected);
+}
+
+QTEST_MAIN(TestConfigSave)
+#include "tst_configsave.moc"

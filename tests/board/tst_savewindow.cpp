@@ -1,0 +1,563 @@
+// The configuration save of the main window against the simulated board on a
+// pseudo-terminal: the window is filled by the start-up read, the test changes the
+// panels as a user would and presses the save button. Checked: the frames the board
+// received (every write, the mode word last, the restart only after a complete
+// success, then only reads), the log, the error boxes, the confirmation after the
+// restart and what the board and the panels hold afterwards.
+#include "app/mainwindow.h"
+#include "connect/opencomdlg.h"
+#include "board/ansitext.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "sim/simboard.h"
+#include "support/testsupport.h"
+#include "widgets/numberedit.h"
+#include "widgets/radiogroup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+using BoardSetup = std::function<void(sim::SimBoard&)>;
+using PanelEdit = std::function<void(TQuenboAppForm&)>;
+
+QStringList MemoLines(TQuenboAppForm& w)
+{
+    const QString text = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void Select(TQuenboAppForm& w, int index) { Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(index); }
+void Radio(TQuenboAppForm& w, const char* name, int index)
+{
+    Child<RadioGroup>(&w, QString::fromLatin1(name))->setItemIndex(index);
+}
+void Check(TQuenboAppForm& w, const char* name, bool on) { Child<QCheckBox>(&w, QString::fromLatin1(name))->setChecked(on); }
+void Text(TQuenboAppForm& w, const char* name, const QString& t) { Child<QLineEdit>(&w, QString::fromLatin1(name))->setText(t); }
+void Number(TQuenboAppForm& w, const char* name, int v) { Child<NumberEdit>(&w, QString::fromLatin1(name))->setValue(v); }
+int Number(TQuenboAppForm& w, const char* name) { return Child<NumberEdit>(&w, QString::fromLatin1(name))->value(); }
+
+const QByteArray OldPassword = "Pw-7xQ!secret";
+const QByteArray NewPassword = "Nw-9kR!hidden";
+
+// The board before each save: every bit that no control owns is set, so a save that
+// loses one shows in its frames.
+void BaseBoard(sim::SimBoard& board)
+{
+    sim::StoredSettings& s = board.state().Stored;
+    s.ModeWord = 0x00F4;  // LAN, pass-through bits 4-7
+    s.Uart[0] = 0xC5;     // 115.2 kbit/s, no parity, bits 6-7 set
+    s.Uart[1] = 0xF3;     // first speed 3, bits 4-7 set
+    s.Ssid = "Old-SSID";
+    s.Password = OldPassword;
+    s.TcpIp = sim::TcpIpBlock{};
+    s.TcpIp.ModeFlags = 0x88;  // the reserved bits 3 and 7
+    s.TcpIp.ServerPort = 3335;
+    s.BtTargetMac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    board.setRestartSilenceMs(300);
+}
+
+// The TCP/IP write the base board's panels give with these mode flags.
+QByteArray TcpIpWrite(uint8_t flags, const std::function<void(sim::TcpIpBlock&)>& edit = {})
+{
+    sim::TcpIpBlock b;
+    b.ModeFlags = flags;
+    b.ServerPort = 3335;
+    if (edit)
+        edit(b);
+    return QByteArray::fromHex("0404") + b.Encode();
+}
+
+QByteArray Data(const char* hex) { return QByteArray::fromHex(hex); }
+
+// DATA of a request frame.
+QByteArray DataOf(const QByteArray& frame) { return frame.mid(4, uint8_t(frame[3])); }
+
+// Everything on fd 1 while it lives goes to a temporary file.
+class StdoutCapture {
+public:
+    StdoutCapture()
+    {
+        m_file.open();
+        std::fflush(stdout);
+        m_saved = ::dup(1);
+        ::dup2(m_file.handle(), 1);
+    }
+    QByteArray Finish()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+        QFile f(m_file.fileName());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+const QString SaveFailed = QStringLiteral("設定の保存に失敗しました");
+const QString Confirmed = QStringLiteral("OK: 設定を確認しました");
+}  // namespace
+
+Q_DECLARE_METATYPE(BoardSetup)
+Q_DECLARE_METATYPE(PanelEdit)
+
+class TestSaveWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void saveCases_data();
+    void saveCases();
+    void confirmationRefreshesPanelsAndCopies();
+    void passwordNeverLoggedWithEveryTraceOn();
+    void commandsStayOffDuringTheSave();
+    void closingDuringTheConfirmation();
+    void firstShowThenSaveWithQuenboSim();
+
+private:
+    // A window on the simulated board, filled by the start-up read, memo emptied.
+    std::unique_ptr<TQuenboAppForm> ReadWindow(sim::SimBoard& board, const QByteArray& ini = {})
+    {
+        const QString path = m_dir.filePath(QStringLiteral("q.ini"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\nVerifyWaitTime=4000\n" + ini);
+        f.close();
+        StartOptions o;
+        o.IniPath = path;
+        auto w = std::make_unique<TQuenboAppForm>(o);
+        LinkConfig c;
+        c.PortName = board.ptySlavePath();
+        w->AttachLink(new TTComXDlg(c, w->Memo()));
+        w->Timer1->start();
+        w->StartupRead();
+        w->SettingsLoaded = 1;
+        w->Memo()->Clear();
+        board.clearReceived();
+        return w;
+    }
+
+    QTemporaryDir m_dir;
+    RecordingPrompt m_prompt;
+};
+
+void TestSaveWindow::saveCases_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<BoardSetup>("setup");
+    QTest::addColumn<PanelEdit>("edit");
+    QTest::addColumn<QList<QByteArray>>("writes");  // DATA of the frames up to the restart
+    QTest::addColumn<QStringList>("lines");         // the memo afterwards, debug display off
+    QTest::addColumn<QString>("box");               // part of the one error box; empty: none
+    QTest::addColumn<bool>("reread");               // reads follow the restart
+
+    const BoardSetup none = [](sim::SimBoard&) {};
+    const QByteArray restart = Data("0A");
+    auto ok = [](const char* group) { return QStringList{"OK: Set Mode", QString::fromLatin1(group), Confirmed}; };
+
+    // USB: the radio codes in bits 0-5 / 0-3, bits 6-7 and 4-7 as read (E2 F0); the
+    // mode word 0x00F4 goes back as 0x00F0: only the interface bits change.
+    QTest::newRow("USB") << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        Select(w, 0);
+        Radio(w, "RGComSpeed", 2);
+        Radio(w, "RGParity", 2);
+        Radio(w, "RGFirstSpeed", 0);
+    }) << QList<QByteArray>{Data("0401E2F0"), Data("01F000"), restart}
+                         << ok("OK: Set UART Parameter") << QString() << true;
+    QTest::newRow("mode word bits 3 and 8-15 carried")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.state().Stored.ModeWord = 0xA55C; })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("015CA5"), restart} << ok("OK: Set TCP/IP Parameter") << QString()
+        << true;
+    QTest::newRow("Bluetooth master") << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        Select(w, 1);
+        Check(w, "CBBTMasterMode", true);
+        const int mac[] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x0F};
+        for (int k = 0; k < 6; ++k)
+            Number(w, qPrintable(QStringLiteral("EdAddr%1").arg(k)), mac[k]);
+    }) << QList<QByteArray>{TcpIpWrite(0x8C), Data("0406AABBCCDDEE0F"), Data("01F100"), restart}
+                                      << ok("OK: Set BlueTooth Parameter") << QString() << true;
+    QTest::newRow("Bluetooth, master off: no target write")
+        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 1);
+               Number(w, "EdAddr0", 0xAA);
+           })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F100"), restart} << ok("OK: Set BlueTooth Parameter")
+        << QString() << true;
+    QTest::newRow("WiFi station") << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        Select(w, 2);
+        Radio(w, "TBTCPIP2", 1);  // server
+        Radio(w, "RGDHCP2", 1);
+        Text(w, "CBSSID", QStringLiteral("Lab-5G"));
+        Text(w, "EdPass", QString::fromLatin1(NewPassword));
+    }) << QList<QByteArray>{TcpIpWrite(0xB8), Data("0402") + "Lab-5G", Data("0403") + NewPassword, Data("01F300"), restart}
+                                  << ok("OK: Set WiFi Parameter") << QString() << true;
+    QTest::newRow("WiFi access point: station texts stay")
+        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 2);
+               Check(w, "CBAPMode", true);
+               Text(w, "CBSSID", QString(40, QLatin1Char('x')));  // not sent, so not checked
+           })
+        << QList<QByteArray>{TcpIpWrite(0xC8), Data("01F300"), restart} << ok("OK: Set WiFi Parameter") << QString()
+        << true;
+    QTest::newRow("WiFi, empty SSID and password: LEN 2")
+        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 2);
+               Text(w, "CBSSID", QString());
+               Text(w, "EdPass", QString());
+           })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402"), Data("0403"), Data("01F300"), restart}
+        << ok("OK: Set WiFi Parameter") << QString() << true;
+    QTest::newRow("WiFi, Japanese SSID in code page 932")
+        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 2);
+               Text(w, "CBSSID", QStringLiteral("ラボ"));
+               Text(w, "EdPass", QStringLiteral("pw"));
+           })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("04028389837B"), Data("04037077"), Data("01F300"), restart}
+        << ok("OK: Set WiFi Parameter") << QString() << true;
+    QTest::newRow("LAN: server, DHCP, addresses") << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        Select(w, 3);
+        Radio(w, "TBTCPIP", 1);
+        Radio(w, "RGDHCP", 1);
+        Number(w, "EdTCIP4", 77);
+        Number(w, "EdTCPPort", 4000);
+        Number(w, "EdGTCIP3", 9);
+    }) << QList<QByteArray>{TcpIpWrite(0x8B, [](sim::TcpIpBlock& b) {
+                               b.BoardIP = sim::Ipv4(192, 168, 1, 77);
+                               b.BoardPort = 4000;
+                               b.Gateway = sim::Ipv4(192, 168, 9, 1);
+                           }),
+                           Data("01F400"), restart}
+                                                  << ok("OK: Set TCP/IP Parameter") << QString() << true;
+
+    // A refused or unanswered step ends the save: no later write, no mode word, no restart.
+    auto refused = [](const char* group) { return QStringList{QString::fromLatin1(group)}; };
+    QTest::newRow("UART refused") << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x01).nack(0x44); })
+                                  << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
+                                  << QList<QByteArray>{Data("0401C5F3")} << refused("NG: Set UART Parameter") << SaveFailed
+                                  << false;
+    QTest::newRow("TCP/IP refused (LAN)")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x04).nack(0x44); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); }) << QList<QByteArray>{TcpIpWrite(0x88)}
+        << refused("NG: Set TCP/IP Parameter") << SaveFailed << false;
+    QTest::newRow("TCP/IP unanswered (Bluetooth)")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x04).drop(); })
+        << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 1);
+               Check(w, "CBBTMasterMode", true);
+           })
+        << QList<QByteArray>{TcpIpWrite(0x8C)} << refused("NG: Set BlueTooth Parameter") << SaveFailed << false;
+    QTest::newRow("Bluetooth target refused")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x06).nack(0x44); })
+        << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 1);
+               Check(w, "CBBTMasterMode", true);
+           })
+        << QList<QByteArray>{TcpIpWrite(0x8C), Data("0406112233445566")} << refused("NG: Set BlueTooth Parameter")
+        << SaveFailed << false;
+    QTest::newRow("SSID refused: no password frame")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x02).nack(0x44); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID"} << refused("NG: Set WiFi Parameter")
+        << SaveFailed << false;
+    QTest::newRow("password refused")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x03).nack(0x44); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
+        << refused("NG: Set WiFi Parameter") << SaveFailed << false;
+    // The mode-word wait does not end on a NACK: the refusal shows after 2 s.
+    QTest::newRow("mode word refused")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x01).nack(0x44); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
+        << QList<QByteArray>{Data("0401C5F3"), Data("01F000")}
+        << QStringList{"NG: Set Mode", "NG: Set UART Parameter"} << SaveFailed << false;
+    QTest::newRow("over-long SSID: nothing sent")
+        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 2);
+               Text(w, "CBSSID", QString(33, QLatin1Char('s')));
+           })
+        << QList<QByteArray>{} << QStringList{} << QStringLiteral("SSIDが長すぎます。SSIDはコードページ932（Shift_JIS）で32バイトまで")
+        << false;
+    QTest::newRow("password the code page cannot hold: nothing sent")
+        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 2);
+               Text(w, "EdPass", QStringLiteral("pass\u00E9"));  // é has no code-page 932 form
+           })
+        << QList<QByteArray>{} << QStringList{} << QStringLiteral("パスワードにコードページ932（Shift_JIS）で表せない文字があります")
+        << false;
+
+    // After the restart.
+    QTest::newRow("restart unanswered: written, not confirmed, no box")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).drop(); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
+        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter", QStringLiteral("NG: 再起動の応答がないため、設定を確認していません")}
+        << QString() << false;
+    QTest::newRow("confirmation off: the plain save")
+        << QByteArray("VerifyAfterSave=0\n") << none << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
+        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter"} << QString() << false;
+    QTest::newRow("board not back in time")
+        << QByteArray("VerifyWaitTime=1500\n") << BoardSetup([](sim::SimBoard& b) { b.setRestartSilenceMs(4000); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
+        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter",
+                       QStringLiteral("NG: 再起動したボードが2秒以内に応答しません。保存したインターフェースと通信速度で接続し直してください")}
+        << QString() << true;
+    // The board keeps other values than it acknowledged: bit 0 of the last byte of the
+    // frame turned over (DNS's first octet, the mode word's high byte, the SSID's last
+    // character).
+    QTest::newRow("confirmation finds differences")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) {
+               b.faults().forSub(0x04, 0x04).alter();
+               b.faults().forSub(0x04, 0x02).alter();
+               b.faults().forSub(0x01).alter();
+           })
+        << PanelEdit([](TQuenboAppForm& w) {
+               Select(w, 2);
+               Text(w, "CBSSID", QStringLiteral("Lab-5G"));
+           })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Lab-5G", Data("0403") + OldPassword, Data("01F300"), restart}
+        << QStringList{"OK: Set Mode", "OK: Set WiFi Parameter", "NG: ModeWord written 0x00F3, read 0x01F3",
+                       "NG: DNSServer written 192.168.1.1, read 193.168.1.1", "NG: SSID written Lab-5G, read Lab-5F"}
+        << QString() << true;
+}
+
+void TestSaveWindow::saveCases()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(BoardSetup, setup);
+    QFETCH(PanelEdit, edit);
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, box);
+    QFETCH(bool, reread);
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    setup(board);  // faults of the save's writes only: the read does not meet them
+    auto w = ReadWindow(board, ini);
+    edit(*w);
+    m_prompt.boxes.clear();
+
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+
+    QList<QByteArray> sent;
+    for (const QByteArray& f : board.receivedRequests())
+        sent << DataOf(f);
+    QCOMPARE(sent.mid(0, writes.size()), writes);
+    const QList<QByteArray> after = sent.mid(writes.size());
+    QCOMPARE(!after.isEmpty(), reread);
+    for (const QByteArray& d : after) {
+        // Only reads after the restart: the mode-word read, parameter reads.
+        QVERIFY2(d.startsWith('\x00') || d.startsWith('\x03'), d.toHex(' ').constData());
+    }
+    QCOMPARE(MemoLines(*w), lines);
+    if (box.isEmpty()) {
+        QCOMPARE(m_prompt.Texts(), QStringList());
+    } else {
+        QCOMPARE(m_prompt.boxes.size(), 1);
+        QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
+        QCOMPARE(m_prompt.boxes[0].buttons, UserPrompt::Buttons::Ok);
+        QVERIFY2(m_prompt.boxes[0].text.contains(box), qPrintable(m_prompt.boxes[0].text));
+    }
+    QVERIFY(Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->isEnabled());
+}
+
+void TestSaveWindow::confirmationRefreshesPanelsAndCopies()
+{
+    // Saved as LAN; the board keeps the DNS address with its first octet changed: after
+    // the confirmation the panels and the copies show what the board holds now.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    board.faults().forSub(0x04, 0x04).alter();
+    Select(*w, 3);
+    Number(*w, "EdDNSTCIP1", 8);
+    Child<QAction>(w.get(), QStringLiteral("MnSetConfig"))->trigger();  // the menu item does the same
+
+    QCOMPARE(MemoLines(*w).last(), QStringLiteral("NG: DNSServer written 8.168.1.1, read 9.168.1.1"));
+    QCOMPARE(Number(*w, "EdDNSTCIP1"), 9);
+    QCOMPARE(w->Board.TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
+    QCOMPARE(w->Board.ModeWord, SYS_DOUSA_PARAM(0x00F4));
+    QCOMPARE(board.state().Stored.TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
+    QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), 3);
+}
+
+void TestSaveWindow::passwordNeverLoggedWithEveryTraceOn()
+{
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    w->SwitchDebugOn();  // debug display, frame and RX traces
+    Select(*w, 2);
+    Text(*w, "EdPass", QString::fromLatin1(NewPassword));
+    w->Memo()->SetEchoToStdout(true);
+    StdoutCapture capture;
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    const QByteArray out = capture.Finish();
+    w->Memo()->SetEchoToStdout(false);
+
+    QCOMPARE(board.state().Stored.Password, NewPassword);  // it was written and read back
+    const QStringList lines = MemoLines(*w);
+    QCOMPARE(lines.last(), Confirmed);
+    const QString memo = lines.join(QLatin1Char('\n'));
+    QVERIFY(memo.contains(QStringLiteral("RESTART_CMD: ")));  // the traces were on
+    QVERIFY(memo.contains(QStringLiteral("RX:")));
+    for (const QByteArray& secret : {NewPassword, OldPassword}) {
+        for (const QString& needle : {QString::fromLatin1(secret), QString::fromLatin1(secret.left(5).toHex(' ').toUpper())}) {
+            QVERIFY2(!memo.contains(needle), qPrintable(needle));
+            QVERIFY2(!QString::fromUtf8(out).contains(needle), qPrintable(needle));
+        }
+    }
+    QVERIFY(out.contains("OK: Set WiFi Parameter"));  // stdout did get the log
+}
+
+void TestSaveWindow::commandsStayOffDuringTheSave()
+{
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    w->ShowServiceMenu();
+    Select(*w, 0);
+    QAction* save = Child<QAction>(w.get(), QStringLiteral("MnConfSave"));
+    QAction* menu = Child<QAction>(w.get(), QStringLiteral("MnSetConfig"));
+    // Looked at between the exchanges too: in the pause after the restart.
+    int samples = 0;
+    bool everEnabled = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ++samples;
+        everEnabled |= save->isEnabled() || Child<QMenu>(w.get(), QStringLiteral("ESP321"))->menuAction()->isEnabled()
+                       || Child<QMenu>(w.get(), QStringLiteral("MnSetting"))->menuAction()->isEnabled();
+        menu->trigger();  // a second save must not start inside the first
+    });
+    probe.start(20);
+    save->trigger();
+    probe.stop();
+    QVERIFY(samples > 20);
+    QVERIFY(!everEnabled);
+    QCOMPARE(MemoLines(*w), (QStringList{"OK: Set Mode", "OK: Set UART Parameter", Confirmed}));
+    int restarts = 0;
+    for (const QByteArray& f : board.receivedRequests())
+        restarts += DataOf(f) == Data("0A") ? 1 : 0;
+    QCOMPARE(restarts, 1);
+    QVERIFY(save->isEnabled());
+}
+
+void TestSaveWindow::closingDuringTheConfirmation()
+{
+    // The board stays silent after the restart; the window is closed while the save
+    // waits for it. The close finishes once the save has stopped, without a box.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.setRestartSilenceMs(60000);
+    auto w = ReadWindow(board, "VerifyWaitTime=60000\n");
+    w->ConnectOnFirstShow = false;  // the link is attached already
+    w->setAttribute(Qt::WA_DontShowOnScreen);
+    w->show();
+    Select(*w, 3);
+    bool closedInside = false;
+    QObject::connect(&board, &sim::SimBoard::requestReceived, w.get(), [&](const QByteArray& f) {
+        if (DataOf(f) == Data("00") && !closedInside) {  // the first poll after the restart
+            closedInside = true;
+            QTimer::singleShot(100, w.get(), [&] { w->close(); });
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QVERIFY(closedInside);
+    QVERIFY(t.elapsed() < 5000);
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(w->TComXDlg, nullptr);  // the link went with the window
+    QCOMPARE(m_prompt.Texts(), QStringList());
+    QVERIFY(!MemoLines(*w).join('\n').contains(QStringLiteral("NG: 再起動したボード")));
+}
+
+void TestSaveWindow::firstShowThenSaveWithQuenboSim()
+{
+    // The whole road with the simulator program: connect (the probe writes the mode
+    // word 0, which the board keeps pending), read, change the interface to WiFi,
+    // save, restart, confirm. The state file shows what the board came up with.
+    const QString simPath = qEnvironmentVariable("QUENBO_SIM");
+    if (simPath.isEmpty())
+        QSKIP("QUENBO_SIM is not set (run through ctest)");
+    const QString state = m_dir.filePath(QStringLiteral("board.json"));
+    QFile::remove(state);
+    QProcess sim;
+    sim.start(simPath, {"--pty", "-", "--state", state, "--restart-silence", "300"});
+    QVERIFY(sim.waitForStarted(5000));
+    QString ready;
+    QVERIFY(WaitFor([&] {
+        sim.waitForReadyRead(10);
+        ready += QString::fromUtf8(sim.readAllStandardOutput());
+        return ready.contains(QLatin1Char('\n'));
+    }, 10000));
+    const QString pty = ready.section(QStringLiteral("pty="), 1).section(QLatin1Char(' '), 0, 0).trimmed();
+    QVERIFY2(!pty.isEmpty(), qPrintable(ready));
+
+    const QString ini = m_dir.filePath(QStringLiteral("q.ini"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n");
+    f.close();
+    StartOptions o;
+    o.IniPath = ini;
+    o.PortName = pty;
+    TQuenboAppForm w(o);
+    w.RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    w.show();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 0);  // the factory setting: USB
+
+    Select(w, 2);
+    Text(w, "CBSSID", QStringLiteral("Lab-5G"));
+    Text(w, "EdPass", QString::fromLatin1(NewPassword));
+    Radio(w, "TBTCPIP2", 1);
+    w.Memo()->Clear();
+    Child<QAction>(&w, QStringLiteral("MnConfSave"))->trigger();
+    QCOMPARE(MemoLines(w), (QStringList{"OK: Set Mode", "OK: Set WiFi Parameter", Confirmed}));
+    QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 2);
+    w.close();
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    sim::BoardState board;
+    QString error;
+    QVERIFY2(sim::LoadStateFile(state, board, &error), qPrintable(error));
+    QCOMPARE(board.Stored.ModeWord, uint16_t(0x0003));
+    QCOMPARE(board.Stored.Ssid, QByteArray("Lab-5G"));
+    QCOMPARE(board.Stored.Password, NewPassword);
+    QCOMPARE(board.Stored.TcpIp.ModeFlags, uint8_t(0x10));  // WiFi server
+}
+
+QTEST_MAIN(TestSaveWindow)
+#include "tst_savewindow.moc"
