@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -129,6 +130,7 @@ private slots:
     void saveCases();
     void confirmationRefreshesPanelsAndCopies();
     void passwordNeverLoggedWithEveryTraceOn();
+    void debugLinesOfTheSave();
     void commandsStayOffDuringTheSave();
     void closingDuringTheConfirmation();
     void firstShowThenSaveWithQuenboSim();
@@ -433,6 +435,34 @@ void TestSaveWindow::passwordNeverLoggedWithEveryTraceOn()
         }
     }
     QVERIFY(out.contains("OK: Set WiFi Parameter"));  // stdout did get the log
+}
+
+void TestSaveWindow::debugLinesOfTheSave()
+{
+    // The single operations write "OK" debug-only, the group lines always; with the
+    // frame trace on each request is dumped before it leaves, the restart after its
+    // title line.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    auto w = ReadWindow(board, "VerifyAfterSave=0\n");
+    Select(*w, 0);
+    w->Log.DebugDisplay = 1;
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QCOMPARE(MemoLines(*w), (QStringList{"OK", "OK", "OK: Set Mode", "OK: Set UART Parameter"}));
+
+    w->Memo()->Clear();
+    w->SwitchDebugOn();
+    QTest::qWait(400);  // the board's restart silence
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QStringList lines = MemoLines(*w);
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("RX:")); }),
+                lines.end());
+    const QStringList expected{
+        "02 00 45 04 04 01 C5 F3 03 0B 0D ", "OK", "02 00 45 03 01 F0 00 03 3E 0D ", "OK", "OK: Set Mode",
+        "OK: Set UART Parameter", "RESTART_CMD: ", "02 00 45 01 0A 03 55 0D ",
+    };
+    QCOMPARE(lines, expected);
 }
 
 void TestSaveWindow::commandsStayOffDuringTheSave()
