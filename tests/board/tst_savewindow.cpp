@@ -5,7 +5,7 @@
 // success, then only reads), the log, the error boxes, the confirmation after the
 // restart and what the board and the panels hold afterwards.
 #include "app/mainwindow.h"
-#include "connect/opencomdlg.h"
+#include "dialogs/opencomdlg.h"
 #include "board/ansitext.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
