@@ -1,7 +1,7 @@
 #include "board/boardexchange.h"
 
 #include "board/boardcommands.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 

@@ -5,7 +5,7 @@
 #include "connect/guagedlg.h"
 #include "connect/opencomdlg.h"
 #include "connect/portchoice.h"
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"

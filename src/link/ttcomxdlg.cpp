@@ -1,7 +1,7 @@
 #include "link/ttcomxdlg.h"
 
 #include "decode/rwrequests.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/logmemo.h"
 #include "link/ticksource.h"
 #include "link/userprompt.h"

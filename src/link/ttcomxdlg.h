@@ -10,7 +10,7 @@
 // One exchange at a time: while a wait runs, a second SendFrame is refused (and said
 // so in the log) instead of stealing the first command's answer; busyChanged lets
 // the window disable its command menus for that time.
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 #include "decode/responsedecoder.h"
 #include "link/frameassembler.h"
 

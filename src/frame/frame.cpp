@@ -1,4 +1,4 @@
-#include "link/frame.h"
+#include "frame/frame.h"
 
 uint8_t FrameSum(const uint8_t* frame)
 {

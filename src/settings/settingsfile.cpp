@@ -1,4 +1,4 @@
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
