@@ -3,7 +3,7 @@
 // tool's frames with the same assembler the link uses, records each request's DATA
 // and answers from a table keyed by the exact request DATA. A request without an
 // entry gets no answer (a silent board).
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/frameassembler.h"
 #include "support/testsupport.h"
 

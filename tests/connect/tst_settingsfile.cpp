@@ -1,6 +1,6 @@
 // The settings file: defaults, what a writer leaves alone, the fTCPServer rule,
 // read-only files and the path beside the executable.
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

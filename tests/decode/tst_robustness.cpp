@@ -1,6 +1,6 @@
 // Random byte streams, with real frames mixed in, through the receive path: nothing
 // crashes, and every intact frame that starts on a clean boundary is decoded.
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"

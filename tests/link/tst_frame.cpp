@@ -1,7 +1,7 @@
 // Frame building and checking against the worked frames of the board and the
 // reader/writer protocol.
 #include "decode/rwrequests.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/testsupport.h"
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The TCP transports on loopback: the tool as client of the board and as server
 // the board connects to.
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/testsupport.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"

@@ -1,5 +1,5 @@
 // WaitAck / WaitResponse against a board played by the test on a pseudo-terminal.
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/linkfixture.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // without burning CPU; TCP as client of the tool retries without spinning; and the
 // tool's own link object talks to the board in the same thread.
 #include "decode/rwrequests.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/ttcomxdlg.h"
 #include "sim/simboard.h"
 #include "sim/unsolicited.h"
