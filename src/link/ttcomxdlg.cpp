@@ -578,32 +578,3 @@ void TTComXDlg::LinkLog(const QString& text)
 
 void TTComXDlg::TickStart() { tick::Start(); }
 bool TTComXDlg::TickElapsed(uint32_t ms) const { return tick::Elapsed(ms); }
-
-void TTComXDlg::WriteComDebugSection()
-{
-    if (m_iniPath.isEmpty())
-        return;
-    ComDebugSection c = m_comDebug;
-    const bool serial = TransportKind == TransportSerial;
-    if (serial) {
-        const QString name = CommX1->portName();
-        c.Port = name.mid(3).toInt();
-        c.BaudRate = CommX1->baudRate();
-        switch (CommX1->parity()) {
-        case QSerialPort::OddParity: c.ParityBits = 1; break;
-        case QSerialPort::EvenParity: c.ParityBits = 2; break;
-        case QSerialPort::MarkParity: c.ParityBits = 3; break;
-        case QSerialPort::SpaceParity: c.ParityBits = 4; break;
-        default: c.ParityBits = 0; break;
-        }
-        c.ByteSize = CommX1->dataBits();
-        c.StopBits = CommX1->stopBits() == QSerialPort::TwoStop ? 2
-                     : CommX1->stopBits() == QSerialPort::OneAndHalfStop ? 1 : 0;
-        c.FlowCont = CommX1->flowControl() == QSerialPort::HardwareControl ? 1
-                     : CommX1->flowControl() == QSerialPort::SoftwareControl ? 2 : 0;
-    }
-    c.IDNo = IDNo;
-    c.fDispRecInfo = fDispRecInfo;
-    c.fDispTxInfo = fDispTxInfo;
-    ::WriteComDebugSection(m_iniPath, c, serial);
-}

@@ -93,7 +93,6 @@ public:
 
     // --- decoder state ---------------------------------------------------------
     int ResponseCode() const { return m_decoder.ResponseCode; }
-    int ResponseSeen() const { return m_decoder.ResponseSeen; }
     uint8_t LastRwCommand() const { return m_decoder.LastRwCommand; }
     // The last ACK, NACK, 'G' or 'b' frame (DecoderState::BufferSize bytes readable).
     const uint8_t* Response() const { return m_decoder.Response; }
@@ -112,9 +111,6 @@ public:
     // While set, "RX:" lines show only the byte count (for exchanges carrying a secret).
     void SetRxTraceRedacted(bool on) { m_rxRedacted = on; }
 
-    // --- settings ----------------------------------------------------------------
-    const ComDebugSection& ComDebug() const { return m_comDebug; }
-    void WriteComDebugSection();
 
     // The components (exactly one is used, chosen by TransportKind).
     QSerialPort* CommX1 = nullptr;

@@ -72,7 +72,7 @@ void TestSettingsFile::firstStartDefaultsAndOptionOnlyWrite()
         lines += line.contains(QLatin1Char('=')) ? 1 : 0;
     QCOMPARE(lines, int(keys.size()));
     int last = -1;
-    for (const QString& k : keys) {  // in the table's order
+    for (const QString& k : keys) {  // the order the tool has always written them in
         const int at = int(text.indexOf(k + QStringLiteral(" =")));
         QVERIFY2(at > last, qPrintable(k));
         last = at;
