@@ -16,6 +16,7 @@ private slots:
 
 void TestRwLink::operationModeAnswered()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->fDispTxInfo = 1;
     f.ReplyLater(MakeFrame(0, 0x30, {0x00, 0x11, 0x22, 0x33}), 100);
@@ -42,6 +43,7 @@ void TestRwLink::operationModeNackOrSilence()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, tail);
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->fDispTxInfo = 1;
     if (!reply.isEmpty())
@@ -57,6 +59,7 @@ void TestRwLink::operationModeNackOrSilence()
 
 void TestRwLink::requestsTraceOnlyWithDebug()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->SendBuzzer(0x01, 0x00);
     QCOMPARE(f.link->LastRwCommand(), uint8_t(0));  // the buzzer is not a control request

@@ -39,6 +39,7 @@ private slots:
 
 void TestSerial::sendsWholeFrames()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
     QCOMPARE(f.link->LinkOpen, 1);
@@ -51,6 +52,7 @@ void TestSerial::sendsWholeFrames()
 
 void TestSerial::closedPortSendsNothing()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->CommX1->close();
     QVERIFY(!f.link->IsLinkOpen());
@@ -60,6 +62,7 @@ void TestSerial::closedPortSendsNothing()
 
 void TestSerial::vanishedDeviceClosesOnceWithoutSpinning()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
     f.pty.closeMaster();  // the device is unplugged
@@ -91,6 +94,7 @@ void TestSerial::openFailureShowsTheBox()
 
 void TestSerial::resetPulseIsHarmless()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;  // pseudo-terminals refuse the control lines: nothing may break
     f.link->PulseResetLines();
     QVERIFY(f.link->IsLinkOpen());
@@ -174,6 +178,10 @@ void TestSerial::settingsMapping()
 void TestSerial::tickSurvivesCounterWrap()
 {
     uint32_t now = 0xFFFFFF00u;  // 256 ms before the 32-bit millisecond counter wraps
+    // The system clock comes back however the test ends (a failed check returns early).
+    struct ClockGuard {
+        ~ClockGuard() { tick::SetClock(nullptr); }
+    } guard;
     tick::SetClock([&] { return now; });
     tick::Start();
     now += 200;
@@ -184,8 +192,8 @@ void TestSerial::tickSurvivesCounterWrap()
     QVERIFY(tick::Elapsed(1000));
     now += 0x7FFFFFFFu;  // long after: still elapsed, never "negative"
     QVERIFY(tick::Elapsed(1000));
-    tick::SetClock(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestSerial)
 #include "tst_serial.moc"
+#include "support/recordingprompt.h"

@@ -66,6 +66,8 @@ void TestWaits::judgement()
     QFETCH(QStringList, boxes);
     QFETCH(int, minMs);
 
+    QUENBO_REQUIRE_PTY();
+
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
     f.link->fDispTxInfo = txInfo;
@@ -88,6 +90,7 @@ void TestWaits::judgement()
 
 void TestWaits::lateAckStillCounts()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->SendFrame(kRequest);
     f.ReplyLater(MakeFrame(0, 0x30, {0x90}), 1800);
@@ -99,6 +102,7 @@ void TestWaits::lateAckStillCounts()
 
 void TestWaits::busyGuardRefusesSecondCommand()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     QSignalSpy busy(f.link.get(), &TTComXDlg::busyChanged);
     f.link->SendFrame(kRequest);
@@ -123,6 +127,7 @@ void TestWaits::busyGuardRefusesSecondCommand()
 
 void TestWaits::abortEndsTheWait()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->SendFrame(kRequest);
     QTimer::singleShot(100, f.link.get(), [&] { f.link->AbortWaits(); });
@@ -146,6 +151,7 @@ void TestWaits::otherKindIsNeverTakenForAnAck()
 {
     // A 'D' frame ends WaitAck; the previous command's ACK still sits in Response and
     // must not pass for this command's answer.
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->SendFrame(kRequest);
     f.ReplyLater(MakeFrame(0, 0x30, {0x90, 'V'}), 50);
