@@ -85,8 +85,7 @@ void BoardConnector::CreateLink()
     config.RemoteAddress = m_option.TCPServAddr;
     config.IniPath = IniPath;
     m_link = new TTComXDlg(config, m_log.Memo(), m_host.HostWindow());
-    m_link->fDispTxInfo = m_log.DebugDisplay;
-    m_link->fDispRecInfo = m_log.DebugDisplay;
+    m_link->SetTraces(m_log.DebugDisplay, m_log.DebugDisplay);
     emit linkCreated(m_link);
 }
 
@@ -230,8 +229,7 @@ bool BoardConnector::TrySpeeds(TGuage1Dlg& dlg, const QString& portName)
         m_option.ComSpeed = speed.code;
         SetWaitLabel(dlg, QStringLiteral("Check PORT : ") + PortLabel(portName) + QLatin1String(speed.suffix));
         if (m_link) {
-            m_link->CommX1->setBaudRate(BaudFromSpeedCode(m_option.ComSpeed));
-            m_link->CommX1->setParity(ParityFromCode(m_option.Parity));
+            m_link->SetLineSettings(BaudFromSpeedCode(m_option.ComSpeed), ParityFromCode(m_option.Parity));
             m_link->ReopenLink(portName);
         } else {
             m_option.SetPortName(portName);

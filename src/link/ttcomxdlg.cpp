@@ -576,5 +576,11 @@ void TTComXDlg::LinkLog(const QString& text)
         m_memo->AppendLine(text);
 }
 
+void TTComXDlg::SetLineSettings(int baud, QSerialPort::Parity parity)
+{
+    CommX1->setBaudRate(baud);
+    CommX1->setParity(parity);
+}
+
 void TTComXDlg::TickStart() { tick::Start(); }
 bool TTComXDlg::TickElapsed(uint32_t ms) const { return tick::Elapsed(ms); }

@@ -111,6 +111,34 @@ public:
     // While set, "RX:" lines show only the byte count (for exchanges carrying a secret).
     void SetRxTraceRedacted(bool on) { m_rxRedacted = on; }
 
+    // --- switches and line settings ----------------------------------------------
+    // The trace switches: txInfo (fDispTxInfo) shows the "TX:" lines and the link's
+    // own log lines, recInfo (fDispRecInfo) the "RX:" lines and the decoded answers.
+    // Both start from the "ComDebug" section.
+    void SetTraces(int txInfo, int recInfo)
+    {
+        fDispTxInfo = txInfo;
+        fDispRecInfo = recInfo;
+    }
+    void SetTxTrace(int on) { fDispTxInfo = on; }
+    int TxTrace() const { return fDispTxInfo; }
+    int RecTrace() const { return fDispRecInfo; }
+    // The ADR byte of every frame we send ("ComDebug" IDNo, low 8 bits).
+    uint8_t IdNo() const { return IDNo; }
+    int Transport() const { return TransportKind; }
+    // Changes speed and parity of the serial port in place (open or not).
+    void SetLineSettings(int baud, QSerialPort::Parity parity);
+
+signals:
+    void busyChanged(bool busy);
+    void linkStateChanged(bool open);
+    // A frame was decoded (the waits wake on it).
+    void frameDecoded();
+    // AbortWaits was called (wakes the running waits).
+    void waitsAborted();
+
+private:
+    friend class LinkTestAccess;  // tests/support/linktestaccess.h
 
     // The components (exactly one is used, chosen by TransportKind).
     QSerialPort* CommX1 = nullptr;
@@ -132,15 +160,6 @@ public:
     int fDispRecInfo = 0;
     int fDispTxInfo = 0;
 
-signals:
-    void busyChanged(bool busy);
-    void linkStateChanged(bool open);
-    // A frame was decoded (the waits wake on it).
-    void frameDecoded();
-    // AbortWaits was called (wakes the running waits).
-    void waitsAborted();
-
-private:
     void ApplySerialSettings(const LinkConfig& config);
     void CloseTransport();
     void OpenTransport();

@@ -52,8 +52,7 @@ struct Bench {
     void DebugOn()
     {
         log.DebugDisplay = 1;
-        link->fDispTxInfo = 1;
-        link->fDispRecInfo = 1;
+        link->SetTraces(1, 1);
     }
     void Answer(const char* request, const QByteArray& replyData)
     {
@@ -182,13 +181,13 @@ void TestBoardExchange::menuTraceUsesLogAlways()
     // appear, because the menu writes them with LogAlways.
     QUENBO_REQUIRE_PTY();
     Bench b;
-    b.link->fDispTxInfo = 1;
+    b.link->SetTxTrace(1);
     b.Answer("90", Hex("90") + "1.0.3");
     b.queries->MenuRomVersion();
     QCOMPARE(b.memo.lines, (QStringList{QStringLiteral("ＲＯＭのバージョン情報"), "02 00 45 01 90 03 DB 0D ", "OK: 1.0.3"}));
 
     b.memo.lines.clear();
-    b.link->fDispTxInfo = 0;
+    b.link->SetTxTrace(0);
     b.board->Answer(Hex("07 06"), ScriptedBoard::Nack());
     b.queries->MenuEspInfo(ESP32_FlashChipSize);
     QCOMPARE(b.memo.lines, QStringList{"NG"});
@@ -198,7 +197,7 @@ void TestBoardExchange::startupTraceIsDebugOnly()
 {
     QUENBO_REQUIRE_PTY();
     Bench b;
-    b.link->fDispTxInfo = 1;  // tracing, but debug display off
+    b.link->SetTxTrace(1);  // tracing, but debug display off
     b.Answer("05", Hex("05 24 0A C4 12 34 56"));
     QVERIFY(b.queries->ReadStationMac());
     QCOMPARE(b.memo.lines, QStringList{"STA : 24-0A-C4-12-34-56"});
@@ -368,7 +367,7 @@ void TestBoardExchange::ssidListIsSilentWithoutDebugDisplay()
 {
     QUENBO_REQUIRE_PTY();
     Bench b;
-    b.link->fDispTxInfo = 1;
+    b.link->SetTxTrace(1);
     b.Answer("03 74", Hex("03 74") + "NetA,NetB");
     b.queries->MenuSsidList();
     QVERIFY(b.memo.lines.isEmpty());
@@ -542,7 +541,7 @@ void TestBoardExchange::startupLogWithDebugDisplay()
     QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
-    b.link->fDispTxInfo = traces ? 1 : 0;
+    b.link->SetTxTrace(traces ? 1 : 0);
     b.AnswerEverything(0x0004);
     RecordingView v;
     BoardConfig rec = UntouchedConfig();

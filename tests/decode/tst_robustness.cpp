@@ -24,8 +24,7 @@ void TestRobustness::randomStreams()
     LinkConfig c;
     c.TransportKind = TransportNone;
     TTComXDlg link(c, &memo);
-    link.fDispTxInfo = 1;
-    link.fDispRecInfo = 1;
+    link.SetTraces(1, 1);
     QSignalSpy decoded(&link, &TTComXDlg::frameDecoded);
     for (int round = 0; round < 300; ++round) {
         // Garbage without STX, then a valid frame of a random kind and length.

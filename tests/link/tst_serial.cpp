@@ -2,6 +2,8 @@
 // goes away, open failures, the reset pulse and the shared tick across a wrap.
 #include "link/ticksource.h"
 #include "support/linkfixture.h"
+#include "support/linktestaccess.h"
+#include "support/recordingprompt.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -42,7 +44,7 @@ void TestSerial::sendsWholeFrames()
     QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
-    QCOMPARE(f.link->LinkOpen, 1);
+    QCOMPARE(LinkTestAccess::LinkOpen(*f.link), 1);
     QCOMPARE(f.link->PortName(), f.pty.slavePath());  // as given, not shortened
     const QByteArray frame = MakeFrame(0, 0x45, {0x90});
     QCOMPARE(f.link->SendFrame(frame), int(frame.size()));
@@ -54,7 +56,7 @@ void TestSerial::closedPortSendsNothing()
 {
     QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
-    f.link->CommX1->close();
+    LinkTestAccess::Port(*f.link)->close();
     QVERIFY(!f.link->IsLinkOpen());
     QCOMPARE(f.link->SendFrame(MakeFrame(0, 0x45, {0x90})), 1);
     QVERIFY(f.Sent(100).isEmpty());
@@ -70,7 +72,7 @@ void TestSerial::vanishedDeviceClosesOnceWithoutSpinning()
     Spin(1000);
     const double cpu = CpuSeconds() - cpuBefore;
     QVERIFY(!f.link->IsLinkOpen());
-    QCOMPARE(f.link->LinkOpen, 0);
+    QCOMPARE(LinkTestAccess::LinkOpen(*f.link), 0);
     int closedLines = 0;
     for (const QString& l : f.memo.lines)
         closedLines += l.startsWith(QStringLiteral("NG: COM Port closed")) ? 1 : 0;
@@ -86,7 +88,7 @@ void TestSerial::openFailureShowsTheBox()
     c.PortName = QStringLiteral("/nonexistent/ttyQUENBO");
     TTComXDlg link(c, &memo);
     QVERIFY(!link.IsLinkOpen());
-    QCOMPARE(link.LinkOpen, 0);
+    QCOMPARE(LinkTestAccess::LinkOpen(link), 0);
     QCOMPARE(prompt.boxes.size(), 1);
     QCOMPARE(prompt.boxes[0].text, QStringLiteral("/nonexistent/ttyQUENBOがオープン出来ません!!\n\n"
                                                   "  ポートを及びパラメータ設定を再確認してください。"));
@@ -169,10 +171,10 @@ void TestSerial::settingsMapping()
     c.PortName = dir.filePath(QStringLiteral("missing-tty"));
     TTComXDlg link(c, &memo);
     QCOMPARE(link.BaudRate(), baud);
-    QCOMPARE(int(link.CommX1->parity()), parity);
-    QCOMPARE(int(link.CommX1->dataBits()), dataBits);
-    QCOMPARE(int(link.CommX1->flowControl()), flow);
-    QCOMPARE(int(link.IDNo), adr);
+    QCOMPARE(int(LinkTestAccess::Port(link)->parity()), parity);
+    QCOMPARE(int(LinkTestAccess::Port(link)->dataBits()), dataBits);
+    QCOMPARE(int(LinkTestAccess::Port(link)->flowControl()), flow);
+    QCOMPARE(int(link.IdNo()), adr);
 }
 
 void TestSerial::tickSurvivesCounterWrap()
@@ -196,4 +198,3 @@ void TestSerial::tickSurvivesCounterWrap()
 
 QTEST_GUILESS_MAIN(TestSerial)
 #include "tst_serial.moc"
-#include "support/recordingprompt.h"

@@ -70,7 +70,7 @@ void TestWaits::judgement()
 
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
-    f.link->fDispTxInfo = txInfo;
+    f.link->SetTxTrace(txInfo);
     QCOMPARE(f.link->SendFrame(kRequest), int(kRequest.size()));
     QCOMPARE(f.Sent(), kRequest);
     if (!reply.isEmpty())
