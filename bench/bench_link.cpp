@@ -4,6 +4,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 #include "support/linkfixture.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 
 #include <QCoreApplication>
 
@@ -28,8 +29,7 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static World* w = new World;
-    w->link.fDispTxInfo = 1;
-    w->link.fDispRecInfo = 1;
+    w->link.SetTraces(1, 1);
     // The first byte picks how the input is chopped into receive events.
     const size_t chunk = size ? 1 + data[0] % 64 : 1;
     for (size_t at = 1; at < size; at += chunk) {

@@ -1,6 +1,6 @@
 #include "sim/boardmodel.h"
 
-#include "link/frame.h"
+#include "frame/frame.h"
 
 namespace sim {
 

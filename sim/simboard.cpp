@@ -1,6 +1,6 @@
 #include "sim/simboard.h"
 
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "sim/channel.h"
 #include "sim/ptychannel.h"
 #include "sim/unsolicited.h"

@@ -1,6 +1,6 @@
 #include "sim/unsolicited.h"
 
-#include "link/frame.h"
+#include "frame/frame.h"
 
 namespace sim {
 

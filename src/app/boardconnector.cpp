@@ -1,6 +1,6 @@
 #include "app/boardconnector.h"
 
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 #include "dialogs/guagedlg.h"
 #include "dialogs/opencomdlg.h"
 #include "link/ttcomxdlg.h"

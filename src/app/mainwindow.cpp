@@ -450,8 +450,7 @@ void TQuenboAppForm::SwitchDebugOn()
 {
     Log.DebugDisplay = 1;
     if (TComXDlg) {
-        TComXDlg->fDispTxInfo = 1;
-        TComXDlg->fDispRecInfo = 1;
+        TComXDlg->SetTraces(1, 1);
     }
 }
 

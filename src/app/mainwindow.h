@@ -6,7 +6,7 @@
 #include "app/startoptions.h"
 #include "board/boardconfig.h"
 #include "app/boardconnector.h"
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 #include "link/logmemo.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "board/boardexchange.h"
 
 #include "board/boardcommands.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 
@@ -35,7 +35,7 @@ bool BoardExchange::Run(const BoardRequest& request)
 {
     if (!m_link)
         return false;
-    const std::optional<QByteArray> frame = BuildFrame(m_link->IDNo, BOARD_CMD, request.data);
+    const std::optional<QByteArray> frame = BuildFrame(m_link->IdNo(), BOARD_CMD, request.data);
     if (!frame) {
         m_log.WriteLog(QStringLiteral("NG: too many data bytes for one frame"), request.force);
         return false;
@@ -50,7 +50,7 @@ bool BoardExchange::Run(const BoardRequest& request)
     // still carries the secret is not dumped; the next exchange sets it anew.
     const bool secret = request.secret != BoardRequest::Secret::None;
     m_link->SetRxTraceRedacted(secret);
-    if (m_link->fDispTxInfo && request.secret != BoardRequest::Secret::InRequest) {
+    if (m_link->TxTrace() && request.secret != BoardRequest::Secret::InRequest) {
         if (!request.title.isEmpty())
             m_log.WriteLog(request.title, request.force);
         m_log.WriteLog(LogHexLine(*frame), request.force);

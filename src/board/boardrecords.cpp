@@ -32,19 +32,6 @@ int PutLe32(QByteArray& buffer, uint32_t value, int pos)
     return pos + 4;
 }
 
-QString ByteToChar(uint8_t b) { return QString(QChar(b)); }
-
-QString BytesToChars(const uint8_t* bytes, int count)
-{
-    QString s;
-    for (int k = 0; k < count; ++k)
-        s += QChar(bytes[k]);
-    return s;
-}
-
-QString Hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
-QString Hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
-
 QString MacText(const uint8_t* bytes, int count)
 {
     QString s;

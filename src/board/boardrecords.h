@@ -4,6 +4,7 @@
 // 32-bit value whose most significant byte is the first octet of the dotted form,
 // so 192.168.10.5 travels as 05 0A A8 C0 (the last octet first on the wire).
 #include "board/records.h"
+#include "frame/bytetext.h"  // ByteToChar, BytesToChars, Hex2, Hex4
 
 #include <QByteArray>
 #include <QString>
@@ -20,14 +21,6 @@ int PutLe16(QByteArray& buffer, uint16_t value, int pos);
 // Stores the four bytes least significant first at pos; returns pos + 4.
 int PutLe32(QByteArray& buffer, uint32_t value, int pos);
 
-// A one-character text holding the byte's code (board texts are one byte a character).
-QString ByteToChar(uint8_t b);
-// ByteToChar of count bytes from bytes; nothing for count <= 0.
-QString BytesToChars(const uint8_t* bytes, int count);
-
-// Two / four upper-case hex digits.
-QString Hex2(uint8_t b);
-QString Hex4(uint16_t v);
 // MAC bytes as upper-case two-digit hex joined by "-".
 QString MacText(const uint8_t* bytes, int count = 6);
 

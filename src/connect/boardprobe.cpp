@@ -3,7 +3,7 @@
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
 #include "settings/serialcodes.h"
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
@@ -96,8 +96,7 @@ void BoardProbe::CreateLink()
     config.RemoteAddress = m_option.TCPServAddr;
     config.IniPath = IniPath;
     m_link = new TTComXDlg(config, m_log.Memo(), m_host.LinkParent());
-    m_link->fDispTxInfo = m_log.DebugDisplay;
-    m_link->fDispRecInfo = m_log.DebugDisplay;
+    m_link->SetTraces(m_log.DebugDisplay, m_log.DebugDisplay);
     emit linkCreated(m_link);
 }
 
@@ -240,8 +239,7 @@ bool BoardProbe::TrySpeeds(ProbeWait* wait, const QString& portName)
         m_option.ComSpeed = speed.code;
         SetWaitLabel(wait, QStringLiteral("Check PORT : ") + PortLabel(portName) + QLatin1String(speed.label));
         if (m_link) {
-            m_link->CommX1->setBaudRate(BaudFromSpeedCode(m_option.ComSpeed));
-            m_link->CommX1->setParity(ParityFromCode(m_option.Parity));
+            m_link->SetLineSettings(BaudFromSpeedCode(m_option.ComSpeed), ParityFromCode(m_option.Parity));
             m_link->ReopenLink(portName);
         } else {
             m_option.SetPortName(portName);

@@ -1,32 +1,11 @@
 #include "decode/responsedecoder.h"
+#include "frame/bytetext.h"
 
 #include <cstring>
 
 const char* const WeekdayNames[8] = {"", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", ""};
 
 namespace {
-QString Hex2(uint8_t b)
-{
-    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-// Bytes as single-byte characters (the reader/writer's texts are ASCII).
-QString Chars(const uint8_t* p, int count)
-{
-    QString s;
-    for (int k = 0; k < count; ++k)
-        s += QChar(p[k]);
-    return s;
-}
-
-QString HexBlank(const uint8_t* p, int count)
-{
-    QString s;
-    for (int k = 0; k < count; ++k)
-        s += Hex2(p[k]) + QLatin1Char(' ');
-    return s;
-}
-
 // The type-8 tag report: up to three length-prefixed fields (UII, data, TID) after
 // the type byte. A length byte must stand before the ETX; a field never reads past
 // the ETX, whatever its length byte claims.
@@ -43,7 +22,7 @@ QStringList TagReportType8(const uint8_t* f)
         const int claimed = f[pos];
         const int available = etx - (pos + 1);
         const int n = claimed < available ? claimed : available;
-        lines << QString::fromLatin1(label) + HexBlank(f + pos + 1, n);
+        lines << QString::fromLatin1(label) + LogHexLine(f + pos + 1, n);
         pos += 1 + claimed;
     }
     return lines;
@@ -137,7 +116,7 @@ QStringList DecodeControlResponse(const uint8_t* r)
         lines << QStringLiteral("BTR_PARAM_CMD受信");
         const uint8_t p = data[1];
         if (p <= 3)
-            lines << Chars(data + 2, len > 2 ? len - 2 : 0);
+            lines << BytesToChars(data + 2, len > 2 ? len - 2 : 0);
         else if (p == 4)
             lines << QStringLiteral("デバイス名用番号 : ") + Decimal(data[2]);
         else if (p == 5)
@@ -150,8 +129,8 @@ QStringList DecodeControlResponse(const uint8_t* r)
         break;
     }
     case 0x82: lines << QStringLiteral("BTR_EEPROM_RDWR_CMD受信"); break;
-    case 0x90: lines << QStringLiteral("ROMバージョン取得") << Chars(data + 1, textLen); break;
-    case 0x93: lines << QStringLiteral("機種名の取得") << Chars(data + 1, textLen); break;
+    case 0x90: lines << QStringLiteral("ROMバージョン取得") << BytesToChars(data + 1, textLen); break;
+    case 0x93: lines << QStringLiteral("機種名の取得") << BytesToChars(data + 1, textLen); break;
     case 0x9C: lines << QStringLiteral("SELANTENA_CMD受信"); break;
     case 0x9F: lines << QStringLiteral("PORTDATA: 0x") + Hex2(data[1]); break;
     default: break;

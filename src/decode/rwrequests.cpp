@@ -1,5 +1,5 @@
 #include "decode/rwrequests.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 
 namespace rw {
 namespace {

@@ -1,5 +1,5 @@
 #include "link/frameassembler.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 
 FrameAssembler::Event FrameAssembler::Feed(uint8_t b)
 {

@@ -1,7 +1,7 @@
 #include "link/ttcomxdlg.h"
 
 #include "decode/rwrequests.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/logmemo.h"
 #include "link/ticksource.h"
 #include "link/userprompt.h"
@@ -579,34 +579,11 @@ void TTComXDlg::LinkLog(const QString& text)
         m_memo->AppendLine(text);
 }
 
+void TTComXDlg::SetLineSettings(int baud, QSerialPort::Parity parity)
+{
+    CommX1->setBaudRate(baud);
+    CommX1->setParity(parity);
+}
+
 void TTComXDlg::TickStart() { tick::Start(); }
 bool TTComXDlg::TickElapsed(uint32_t ms) const { return tick::Elapsed(ms); }
-
-void TTComXDlg::WriteComDebugSection()
-{
-    if (m_iniPath.isEmpty())
-        return;
-    ComDebugSection c = m_comDebug;
-    const bool serial = TransportKind == TransportSerial;
-    if (serial) {
-        const QString name = CommX1->portName();
-        c.Port = name.mid(3).toInt();
-        c.BaudRate = CommX1->baudRate();
-        switch (CommX1->parity()) {
-        case QSerialPort::OddParity: c.ParityBits = 1; break;
-        case QSerialPort::EvenParity: c.ParityBits = 2; break;
-        case QSerialPort::MarkParity: c.ParityBits = 3; break;
-        case QSerialPort::SpaceParity: c.ParityBits = 4; break;
-        default: c.ParityBits = 0; break;
-        }
-        c.ByteSize = CommX1->dataBits();
-        c.StopBits = CommX1->stopBits() == QSerialPort::TwoStop ? 2
-                     : CommX1->stopBits() == QSerialPort::OneAndHalfStop ? 1 : 0;
-        c.FlowCont = CommX1->flowControl() == QSerialPort::HardwareControl ? 1
-                     : CommX1->flowControl() == QSerialPort::SoftwareControl ? 2 : 0;
-    }
-    c.IDNo = IDNo;
-    c.fDispRecInfo = fDispRecInfo;
-    c.fDispTxInfo = fDispTxInfo;
-    ::WriteComDebugSection(m_iniPath, c, serial);
-}

@@ -10,7 +10,7 @@
 // One exchange at a time: while a wait runs, a second SendFrame is refused (and said
 // so in the log) instead of stealing the first command's answer; busyChanged lets
 // the window disable its command menus for that time.
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 #include "decode/responsedecoder.h"
 #include "link/frameassembler.h"
 
@@ -104,7 +104,6 @@ public:
 
     // --- decoder state ---------------------------------------------------------
     int ResponseCode() const { return m_decoder.ResponseCode; }
-    int ResponseSeen() const { return m_decoder.ResponseSeen; }
     uint8_t LastRwCommand() const { return m_decoder.LastRwCommand; }
     // The last ACK, NACK, 'G' or 'b' frame (DecoderState::BufferSize bytes readable).
     const uint8_t* Response() const { return m_decoder.Response; }
@@ -123,9 +122,34 @@ public:
     // While set, "RX:" lines show only the byte count (for exchanges carrying a secret).
     void SetRxTraceRedacted(bool on) { m_rxRedacted = on; }
 
-    // --- settings ----------------------------------------------------------------
-    const ComDebugSection& ComDebug() const { return m_comDebug; }
-    void WriteComDebugSection();
+    // --- switches and line settings ----------------------------------------------
+    // The trace switches: txInfo (fDispTxInfo) shows the "TX:" lines and the link's
+    // own log lines, recInfo (fDispRecInfo) the "RX:" lines and the decoded answers.
+    // Both start from the "ComDebug" section.
+    void SetTraces(int txInfo, int recInfo)
+    {
+        fDispTxInfo = txInfo;
+        fDispRecInfo = recInfo;
+    }
+    void SetTxTrace(int on) { fDispTxInfo = on; }
+    int TxTrace() const { return fDispTxInfo; }
+    int RecTrace() const { return fDispRecInfo; }
+    // The ADR byte of every frame we send ("ComDebug" IDNo, low 8 bits).
+    uint8_t IdNo() const { return IDNo; }
+    int Transport() const { return TransportKind; }
+    // Changes speed and parity of the serial port in place (open or not).
+    void SetLineSettings(int baud, QSerialPort::Parity parity);
+
+signals:
+    void busyChanged(bool busy);
+    void linkStateChanged(bool open);
+    // A frame was decoded (the waits wake on it).
+    void frameDecoded();
+    // AbortWaits was called (wakes the running waits).
+    void waitsAborted();
+
+private:
+    friend class LinkTestAccess;  // tests/support/linktestaccess.h
 
     // The components (exactly one is used, chosen by TransportKind).
     QSerialPort* CommX1 = nullptr;
@@ -147,15 +171,6 @@ public:
     int fDispRecInfo = 0;
     int fDispTxInfo = 0;
 
-signals:
-    void busyChanged(bool busy);
-    void linkStateChanged(bool open);
-    // A frame was decoded (the waits wake on it).
-    void frameDecoded();
-    // AbortWaits was called (wakes the running waits).
-    void waitsAborted();
-
-private:
     void ApplySerialSettings(const LinkConfig& config);
     void CloseTransport();
     void OpenTransport();

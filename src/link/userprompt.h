@@ -1,6 +1,6 @@
 #pragma once
 // The one seam for modal boxes. The application installs a prompt that shows real
-// message and input boxes; tests install a recorder so nothing blocks. Everything
+// message and input boxes; tests install a recorder (tests/support) so nothing blocks. Everything
 // that asks the user goes through UserPrompt::Current().
 #include <QString>
 #include <QStringList>
@@ -20,41 +20,4 @@ public:
     static UserPrompt& Current();
     // Installs a prompt (not owned); nullptr restores the fallback. Returns the previous one.
     static UserPrompt* Install(UserPrompt* prompt);
-};
-
-// Records every box instead of showing it; input boxes answer from a queue.
-class RecordingPrompt : public UserPrompt {
-public:
-    struct Box {
-        Kind kind;
-        Buttons buttons;
-        QString caption;
-        QString text;
-    };
-    QList<Box> boxes;
-    QStringList inputAnswers;  // taken front first; empty → the default text
-    QStringList inputPrompts;
-
-    RecordingPrompt() : m_previous(UserPrompt::Install(this)) {}
-    ~RecordingPrompt() override { UserPrompt::Install(m_previous); }
-
-    void Message(Kind kind, Buttons buttons, const QString& caption, const QString& text) override
-    {
-        boxes.append({kind, buttons, caption, text});
-    }
-    QString InputText(const QString&, const QString& prompt, const QString& defaultText) override
-    {
-        inputPrompts.append(prompt);
-        return inputAnswers.isEmpty() ? defaultText : inputAnswers.takeFirst();
-    }
-    QStringList Texts() const
-    {
-        QStringList t;
-        for (const Box& b : boxes)
-            t.append(b.text);
-        return t;
-    }
-
-private:
-    UserPrompt* m_previous;
 };

@@ -138,11 +138,11 @@ void TestAboutBox::debugGesture()
     box->show();
     ClickIcon(box);
     QCOMPARE(w->Log.DebugDisplay, 0);
-    QCOMPARE(link->fDispTxInfo, 0);
+    QCOMPARE(link->TxTrace(), 0);
     ClickIcon(box);  // the third Ctrl+click
     QCOMPARE(w->Log.DebugDisplay, 1);
-    QCOMPARE(link->fDispTxInfo, 1);
-    QCOMPARE(link->fDispRecInfo, 1);
+    QCOMPARE(link->TxTrace(), 1);
+    QCOMPARE(link->RecTrace(), 1);
     m_ctrl = false;
     ClickIcon(box);  // later plain clicks leave it on
     QCOMPARE(w->Log.DebugDisplay, 1);

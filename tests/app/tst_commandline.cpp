@@ -2,6 +2,7 @@
 // would, against the simulated board on a pseudo-terminal.
 #include "app/commandline.h"
 #include "sim/simboard.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QImage>
@@ -96,6 +97,7 @@ void TestCommandLine::executableConnectsEchoesAndQuits()
     f.write("[Option]\nCHK_IFB_TIME=500\nWaitResetTime1=10\n");
     f.close();
     sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
 
     const QString shot = dir.filePath(QStringLiteral("main.png"));

@@ -43,9 +43,14 @@ void TestWidgetPrompt::messageKinds()
     WidgetPrompt prompt;
     int seenIcon = -1, seenButtons = -1;
     QString seenText, seenCaption;
+    // A failed check inside the callback would only end the callback, so the callback
+    // records what it found and the test checks it once the box has returned.
+    bool boxShown = false;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
+        boxShown = box != nullptr;
+        if (!box)
+            return;
         seenIcon = box->icon();
         seenButtons = int(box->standardButtons());
         seenText = box->text();
@@ -54,6 +59,7 @@ void TestWidgetPrompt::messageKinds()
     });
     prompt.Message(UserPrompt::Kind(kind), UserPrompt::Buttons(buttons), QStringLiteral("Quenbo"),
                    QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください"));
+    QVERIFY(boxShown);
     QCOMPARE(seenIcon, icon);
     QCOMPARE(seenButtons, button);  // exactly one button
     QCOMPARE(seenCaption, QStringLiteral("Quenbo"));
@@ -63,22 +69,29 @@ void TestWidgetPrompt::messageKinds()
 void TestWidgetPrompt::inputTextAnswersOrDefaults()
 {
     WidgetPrompt prompt;
-    QTimer::singleShot(0, this, [] {
+    int dialogsShown = 0;  // counted in the callbacks, checked after each box returned
+    QTimer::singleShot(0, this, [&] {
         auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
+        dialogsShown += dlg ? 1 : 0;
+        if (!dlg)
+            return;
         dlg->setTextValue(QStringLiteral("HELLO"));
         dlg->accept();
     });
     QCOMPARE(prompt.InputText(QStringLiteral("文字列の入力"), QStringLiteral("ASCII文字を入力してください"), QString()),
              QStringLiteral("HELLO"));
-    QTimer::singleShot(0, this, [] {
+    QCOMPARE(dialogsShown, 1);
+    QTimer::singleShot(0, this, [&] {
         auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
+        dialogsShown += dlg ? 1 : 0;
+        if (!dlg)
+            return;
         dlg->setTextValue(QStringLiteral("typed then cancelled"));
         dlg->reject();
     });
     QCOMPARE(prompt.InputText(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("default")),
              QStringLiteral("default"));
+    QCOMPARE(dialogsShown, 2);
 }
 
 QTEST_MAIN(TestWidgetPrompt)

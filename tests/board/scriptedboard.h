@@ -3,7 +3,7 @@
 // tool's frames with the same assembler the link uses, records each request's DATA
 // and answers from a table keyed by the exact request DATA. A request without an
 // entry gets no answer (a silent board).
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/frameassembler.h"
 #include "support/testsupport.h"
 
@@ -13,7 +13,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <unistd.h>
 
 class ScriptedBoard {
 public:
@@ -38,10 +37,10 @@ private:
     {
         char buf[512];
         for (;;) {
-            const ssize_t n = ::read(m_pty.masterFd(), buf, sizeof buf);
+            const int n = m_pty.readNow(buf, int(sizeof buf));
             if (n <= 0)
                 break;
-            for (ssize_t k = 0; k < n; ++k) {
+            for (int k = 0; k < n; ++k) {
                 if (m_assembler.Feed(uint8_t(buf[k])) != FrameAssembler::Event::GoodFrame)
                     continue;
                 const QByteArray f(reinterpret_cast<const char*>(m_assembler.FrameBuffer), m_assembler.FrameLength());

@@ -3,7 +3,7 @@
 #include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardrecords.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/testsupport.h"
 
 #include <QtTest>

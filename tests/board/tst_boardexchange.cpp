@@ -11,6 +11,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 #include "scriptedboard.h"
 #include "support/testsupport.h"
 
@@ -51,8 +52,7 @@ struct Bench {
     void DebugOn()
     {
         log.DebugDisplay = 1;
-        link->fDispTxInfo = 1;
-        link->fDispRecInfo = 1;
+        link->SetTraces(1, 1);
     }
     void Answer(const char* request, const QByteArray& replyData)
     {
@@ -145,6 +145,7 @@ private slots:
 
 void TestBoardExchange::initTestCase()
 {
+    QUENBO_REQUIRE_PTY();
     PtyPair probe;
     if (!probe.ok())
         QSKIP("no pseudo-terminals here");
@@ -152,6 +153,7 @@ void TestBoardExchange::initTestCase()
 
 void TestBoardExchange::identityStartupRead()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.Answer("90", Hex("90 31 2E 30 2E 33"));
     b.Answer("93", Hex("93"));
@@ -163,6 +165,7 @@ void TestBoardExchange::identityStartupRead()
 
 void TestBoardExchange::identityFailureAlwaysLogged()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.board->Answer(Hex("90"), ScriptedBoard::Nack());
     QElapsedTimer t;
@@ -176,14 +179,15 @@ void TestBoardExchange::menuTraceUsesLogAlways()
 {
     // Frame tracing on, debug display off: the menu's title and hex line still
     // appear, because the menu writes them with LogAlways.
+    QUENBO_REQUIRE_PTY();
     Bench b;
-    b.link->fDispTxInfo = 1;
+    b.link->SetTxTrace(1);
     b.Answer("90", Hex("90") + "1.0.3");
     b.queries->MenuRomVersion();
     QCOMPARE(b.memo.lines, (QStringList{QStringLiteral("ＲＯＭのバージョン情報"), "02 00 45 01 90 03 DB 0D ", "OK: 1.0.3"}));
 
     b.memo.lines.clear();
-    b.link->fDispTxInfo = 0;
+    b.link->SetTxTrace(0);
     b.board->Answer(Hex("07 06"), ScriptedBoard::Nack());
     b.queries->MenuEspInfo(ESP32_FlashChipSize);
     QCOMPARE(b.memo.lines, QStringList{"NG"});
@@ -191,8 +195,9 @@ void TestBoardExchange::menuTraceUsesLogAlways()
 
 void TestBoardExchange::startupTraceIsDebugOnly()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
-    b.link->fDispTxInfo = 1;  // tracing, but debug display off
+    b.link->SetTxTrace(1);  // tracing, but debug display off
     b.Answer("05", Hex("05 24 0A C4 12 34 56"));
     QVERIFY(b.queries->ReadStationMac());
     QCOMPARE(b.memo.lines, QStringList{"STA : 24-0A-C4-12-34-56"});
@@ -205,6 +210,7 @@ void TestBoardExchange::startupTraceIsDebugOnly()
 
 void TestBoardExchange::oversizedRequestIsNotSent()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     BoardRequest r = BoardRequest::Ack(QByteArray(256, '\x04'), AppLog::LogAlways);
     QVERIFY(!b.queries->Exchange().Run(r));
@@ -220,6 +226,7 @@ void TestBoardExchange::otherFrameKindIsNotAnAnswer()
 {
     // A frame of another kind (here a reader/writer 'D' report) ends WaitAck; it must
     // not pass for the answer, even though Response still holds the previous ACK.
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.Answer("05", Hex("05 24 0A C4 12 34 56"));
     QVERIFY(b.queries->ReadStationMac());
@@ -232,6 +239,7 @@ void TestBoardExchange::otherFrameKindIsNotAnAnswer()
 
 void TestBoardExchange::setSysDousaParam()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
     b.Answer("01 04 00", Hex("01"));
@@ -242,6 +250,7 @@ void TestBoardExchange::setSysDousaParam()
 
 void TestBoardExchange::setSysDousaParamIgnoresNack()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
     b.board->Answer(Hex("01 00 00"), ScriptedBoard::Nack());
@@ -254,6 +263,7 @@ void TestBoardExchange::setSysDousaParamIgnoresNack()
 
 void TestBoardExchange::sendRestartTitlesItsTrace()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.DebugOn();
     b.Answer("0A", Hex("0A"));
@@ -268,6 +278,7 @@ void TestBoardExchange::sendRestartTitlesItsTrace()
 
 void TestBoardExchange::passwordNeverReachesTheLog()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.DebugOn();
     b.Answer("03 02", Hex("03 02") + "HomeNet");
@@ -294,6 +305,7 @@ void TestBoardExchange::latePasswordReplyStaysRedacted()
 {
     // The password read ended without its answer; the answer carrying the password
     // comes in afterwards, with no wait running. Its RX trace shows only the count.
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.DebugOn();
     b.Answer("03 02", Hex("03 02") + "HomeNet");
@@ -327,6 +339,7 @@ void TestBoardExchange::staleReplyBytesNeverReachTheLog()
     QFETCH(int, menu);
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.board->Answer(request, ScriptedBoard::Ack(reply));
     WiFi_AP ap;
@@ -352,8 +365,9 @@ void TestBoardExchange::staleReplyBytesNeverReachTheLog()
 
 void TestBoardExchange::ssidListIsSilentWithoutDebugDisplay()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
-    b.link->fDispTxInfo = 1;
+    b.link->SetTxTrace(1);
     b.Answer("03 74", Hex("03 74") + "NetA,NetB");
     b.queries->MenuSsidList();
     QVERIFY(b.memo.lines.isEmpty());
@@ -365,6 +379,7 @@ void TestBoardExchange::ssidListIsSilentWithoutDebugDisplay()
 
 void TestBoardExchange::tcpIpShortReplySucceedsUnchanged()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
     b.Answer("03 04", Hex("03 04") + QByteArray(24, '\x11'));  // LEN 26
@@ -378,6 +393,7 @@ void TestBoardExchange::tcpIpShortReplySucceedsUnchanged()
 
 void TestBoardExchange::startupReadFillsEverything()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.AnswerEverything(0x0003);
     RecordingView v;
@@ -419,6 +435,7 @@ void TestBoardExchange::startupReadStopsAtFailedUartRead_data()
 void TestBoardExchange::startupReadStopsAtFailedUartRead()
 {
     QFETCH(bool, nack);
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.AnswerEverything(0x0004);
     if (nack)
@@ -457,6 +474,7 @@ void TestBoardExchange::startupChainStopsAtItsFirstFailure()
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, shown);
     QFETCH(bool, writesNg);
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;  // the chain's own lines, without request traces
     b.AnswerEverything(0x0003);
@@ -478,6 +496,7 @@ void TestBoardExchange::startupChainStopsAtItsFirstFailure()
 
 void TestBoardExchange::startupReadWithoutModeWord()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.AnswerEverything(0x0003);
     b.board->Forget(Hex("00"));
@@ -494,6 +513,7 @@ void TestBoardExchange::startupReadWithoutModeWord()
 
 void TestBoardExchange::startupLogWithDebugOff()
 {
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.AnswerEverything(0x0001);
     b.board->Forget(Hex("93"));
@@ -518,9 +538,10 @@ void TestBoardExchange::startupLogWithDebugDisplay()
     // the identity lines; with frame tracing on, each request's hex line comes first
     // (the two identity reads with their title). The password is never among them.
     QFETCH(bool, traces);
+    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
-    b.link->fDispTxInfo = traces ? 1 : 0;
+    b.link->SetTxTrace(traces ? 1 : 0);
     b.AnswerEverything(0x0004);
     RecordingView v;
     BoardConfig rec = UntouchedConfig();

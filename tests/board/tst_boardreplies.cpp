@@ -5,7 +5,7 @@
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
 #include "decode/responsedecoder.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/testsupport.h"
 
 #include <QtTest>

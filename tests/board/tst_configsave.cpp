@@ -10,6 +10,7 @@
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "scriptedboard.h"
+#include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
 #include <QTimer>
@@ -46,8 +47,7 @@ struct Bench {
     void DebugOn()
     {
         log.DebugDisplay = 1;
-        link->fDispTxInfo = 1;
-        link->fDispRecInfo = 1;
+        link->SetTraces(1, 1);
     }
     void Ack(const QByteArray& request) { board->Answer(request, ScriptedBoard::Ack(request.left(1))); }
 };

@@ -11,6 +11,7 @@
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "sim/simboard.h"
+#include "support/recordingprompt.h"
 #include "support/testsupport.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
@@ -33,7 +34,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 using BoardSetup = std::function<void(sim::SimBoard&)>;
@@ -92,30 +92,6 @@ QByteArray Data(const char* hex) { return QByteArray::fromHex(hex); }
 QByteArray DataOf(const QByteArray& frame) { return frame.mid(4, uint8_t(frame[3])); }
 
 // Everything on fd 1 while it lives goes to a temporary file.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        m_file.open();
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        ::dup2(m_file.handle(), 1);
-    }
-    QByteArray Finish()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        QFile f(m_file.fileName());
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
-
 const QString SaveFailed = QStringLiteral("設定の保存に失敗しました");
 const QString Confirmed = QStringLiteral("OK: 設定を確認しました");
 }  // namespace

@@ -10,6 +10,7 @@
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "sim/simboard.h"
+#include "support/recordingprompt.h"
 #include "support/testsupport.h"
 #include "widgets/radiogroup.h"
 
@@ -292,7 +293,7 @@ void TestServiceWindow::clockReadFailureStillSetsTheClock()
     board.faults().forSub(0x81).nack(0x44);
     auto w = Window(board);
     w->SwitchDebugOn();
-    w->TComXDlg->fDispRecInfo = 0;
+    w->TComXDlg->SetTraces(w->TComXDlg->TxTrace(), 0);
     Child<QAction>(w.get(), QStringLiteral("MnRTC1"))->trigger();
     QCOMPARE(Hexes(board.receivedRequests()).size(), 2);
     QCOMPARE(Effect(board, QStringLiteral("rtc")), QStringLiteral("2021-05-03 14:05:09 w1"));
@@ -311,7 +312,7 @@ void TestServiceWindow::clockOutsideTheYearRangeIsNotSet()
     Prepare(board);
     auto w = Window(board);
     w->SwitchDebugOn();
-    w->TComXDlg->fDispRecInfo = 0;
+    w->TComXDlg->SetTraces(w->TComXDlg->TxTrace(), 0);
     w->LocalClock = [] { return QDateTime(QDate(2256, 1, 1), QTime(0, 0, 1)); };
     Child<QAction>(w.get(), QStringLiteral("MnRTC1"))->trigger();
     QCOMPARE(Hexes(board.receivedRequests()), QStringList{"02 00 45 01 81 03 CC 0D"});  // the read only

@@ -1,6 +1,7 @@
 // The main window against the simulated board on a pseudo-terminal: the first show
 // reads the board's identity and configuration into the controls, the read stops
-// where the description says, every query item of the "ESP32" menu logs its answer,
+// at the first record the board refuses or leaves unanswered (nothing more is asked
+// and the controls keep their values), every query item of the "ESP32" menu logs its answer,
 // and the station password stays out of the memo and stdout even with every trace on.
 #include "app/mainwindow.h"
 #include "board/ansitext.h"
@@ -8,6 +9,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 #include "sim/simboard.h"
 #include "widgets/numberedit.h"
 #include "support/testsupport.h"
@@ -28,7 +30,6 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 QString Text(QObject* w, const char* name) { return Child<QLabel>(w, QString::fromLatin1(name))->text(); }
@@ -83,30 +84,6 @@ void ConfigureBoard(sim::SimBoard& board)
     s.Ap.Name = "KB05-AP";
 }
 
-// Everything on fd 1 while it lives goes to a temporary file.
-class StdoutCapture {
-public:
-    StdoutCapture()
-    {
-        m_file.open();
-        std::fflush(stdout);
-        m_saved = ::dup(1);
-        ::dup2(m_file.handle(), 1);
-    }
-    QByteArray Finish()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, 1);
-        ::close(m_saved);
-        QFile f(m_file.fileName());
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 }  // namespace
 
 class TestStartupWindow : public QObject {
@@ -155,6 +132,7 @@ void TestStartupWindow::init()
 void TestStartupWindow::firstShowFillsEveryControl()
 {
     sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
     ConfigureBoard(board);
     StartOptions o = Options();
@@ -241,6 +219,7 @@ void TestStartupWindow::failedUartReadStopsTheChain()
 {
     QFETCH(bool, nack);
     sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
     ConfigureBoard(board);
     board.state().Stored.ModeWord = 0x0004;  // LAN
@@ -265,6 +244,7 @@ void TestStartupWindow::failedUartReadStopsTheChain()
 void TestStartupWindow::silentModeWordLeavesUsb()
 {
     sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
     ConfigureBoard(board);
     board.faults().forSub(0x00).drop();
@@ -285,6 +265,7 @@ void TestStartupWindow::silentModeWordLeavesUsb()
 void TestStartupWindow::passwordNeverLoggedWithEveryTraceOn()
 {
     sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
     ConfigureBoard(board);
     auto w = AttachedWindow(board);
@@ -345,6 +326,7 @@ void TestStartupWindow::menuItemsLogTheirAnswers()
     QFETCH(QString, action);
     QFETCH(QString, lastLine);
     sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
     ConfigureBoard(board);
     board.state().Stored.ModeWord = 0x0003;  // the mode report exists only for WiFi
@@ -365,6 +347,7 @@ void TestStartupWindow::menuItemsLogTheirAnswers()
 void TestStartupWindow::ssidListMenuIsDebugOnly()
 {
     sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
     auto w = AttachedWindow(board);
     QAction* item = Child<QAction>(w.get(), QStringLiteral("WiFiSSID1"));

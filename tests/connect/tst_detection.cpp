@@ -8,6 +8,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 #include "sim/simboard.h"
 #include "support/testsupport.h"
 
@@ -77,6 +78,7 @@ void TestDetection::init()
     ini.write(QStringLiteral("[Option]\nCHK_IFB_TIME=%1\nWaitResetTime1=10\n").arg(ProbeMs).toLatin1());
     ini.close();
     m_board = std::make_unique<sim::SimBoard>();
+    QUENBO_REQUIRE_PTY();
     QVERIFY(m_board->startPty());
     m_prompt = std::make_unique<RecordingPrompt>();
 
@@ -310,7 +312,7 @@ void TestDetection::tcpClientNeedsNoSerialPort()
     QVERIFY(m_connected);
     QVERIFY(m_prompt->boxes.isEmpty());
     QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
-    QCOMPARE(m_window->TComXDlg->TransportKind, int(TransportTcp));
+    QCOMPARE(m_window->TComXDlg->Transport(), int(TransportTcp));
 }
 
 void TestDetection::newActionAsksTheReaderWriterMode()

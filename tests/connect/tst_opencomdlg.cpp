@@ -2,6 +2,7 @@
 // (not enumerated) ports.
 #include "dialogs/opencomdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 
 #include <QCheckBox>
 #include <QLabel>

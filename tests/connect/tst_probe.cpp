@@ -2,11 +2,12 @@
 // and the speed scan against the simulated board on a pseudo-terminal, with a host
 // that only records what a window would have shown.
 #include "connect/boardprobe.h"
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "sim/simboard.h"
+#include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The settings file: defaults, what a writer leaves alone, the fTCPServer rule,
 // read-only files and the path beside the executable.
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,7 +75,7 @@ void TestSettingsFile::firstStartDefaultsAndOptionOnlyWrite()
         lines += line.contains(QLatin1Char('=')) ? 1 : 0;
     QCOMPARE(lines, int(keys.size()));
     int last = -1;
-    for (const QString& k : keys) {  // in the table's order
+    for (const QString& k : keys) {  // the order the tool has always written them in
         const int at = int(text.indexOf(k + QStringLiteral(" =")));
         QVERIFY2(at > last, qPrintable(k));
         last = at;

@@ -1,6 +1,6 @@
 // The decoder as one table: frame in → response code, copy, lines.
 #include "decode/responsedecoder.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/testsupport.h"
 
 #include <QtTest>

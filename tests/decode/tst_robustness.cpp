@@ -1,9 +1,10 @@
 // Random byte streams, with real frames mixed in, through the receive path: nothing
 // crashes, and every intact frame that starts on a clean boundary is decoded.
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -23,8 +24,7 @@ void TestRobustness::randomStreams()
     LinkConfig c;
     c.TransportKind = TransportNone;
     TTComXDlg link(c, &memo);
-    link.fDispTxInfo = 1;
-    link.fDispRecInfo = 1;
+    link.SetTraces(1, 1);
     QSignalSpy decoded(&link, &TTComXDlg::frameDecoded);
     for (int round = 0; round < 300; ++round) {
         // Garbage without STX, then a valid frame of a random kind and length.

@@ -16,8 +16,9 @@ private slots:
 
 void TestRwLink::operationModeAnswered()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
-    f.link->fDispTxInfo = 1;
+    f.link->SetTxTrace(1);
     f.ReplyLater(MakeFrame(0, 0x30, {0x00, 0x11, 0x22, 0x33}), 100);
     uint8_t m1 = 0, m2 = 0, m3 = 0;
     QVERIFY(f.link->ReadOperationMode(m1, m2, m3));
@@ -42,8 +43,9 @@ void TestRwLink::operationModeNackOrSilence()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, tail);
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
-    f.link->fDispTxInfo = 1;
+    f.link->SetTxTrace(1);
     if (!reply.isEmpty())
         f.ReplyLater(reply, 100);
     uint8_t m1 = 7, m2 = 7, m3 = 7;
@@ -57,6 +59,7 @@ void TestRwLink::operationModeNackOrSilence()
 
 void TestRwLink::requestsTraceOnlyWithDebug()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->SendBuzzer(0x01, 0x00);
     QCOMPARE(f.link->LastRwCommand(), uint8_t(0));  // the buzzer is not a control request
@@ -66,7 +69,7 @@ void TestRwLink::requestsTraceOnlyWithDebug()
     QVERIFY(f.memo.lines.isEmpty());
     QCOMPARE(f.link->LastRwCommand(), uint8_t('O'));
 
-    f.link->fDispTxInfo = 1;
+    f.link->SetTxTrace(1);
     f.link->RequestRomVersion();
     QCOMPARE(f.Sent(), Hex("02 00 4F 02 90 00 03 E6 0D"));
     QCOMPARE(f.memo.lines, (QStringList{"ＲＯＭのバージョン情報", "02 00 4F 02 90 00 03 E6 0D "}));

@@ -3,6 +3,8 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
+#include "support/linktestaccess.h"
 #include "support/testsupport.h"
 
 #include <QSignalSpy>
@@ -107,7 +109,7 @@ void TestAssembler::badSumReportsBoxAndLine()
 {
     QFETCH(int, txInfo);
     Bench b;
-    b.link.fDispTxInfo = txInfo;
+    b.link.SetTxTrace(txInfo);
     QByteArray bad = kPlainAck;
     bad[5] = char(0x36);
     b.feed(bad + kPlainAck);
@@ -179,17 +181,17 @@ void TestAssembler::ringWrapsExactlyAtTheEnd()
 {
     Bench b;
     const int start = TTComXDlg::RingSize - int(kVersionAck.size());
-    b.link.RxWriteIndex = b.link.RxReadIndex = start;
+    LinkTestAccess::WriteIndex(b.link) = LinkTestAccess::ReadIndex(b.link) = start;
     b.feed(kVersionAck);
-    QCOMPARE(b.link.RxWriteIndex, 0);
+    QCOMPARE(LinkTestAccess::WriteIndex(b.link), 0);
     b.run();
     QCOMPARE(b.decoded.count(), 1);
-    QCOMPARE(b.link.RxReadIndex, 0);
+    QCOMPARE(LinkTestAccess::ReadIndex(b.link), 0);
 
     // A frame stored across the end of the ring.
-    b.link.RxWriteIndex = b.link.RxReadIndex = TTComXDlg::RingSize - 3;
+    LinkTestAccess::WriteIndex(b.link) = LinkTestAccess::ReadIndex(b.link) = TTComXDlg::RingSize - 3;
     b.feed(kNack);
-    QCOMPARE(b.link.RxWriteIndex, int(kNack.size()) - 3);
+    QCOMPARE(LinkTestAccess::WriteIndex(b.link), int(kNack.size()) - 3);
     b.run();
     QCOMPARE(b.decoded.count(), 2);
     QCOMPARE(b.link.ResponseCode(), 6);
@@ -198,7 +200,7 @@ void TestAssembler::ringWrapsExactlyAtTheEnd()
 void TestAssembler::overrunNeverOverwritesUnreadBytes()
 {
     Bench b;
-    b.link.fDispTxInfo = 1;
+    b.link.SetTxTrace(1);
     b.feed(kVersionAck);
     const QByteArray filler(6000, char(0x55));
     for (int k = 0; k < 4; ++k)
@@ -218,8 +220,7 @@ void TestAssembler::overrunNeverOverwritesUnreadBytes()
 void TestAssembler::rxTraceLineAndRedaction()
 {
     Bench b;
-    b.link.fDispTxInfo = 1;
-    b.link.fDispRecInfo = 1;
+    b.link.SetTraces(1, 1);
     b.feed(kPlainAck);
     b.run();
     QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:02 00 30 00 03 35 0D ")});

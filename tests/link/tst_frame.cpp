@@ -1,7 +1,7 @@
-// Frame building and checking against the worked frames of the board and the
-// reader/writer protocol.
+// Frame building and checking against known-good frames of the board and the
+// reader/writer protocol (requests and answers as they travel on the line).
 #include "decode/rwrequests.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/testsupport.h"
 #include <QtTest>
 

@@ -3,6 +3,8 @@
 #include "link/ticksource.h"
 #include "support/linkfixture.h"
 #include "sim/simboard.h"
+#include "support/linktestaccess.h"
+#include "support/recordingprompt.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -43,9 +45,10 @@ private slots:
 
 void TestSerial::sendsWholeFrames()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
-    QCOMPARE(f.link->LinkOpen, 1);
+    QCOMPARE(LinkTestAccess::LinkOpen(*f.link), 1);
     QCOMPARE(f.link->PortName(), f.pty.slavePath());  // as given, not shortened
     const QByteArray frame = MakeFrame(0, 0x45, {0x90});
     QCOMPARE(f.link->SendFrame(frame), int(frame.size()));
@@ -55,8 +58,9 @@ void TestSerial::sendsWholeFrames()
 
 void TestSerial::closedPortSendsNothing()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
-    f.link->CommX1->close();
+    LinkTestAccess::Port(*f.link)->close();
     QVERIFY(!f.link->IsLinkOpen());
     QCOMPARE(f.link->SendFrame(MakeFrame(0, 0x45, {0x90})), 1);
     QVERIFY(f.Sent(100).isEmpty());
@@ -64,6 +68,7 @@ void TestSerial::closedPortSendsNothing()
 
 void TestSerial::vanishedDeviceClosesOnceWithoutSpinning()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
     f.pty.closeMaster();  // the device is unplugged
@@ -71,7 +76,7 @@ void TestSerial::vanishedDeviceClosesOnceWithoutSpinning()
     Spin(1000);
     const double cpu = CpuSeconds() - cpuBefore;
     QVERIFY(!f.link->IsLinkOpen());
-    QCOMPARE(f.link->LinkOpen, 0);
+    QCOMPARE(LinkTestAccess::LinkOpen(*f.link), 0);
     int closedLines = 0;
     for (const QString& l : f.memo.lines)
         closedLines += l.startsWith(QStringLiteral("NG: COM Port closed")) ? 1 : 0;
@@ -87,7 +92,7 @@ void TestSerial::openFailureShowsTheBox()
     c.PortName = QStringLiteral("/nonexistent/ttyQUENBO");
     TTComXDlg link(c, &memo);
     QVERIFY(!link.IsLinkOpen());
-    QCOMPARE(link.LinkOpen, 0);
+    QCOMPARE(LinkTestAccess::LinkOpen(link), 0);
     QCOMPARE(prompt.boxes.size(), 1);
     QCOMPARE(prompt.boxes[0].text, QStringLiteral("/nonexistent/ttyQUENBOがオープン出来ません!!\n\n"
                                                   "  ポートを及びパラメータ設定を再確認してください。"));
@@ -115,6 +120,7 @@ struct LineRecorder {
 void TestSerial::resetPulseDrivesTheLinesInOrder()
 {
     // A pseudo-terminal has no control lines, so the seam stands in for the port's.
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     LineRecorder lines;
     lines.Attach(*f.link);
@@ -128,6 +134,7 @@ void TestSerial::resetPulseDrivesTheLinesInOrder()
 
 void TestSerial::refusedControlLinesAreReportedOnce()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;  // the real control-line calls: the pseudo-terminal refuses them
     QVERIFY(!f.link->PulseResetLines());
     QCOMPARE(f.memo.lines, QStringList{QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines")});
@@ -238,15 +245,19 @@ void TestSerial::settingsMapping()
     c.PortName = dir.filePath(QStringLiteral("missing-tty"));
     TTComXDlg link(c, &memo);
     QCOMPARE(link.BaudRate(), baud);
-    QCOMPARE(int(link.CommX1->parity()), parity);
-    QCOMPARE(int(link.CommX1->dataBits()), dataBits);
-    QCOMPARE(int(link.CommX1->flowControl()), flow);
-    QCOMPARE(int(link.IDNo), adr);
+    QCOMPARE(int(LinkTestAccess::Port(link)->parity()), parity);
+    QCOMPARE(int(LinkTestAccess::Port(link)->dataBits()), dataBits);
+    QCOMPARE(int(LinkTestAccess::Port(link)->flowControl()), flow);
+    QCOMPARE(int(link.IdNo()), adr);
 }
 
 void TestSerial::tickSurvivesCounterWrap()
 {
     uint32_t now = 0xFFFFFF00u;  // 256 ms before the 32-bit millisecond counter wraps
+    // The system clock comes back however the test ends (a failed check returns early).
+    struct ClockGuard {
+        ~ClockGuard() { tick::SetClock(nullptr); }
+    } guard;
     tick::SetClock([&] { return now; });
     tick::Start();
     now += 200;
@@ -257,7 +268,6 @@ void TestSerial::tickSurvivesCounterWrap()
     QVERIFY(tick::Elapsed(1000));
     now += 0x7FFFFFFFu;  // long after: still elapsed, never "negative"
     QVERIFY(tick::Elapsed(1000));
-    tick::SetClock(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestSerial)

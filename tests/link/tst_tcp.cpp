@@ -1,10 +1,11 @@
 // The TCP transports on loopback: the tool as client of the board and as server
 // the board connects to.
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/testsupport.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

@@ -1,5 +1,5 @@
 // WaitAck / WaitResponse against a board played by the test on a pseudo-terminal.
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "support/linkfixture.h"
 
 #include <QElapsedTimer>
@@ -66,9 +66,11 @@ void TestWaits::judgement()
     QFETCH(QStringList, boxes);
     QFETCH(int, minMs);
 
+    QUENBO_REQUIRE_PTY();
+
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
-    f.link->fDispTxInfo = txInfo;
+    f.link->SetTxTrace(txInfo);
     QCOMPARE(f.link->SendFrame(kRequest), int(kRequest.size()));
     QCOMPARE(f.Sent(), kRequest);
     if (!reply.isEmpty())
@@ -88,6 +90,7 @@ void TestWaits::judgement()
 
 void TestWaits::lateAckStillCounts()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->SendFrame(kRequest);
     f.ReplyLater(MakeFrame(0, 0x30, {0x90}), 1800);
@@ -99,6 +102,7 @@ void TestWaits::lateAckStillCounts()
 
 void TestWaits::busyGuardRefusesSecondCommand()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     QSignalSpy busy(f.link.get(), &TTComXDlg::busyChanged);
     f.link->SendFrame(kRequest);
@@ -123,6 +127,7 @@ void TestWaits::busyGuardRefusesSecondCommand()
 
 void TestWaits::abortEndsTheWait()
 {
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->SendFrame(kRequest);
     QTimer::singleShot(100, f.link.get(), [&] { f.link->AbortWaits(); });
@@ -146,6 +151,7 @@ void TestWaits::otherKindIsNeverTakenForAnAck()
 {
     // A 'D' frame ends WaitAck; the previous command's ACK still sits in Response and
     // must not pass for this command's answer.
+    QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     f.link->SendFrame(kRequest);
     f.ReplyLater(MakeFrame(0, 0x30, {0x90, 'V'}), 50);

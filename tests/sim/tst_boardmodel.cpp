@@ -2,7 +2,7 @@
 // set against the exact reply bytes, write-then-read round trips, refusals, and the
 // board-level effects (initialisation, restart, clock, state file).
 #include "decode/responsedecoder.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/frameassembler.h"
 #include "sim/boardmodel.h"
 #include "sim/unsolicited.h"

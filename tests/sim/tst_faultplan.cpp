@@ -1,7 +1,7 @@
 // Fault selection and delivery planning of the simulated board, without transports:
 // the command-line form, which pattern wins, drop counters, and the byte-level
 // shape of every fault (the transports test them again through real clients).
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "sim/faults.h"
 #include "support/testsupport.h"
 

@@ -1,7 +1,7 @@
 // The quenbo-sim executable as installers and scripts use it: the READY line, the
 // transports, the options that shape the board, the state file across runs, the
 // trace that hides passwords, and a clean end on SIGTERM or --exit-after.
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "sim/boardmodel.h"
 #include "support/testsupport.h"
 

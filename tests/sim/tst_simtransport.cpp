@@ -4,7 +4,7 @@
 // without burning CPU; TCP as client of the tool retries without spinning; and the
 // tool's own link object talks to the board in the same thread.
 #include "decode/rwrequests.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 #include "link/ttcomxdlg.h"
 #include "sim/simboard.h"
 #include "sim/unsolicited.h"
@@ -28,14 +28,6 @@ namespace {
 
 const QByteArray RomRequest = Hex("02 00 45 01 90 03 DB 0D");
 const QByteArray RomReply = Hex("02 00 30 06 90 31 2E 30 2E 33 03 BB 0D");
-
-// CPU time this process has used, in milliseconds.
-double CpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
 
 // What a client saw: every read with the time it arrived.
 struct Arrivals {
@@ -179,6 +171,8 @@ void TestSimTransport::faultsSeenByClient()
         board.setSilent(true);
     else if (!fault.isEmpty())
         QVERIFY(ParseFaultOption(fault, board.faults(), nullptr));
+    if (transport == QLatin1String("pty"))
+        QUENBO_REQUIRE_PTY();
     const auto client = OpenClient(board, transport);
     QVERIFY2(client, qPrintable(board.errorString()));
 
@@ -231,13 +225,14 @@ void TestSimTransport::tcpCloseAndReset()
 void TestSimTransport::ptyClosedByToolCostsNoCpuAndReopens()
 {
     SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
     const QString path = board.ptySlavePath();
 
     // Nobody has opened the port yet.
-    double cpu = CpuMs();
+    double cpu = ProcessCpuMs();
     QTest::qWait(400);
-    QVERIFY2(CpuMs() - cpu < 40, qPrintable(QString::number(CpuMs() - cpu)));
+    QVERIFY2(ProcessCpuMs() - cpu < 40, qPrintable(QString::number(ProcessCpuMs() - cpu)));
 
     for (int round = 0; round < 3; ++round) {
         auto port = OpenSerial(path);
@@ -246,10 +241,10 @@ void TestSimTransport::ptyClosedByToolCostsNoCpuAndReopens()
         port.reset();  // the tool closes the port: the master now reads EIO
 
         // While it is closed: no spinning, and nothing piles up for the next open.
-        cpu = CpuMs();
+        cpu = ProcessCpuMs();
         board.sendUnsolicited(TagReport8(0, Hex("E2 00")));
         QTest::qWait(600);
-        const double used = CpuMs() - cpu;
+        const double used = ProcessCpuMs() - cpu;
         QVERIFY2(used < 60, qPrintable(QStringLiteral("%1 ms CPU in 600 ms").arg(used)));
     }
     auto port = OpenSerial(path);
@@ -266,6 +261,7 @@ void TestSimTransport::ptySymlink()
         // A link left by a crashed run points nowhere; it is replaced.
         QVERIFY(::symlink("/dev/pts/does-not-exist", QFile::encodeName(link).constData()) == 0);
         SimBoard board;
+        QUENBO_REQUIRE_PTY();
         QVERIFY2(board.startPty(link), qPrintable(board.errorString()));
         QCOMPARE(QFile::symLinkTarget(link), board.ptySlavePath());
         auto port = OpenSerial(link);
@@ -281,6 +277,7 @@ void TestSimTransport::ptySymlink()
     plain.write("keep me");
     plain.close();
     SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(!board.startPty(link));
     QVERIFY(board.errorString().contains(QLatin1String("not a symlink")));
     QVERIFY(plain.open(QIODevice::ReadOnly));
@@ -289,6 +286,7 @@ void TestSimTransport::ptySymlink()
 
 void TestSimTransport::restartSilenceThenAnswers()
 {
+    QUENBO_REQUIRE_PTY();
     SimBoard board;
     board.setRestartSilenceMs(400);
     auto port = OpenClient(board, QStringLiteral("pty"));
@@ -318,6 +316,7 @@ void TestSimTransport::stopInsideARequestSlot()
     SimBoard board;
     std::unique_ptr<QIODevice> client;
     if (transport == QLatin1String("pty")) {
+        QUENBO_REQUIRE_PTY();
         QVERIFY(board.startPty(link));
         client = OpenSerial(link);
     } else {
@@ -335,6 +334,7 @@ void TestSimTransport::stopInsideARequestSlot()
 void TestSimTransport::unsolicitedFramesReachEveryConnectedTool()
 {
     SimBoard board;
+    QUENBO_REQUIRE_PTY();
     QVERIFY(board.startPty());
     QVERIFY(board.listenTcp(0));
     auto serial = OpenSerial(board.ptySlavePath());
@@ -366,9 +366,9 @@ void TestSimTransport::tcpClientRetriesWithoutSpinning()
     board.connectTcp(QStringLiteral("127.0.0.1"), port);
 
     // Nothing listens yet: every attempt is refused at once.
-    const double cpu = CpuMs();
+    const double cpu = ProcessCpuMs();
     QTest::qWait(500);
-    QVERIFY2(CpuMs() - cpu < 50, qPrintable(QString::number(CpuMs() - cpu)));
+    QVERIFY2(ProcessCpuMs() - cpu < 50, qPrintable(QString::number(ProcessCpuMs() - cpu)));
 
     // The board runs on this thread's event loop: wait with the loop running.
     QTcpServer tool;
@@ -400,6 +400,7 @@ void TestSimTransport::toolLinkTalksToBoard()
     board.setReconnectDelayMs(50);
     LinkConfig c;
     if (transport == QLatin1String("pty")) {
+        QUENBO_REQUIRE_PTY();
         QVERIFY(board.startPty());
         c.PortName = board.ptySlavePath();
     } else if (transport == QLatin1String("tcp-client")) {

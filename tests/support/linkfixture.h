@@ -5,6 +5,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "support/testsupport.h"
-#include "link/frame.h"
+#include "frame/frame.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -27,6 +27,34 @@ T* Child(QObject* parent, const QString& name)
     return w;
 }
 
+// --- platform-dependent helpers (support/platform_posix.cpp, support/platform_win.cpp) ---
+
+// Whether this platform has pseudo-terminals (the link tests on a PTY, the simulated
+// board on a PTY). Tests that need one start with QUENBO_REQUIRE_PTY().
+bool PtyAvailable();
+#define QUENBO_REQUIRE_PTY()                                          \
+    do {                                                              \
+        if (!PtyAvailable())                                          \
+            QSKIP("this platform has no pseudo-terminals");           \
+    } while (false)
+
+// CPU time this process has used so far, in milliseconds.
+double ProcessCpuMs();
+
+// Everything written to the process's standard output (fd 1) while it lives goes
+// to a temporary file; Finish restores the output and returns what was written.
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    QByteArray Finish();
+
+private:
+    QString m_path;
+    int m_saved = -1;
+    int m_fd = -1;
+};
+
 // A pseudo-terminal pair opened by the test: the master side stays with the test,
 // the slave path is what QSerialPort opens.
 class PtyPair {
@@ -37,6 +65,8 @@ public:
     QString slavePath() const { return m_slave; }
     int masterFd() const { return m_master; }
     void write(const QByteArray& bytes);
+    // Reads what is there now into buf without waiting; <= 0 when nothing is there.
+    int readNow(char* buf, int size);
     // Reads what is available on the master within timeoutMs.
     QByteArray read(int timeoutMs);
     void closeMaster();

@@ -1,4 +1,4 @@
-#include "link/frame.h"
+#include "frame/frame.h"
 
 uint8_t FrameSum(const uint8_t* frame)
 {
@@ -41,22 +41,4 @@ bool IsCompleteFrame(const QByteArray& bytes)
         return false;
     return uint8_t(bytes[len + 4]) == frame::ETX && uint8_t(bytes[len + 5]) == FrameSum(bytes)
            && uint8_t(bytes[len + 6]) == frame::CR;
-}
-
-QString LogHexLine(const uint8_t* bytes, int count)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    QString s;
-    s.reserve(count * 3);
-    for (int i = 0; i < count; ++i) {
-        s += QLatin1Char(digits[bytes[i] >> 4]);
-        s += QLatin1Char(digits[bytes[i] & 0x0F]);
-        s += QLatin1Char(' ');
-    }
-    return s;
-}
-
-QString LogHexLine(const QByteArray& bytes)
-{
-    return LogHexLine(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
 }

@@ -3,6 +3,8 @@
 //   STX 0x02, ADR, CMD, LEN, DATA[LEN], ETX 0x03, SUM, CR 0x0D   (LEN + 7 bytes)
 // SUM is the low 8 bits of the sum of STX through ETX.
 
+#include "frame/bytetext.h"  // LogHexLine for the traces
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -28,7 +30,3 @@ std::optional<QByteArray> BuildFrame(uint8_t adr, uint8_t cmd, const QByteArray&
 
 // True when the bytes are exactly one frame with ETX, SUM and CR in place.
 bool IsCompleteFrame(const QByteArray& bytes);
-
-// Debug rendering: every byte as two upper-case hex digits and one blank.
-QString LogHexLine(const QByteArray& bytes);
-QString LogHexLine(const uint8_t* bytes, int count);

@@ -1,4 +1,4 @@
-#include "connect/settingsfile.h"
+#include "settings/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,27 +124,87 @@ bool Save(const CSimpleIniA& ini, const QString& path)
 }
 }  // namespace
 
+namespace {
+// One row per key of a section, in the order the tool writes them. The same table
+// drives reading and writing, so a key can never be read under one name and written
+// under another.
+template <typename Section>
+struct Key {
+    const char* name;
+    int Section::*number = nullptr;   // a decimal integer key ...
+    QString Section::*text = nullptr;  // ... or a text key
+    bool dropWhenEmpty = false;        // text: an empty value removes the key
+    bool serialOnly = false;           // written only for the serial transport
+};
+
+template <typename Section, size_t N>
+void ReadKeys(const CSimpleIniA& ini, const char* section, const Key<Section> (&keys)[N], Section& values)
+{
+    for (const Key<Section>& k : keys) {
+        if (k.number)
+            values.*k.number = ReadInt(ini, section, k.name, values.*k.number);
+        else
+            values.*k.text = ReadText(ini, section, k.name, values.*k.text);
+    }
+}
+
+template <typename Section, size_t N>
+void WriteKeys(CSimpleIniA& ini, const char* section, const Key<Section> (&keys)[N], const Section& values,
+               bool serialKeys)
+{
+    for (const Key<Section>& k : keys) {
+        if (k.serialOnly && !serialKeys)
+            continue;
+        if (k.number)
+            WriteInt(ini, section, k.name, values.*k.number);
+        else if (k.dropWhenEmpty && (values.*k.text).isEmpty())
+            ini.Delete(section, k.name);
+        else
+            ini.SetValue(section, k.name, (values.*k.text).toUtf8().constData());
+    }
+}
+
+using OptionKey = Key<OptionSection>;
+const OptionKey OptionKeys[] = {
+    {"ComPort", &OptionSection::ComPort},
+    {"ComPortName", nullptr, &OptionSection::ComPortName, true},
+    {"ComSpeed", &OptionSection::ComSpeed},
+    {"Parity", &OptionSection::Parity},
+    {"UseUSB", &OptionSection::UseUSB},
+    {"TCPPort", &OptionSection::TCPPort},
+    {"fTCPServer", &OptionSection::fTCPServer},
+    {"TCPServPort", &OptionSection::TCPServPort},
+    {"TCPServAddr", nullptr, &OptionSection::TCPServAddr},
+    {"CHK_IFB_TIME", &OptionSection::CHK_IFB_TIME},
+    {"WaitResetTime1", &OptionSection::WaitResetTime1},
+    {"WaitResetTime2", &OptionSection::WaitResetTime2},
+    {"VerifyAfterSave", &OptionSection::VerifyAfterSave},
+    {"VerifyWaitTime", &OptionSection::VerifyWaitTime},
+};
+
+using ComDebugKey = Key<ComDebugSection>;
+const ComDebugKey ComDebugKeys[] = {
+    {"Port", &ComDebugSection::Port, nullptr, false, true},
+    {"BaudRate", &ComDebugSection::BaudRate, nullptr, false, true},
+    {"ParityBits", &ComDebugSection::ParityBits, nullptr, false, true},
+    {"ByteSize", &ComDebugSection::ByteSize, nullptr, false, true},
+    {"StopBits", &ComDebugSection::StopBits, nullptr, false, true},
+    {"FlowCont", &ComDebugSection::FlowCont, nullptr, false, true},
+    {"IDNo", &ComDebugSection::IDNo},
+    {"fDispRecInfo", &ComDebugSection::fDispRecInfo},
+    {"fDispTxInfo", &ComDebugSection::fDispTxInfo},
+    {"fWrDebug1", &ComDebugSection::fWrDebug1},
+    {"fDispCont1", &ComDebugSection::fDispCont1},
+    {"MAX_REC_NO", &ComDebugSection::MAX_REC_NO},
+};
+}  // namespace
+
 OptionSection ReadOptionSection(const QString& iniPath, uint8_t& modeFlags)
 {
     OptionSection o;
     CSimpleIniA ini;
-    if (Load(ini, iniPath)) {
-        const char* s = "Option";
-        o.ComPort = ReadInt(ini, s, "ComPort", o.ComPort);
-        o.ComPortName = ReadText(ini, s, "ComPortName", o.ComPortName);
-        o.ComSpeed = ReadInt(ini, s, "ComSpeed", o.ComSpeed);
-        o.Parity = ReadInt(ini, s, "Parity", o.Parity);
-        o.UseUSB = ReadInt(ini, s, "UseUSB", o.UseUSB);
-        o.TCPPort = ReadInt(ini, s, "TCPPort", o.TCPPort);
-        o.fTCPServer = ReadInt(ini, s, "fTCPServer", o.fTCPServer);
-        o.TCPServPort = ReadInt(ini, s, "TCPServPort", o.TCPServPort);
-        o.TCPServAddr = ReadText(ini, s, "TCPServAddr", o.TCPServAddr);
-        o.CHK_IFB_TIME = ReadInt(ini, s, "CHK_IFB_TIME", o.CHK_IFB_TIME);
-        o.WaitResetTime1 = ReadInt(ini, s, "WaitResetTime1", o.WaitResetTime1);
-        o.WaitResetTime2 = ReadInt(ini, s, "WaitResetTime2", o.WaitResetTime2);
-        o.VerifyAfterSave = ReadInt(ini, s, "VerifyAfterSave", o.VerifyAfterSave);
-        o.VerifyWaitTime = ReadInt(ini, s, "VerifyWaitTime", o.VerifyWaitTime);
-    }
+    if (Load(ini, iniPath))
+        ReadKeys(ini, "Option", OptionKeys, o);
     modeFlags = uint8_t((modeFlags & ~1u) | (o.fTCPServer & 1));
     return o;
 }
@@ -155,24 +215,7 @@ bool WriteOptionSection(const QString& iniPath, OptionSection& o, uint8_t modeFl
     if (!PrepareWrite(ini, iniPath))
         return false;
     o.fTCPServer = modeFlags & 1;
-    const char* s = "Option";
-    WriteInt(ini, s, "ComPort", o.ComPort);
-    if (o.ComPortName.isEmpty())
-        ini.Delete(s, "ComPortName");
-    else
-        ini.SetValue(s, "ComPortName", o.ComPortName.toUtf8().constData());
-    WriteInt(ini, s, "ComSpeed", o.ComSpeed);
-    WriteInt(ini, s, "Parity", o.Parity);
-    WriteInt(ini, s, "UseUSB", o.UseUSB);
-    WriteInt(ini, s, "TCPPort", o.TCPPort);
-    WriteInt(ini, s, "fTCPServer", o.fTCPServer);
-    WriteInt(ini, s, "TCPServPort", o.TCPServPort);
-    ini.SetValue(s, "TCPServAddr", o.TCPServAddr.toUtf8().constData());
-    WriteInt(ini, s, "CHK_IFB_TIME", o.CHK_IFB_TIME);
-    WriteInt(ini, s, "WaitResetTime1", o.WaitResetTime1);
-    WriteInt(ini, s, "WaitResetTime2", o.WaitResetTime2);
-    WriteInt(ini, s, "VerifyAfterSave", o.VerifyAfterSave);
-    WriteInt(ini, s, "VerifyWaitTime", o.VerifyWaitTime);
+    WriteKeys(ini, "Option", OptionKeys, o, true);
     return Save(ini, iniPath);
 }
 
@@ -191,44 +234,22 @@ ComDebugSection ReadComDebugSection(const QString& iniPath)
     ComDebugSection c;
     CSimpleIniA ini;
     if (Load(ini, iniPath)) {
-        const char* s = "ComDebug";
-        c.Port = ReadInt(ini, s, "Port", c.Port);
-        c.BaudRate = TranslateBaudRate(ReadInt(ini, s, "BaudRate", c.BaudRate));
-        c.ParityBits = ReadInt(ini, s, "ParityBits", c.ParityBits);
-        c.ByteSize = ReadInt(ini, s, "ByteSize", c.ByteSize);
+        ReadKeys(ini, "ComDebug", ComDebugKeys, c);
+        c.BaudRate = TranslateBaudRate(c.BaudRate);
         if (c.ByteSize < 5 || c.ByteSize > 8)
             c.ByteSize = 8;
-        c.StopBits = ReadInt(ini, s, "StopBits", c.StopBits);
-        c.FlowCont = ReadInt(ini, s, "FlowCont", c.FlowCont);
-        c.IDNo = ReadInt(ini, s, "IDNo", c.IDNo);
-        c.fDispRecInfo = ReadInt(ini, s, "fDispRecInfo", c.fDispRecInfo);
-        c.fDispTxInfo = ReadInt(ini, s, "fDispTxInfo", c.fDispTxInfo);
-        c.fWrDebug1 = ReadInt(ini, s, "fWrDebug1", c.fWrDebug1);
-        c.fDispCont1 = ReadInt(ini, s, "fDispCont1", c.fDispCont1);
-        c.MAX_REC_NO = ReadInt(ini, s, "MAX_REC_NO", c.MAX_REC_NO);
     }
     return c;
 }
 
-bool WriteComDebugSection(const QString& iniPath, const ComDebugSection& c, bool serialKeys)
+bool WriteComDebugSection(const QString& iniPath, const ComDebugSection& section, bool serialKeys)
 {
     CSimpleIniA ini;
     if (!PrepareWrite(ini, iniPath))
         return false;
-    const char* s = "ComDebug";
-    if (serialKeys) {
-        WriteInt(ini, s, "Port", c.Port);
-        WriteInt(ini, s, "BaudRate", c.BaudRate);
-        WriteInt(ini, s, "ParityBits", c.ParityBits);
-        WriteInt(ini, s, "ByteSize", c.ByteSize);
-        WriteInt(ini, s, "StopBits", c.StopBits);
-        WriteInt(ini, s, "FlowCont", (c.FlowCont == 1 || c.FlowCont == 2) ? c.FlowCont : 0);
-    }
-    WriteInt(ini, s, "IDNo", c.IDNo);
-    WriteInt(ini, s, "fDispRecInfo", c.fDispRecInfo);
-    WriteInt(ini, s, "fDispTxInfo", c.fDispTxInfo);
-    WriteInt(ini, s, "fWrDebug1", c.fWrDebug1);
-    WriteInt(ini, s, "fDispCont1", c.fDispCont1);
-    WriteInt(ini, s, "MAX_REC_NO", c.MAX_REC_NO);
+    ComDebugSection c = section;
+    if (c.FlowCont != 1 && c.FlowCont != 2)
+        c.FlowCont = 0;  // hardware, XON/XOFF or none
+    WriteKeys(ini, "ComDebug", ComDebugKeys, c, serialKeys);
     return Save(ini, iniPath);
 }

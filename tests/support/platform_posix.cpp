@@ -1,11 +1,60 @@
+// Pseudo-terminals, CPU time and standard-output capture on POSIX systems.
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+
+bool PtyAvailable() { return true; }
+
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+StdoutCapture::StdoutCapture()
+{
+    m_path = QDir::temp().filePath(QStringLiteral("quenbo-stdout-XXXXXX"));
+    QByteArray name = QFile::encodeName(m_path);
+    m_fd = ::mkstemp(name.data());
+    m_path = QFile::decodeName(name);
+    std::fflush(stdout);
+    m_saved = ::dup(1);
+    if (m_fd >= 0)
+        ::dup2(m_fd, 1);
+}
+
+StdoutCapture::~StdoutCapture()
+{
+    Finish();
+    QFile::remove(m_path);
+}
+
+QByteArray StdoutCapture::Finish()
+{
+    std::fflush(stdout);
+    if (m_saved >= 0) {
+        ::dup2(m_saved, 1);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    QFile f(m_path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 PtyPair::PtyPair()
 {
@@ -61,4 +110,9 @@ QByteArray PtyPair::read(int timeoutMs)
         timeoutMs = 20;  // gather the rest of a burst
     }
     return out;
+}
+
+int PtyPair::readNow(char* buf, int size)
+{
+    return m_master >= 0 ? int(::read(m_master, buf, size_t(size))) : -1;
 }

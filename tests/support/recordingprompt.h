@@ -1,0 +1,45 @@
+#pragma once
+// The test side of the prompt seam: installs itself for its lifetime and records
+// every box instead of showing it, so nothing in a test ever blocks on a modal box.
+#include "link/userprompt.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Records every box instead of showing it; input boxes answer from a queue.
+class RecordingPrompt : public UserPrompt {
+public:
+    struct Box {
+        Kind kind;
+        Buttons buttons;
+        QString caption;
+        QString text;
+    };
+    QList<Box> boxes;
+    QStringList inputAnswers;  // taken front first; empty → the default text
+    QStringList inputPrompts;
+
+    RecordingPrompt() : m_previous(UserPrompt::Install(this)) {}
+    ~RecordingPrompt() override { UserPrompt::Install(m_previous); }
+
+    void Message(Kind kind, Buttons buttons, const QString& caption, const QString& text) override
+    {
+        boxes.append({kind, buttons, caption, text});
+    }
+    QString InputText(const QString&, const QString& prompt, const QString& defaultText) override
+    {
+        inputPrompts.append(prompt);
+        return inputAnswers.isEmpty() ? defaultText : inputAnswers.takeFirst();
+    }
+    QStringList Texts() const
+    {
+        QStringList t;
+        for (const Box& b : boxes)
+            t.append(b.text);
+        return t;
+    }
+
+private:
+    UserPrompt* m_previous;
+};
