@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -211,8 +210,7 @@ void TestSimCli::ptyWithLinkIdAndFault()
     QVERIFY(sim->process->waitForFinished(3000));
     QCOMPARE(sim->process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim->process->exitCode(), 0);
-    struct stat st{};
-    QCOMPARE(::lstat(QFile::encodeName(link).constData(), &st), -1);
+    QVERIFY(!QFileInfo(link).isSymLink() && !QFileInfo::exists(link));
     const QString trace = QString::fromLocal8Bit(sim->process->readAllStandardError());
     QVERIFY(trace.contains(QLatin1String("RX pty")));
     QVERIFY(trace.contains(QLatin1String("02 03 30 06 90 31 2E 30 2E 33")));

@@ -18,9 +18,7 @@
 #include <QtTest>
 
 #include <memory>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 using namespace sim;
 
@@ -259,17 +257,16 @@ void TestSimTransport::ptySymlink()
     const QString link = dir.filePath("tty-kb05");
     {
         // A link left by a crashed run points nowhere; it is replaced.
-        QVERIFY(::symlink("/dev/pts/does-not-exist", QFile::encodeName(link).constData()) == 0);
-        SimBoard board;
         QUENBO_REQUIRE_PTY();
+        QVERIFY(QFile::link(QStringLiteral("/dev/pts/does-not-exist"), link));
+        SimBoard board;
         QVERIFY2(board.startPty(link), qPrintable(board.errorString()));
         QCOMPARE(QFile::symLinkTarget(link), board.ptySlavePath());
         auto port = OpenSerial(link);
         QVERIFY(port);
         QCOMPARE(Talk(*port, RomRequest, int(RomReply.size())).all(), RomReply);
     }
-    struct stat st{};
-    QCOMPARE(::lstat(QFile::encodeName(link).constData(), &st), -1);  // removed with the board
+    QVERIFY(!QFileInfo(link).isSymLink() && !QFileInfo::exists(link));  // removed with the board
 
     // Anything that is not a symlink is left alone.
     QFile plain(link);
