@@ -12,7 +12,7 @@
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
-#include "scriptedboard.h"
+#include "scriptedbench.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -23,41 +23,7 @@
 namespace {
 const QByteArray Password = "s3cr3t-Pw";
 
-// A link on a pseudo-terminal with the 50 ms assembler tick, the main window's log
-// writers on a string memo, and the scripted board on the other side.
-struct Bench {
-    RecordingPrompt prompt;
-    PtyPair pty;
-    StringListMemo memo;
-    AppLog log{&memo};
-    std::unique_ptr<TTComXDlg> link;
-    QTimer timer1;
-    std::unique_ptr<ScriptedBoard> board;
-    std::unique_ptr<BoardQueries> queries;
-    std::unique_ptr<BoardWrites> writes;
-
-    Bench()
-    {
-        LinkConfig c;
-        c.PortName = pty.slavePath();
-        link = std::make_unique<TTComXDlg>(c, &memo);
-        timer1.setInterval(50);
-        QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
-        timer1.start();
-        board = std::make_unique<ScriptedBoard>(pty);
-        queries = std::make_unique<BoardQueries>(link.get(), log);
-        writes = std::make_unique<BoardWrites>(link.get(), log);
-    }
-    // Debug display and both link traces on, as after the service gesture.
-    void DebugOn()
-    {
-        log.DebugDisplay = 1;
-        link->SetTraces(1, 1);
-    }
-    void Answer(const char* request, const QByteArray& replyData)
-    {
-        board->Answer(Hex(request), ScriptedBoard::Ack(replyData));
-    }
+struct Bench : ScriptedBench {
     // A board that answers every query of the start-up read.
     void AnswerEverything(uint16_t modeWord)
     {

@@ -9,7 +9,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
-#include "scriptedboard.h"
+#include "scriptedbench.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
@@ -21,36 +21,7 @@
 namespace {
 QString HexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
-// A link on a pseudo-terminal with the assembler tick, the window's log writers on a
-// string memo, and a scripted board that acknowledges every write of the save.
-struct Bench {
-    RecordingPrompt prompt;
-    PtyPair pty;
-    StringListMemo memo;
-    AppLog log{&memo};
-    std::unique_ptr<TTComXDlg> link;
-    QTimer timer1;
-    std::unique_ptr<ScriptedBoard> board;
-    std::unique_ptr<BoardWrites> writes;
-
-    Bench()
-    {
-        LinkConfig c;
-        c.PortName = pty.slavePath();
-        link = std::make_unique<TTComXDlg>(c, &memo);
-        timer1.setInterval(50);
-        QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
-        timer1.start();
-        board = std::make_unique<ScriptedBoard>(pty);
-        writes = std::make_unique<BoardWrites>(link.get(), log);
-    }
-    void DebugOn()
-    {
-        log.DebugDisplay = 1;
-        link->SetTraces(1, 1);
-    }
-    void Ack(const QByteArray& request) { board->Answer(request, ScriptedBoard::Ack(request.left(1))); }
-};
+using Bench = ScriptedBench;
 
 // A board as the start-up read left it: every reserved bit set, so a plan that loses
 // one shows.
