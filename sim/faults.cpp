@@ -108,6 +108,11 @@ bool ApplyFaultAction(const QString& action, Fault& f, QString* error)
         f.resetLink();
     } else if (name == QStringLiteral("alter")) {
         f.alter();
+    } else if (name == QStringLiteral("ack")) {
+        const QByteArray bytes = QByteArray::fromHex(value.toLatin1());
+        if (bytes.size() * 2 != value.size())
+            return fail(QStringLiteral("expected ack=HEXBYTES (empty for an ACK without data)"));
+        f.ack(bytes);
     } else {
         return fail(QStringLiteral("unknown fault"));
     }
@@ -152,6 +157,8 @@ QString Fault::Text() const
         parts << QStringLiteral("reset");
     if (Alter)
         parts << QStringLiteral("alter");
+    if (ReplaceReply)
+        parts << QStringLiteral("ack=") + QString::fromLatin1(ReplyData.toHex()).toUpper();
     return parts.join(QLatin1Char(','));
 }
 

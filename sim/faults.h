@@ -16,6 +16,9 @@
 //   alter     the board executes the request with bit 0 of its last data byte turned
 //             over and answers as usual: a write keeps another value than the one
 //             sent (a flaky EEPROM), which only reading it back shows
+//   ack       the board executes the request but answers an ACK carrying the given
+//             DATA instead of its own (replies of another length or layout, as an
+//             older or newer firmware would send them)
 //   close/reset (TCP) the board drops the connection instead of executing the request
 //   the rest  the request is executed; only the answer is changed on its way out
 // On a pseudo-terminal close/reset only swallow the answer (there is no connection).
@@ -42,6 +45,8 @@ struct Fault {
     int TruncateBy = 0;     // bytes cut off the end of the answer
     LinkAction Link = LinkAction::None;
     bool Alter = false;     // execute the request with its last data byte changed
+    bool ReplaceReply = false;  // answer an ACK with ReplyData instead
+    QByteArray ReplyData;
 
     static QByteArray DefaultGarbage() { return QByteArray::fromHex("ff0055aa"); }
 
@@ -60,6 +65,7 @@ struct Fault {
     // The default cuts SUM and CR, so the tool's assembler is left inside a frame.
     Fault& truncate(int cut = 2) { TruncateBy = cut; return *this; }
     Fault& alter() { Alter = true; return *this; }
+    Fault& ack(const QByteArray& data) { ReplaceReply = true; ReplyData = data; return *this; }
     Fault& closeLink() { Link = LinkAction::Close; return *this; }
     Fault& resetLink() { Link = LinkAction::Reset; return *this; }
 
@@ -105,7 +111,7 @@ QList<DeliveryStep> PlanDelivery(const QByteArray& answer, const Fault& fault, i
 // Command-line form "KEY:ACTION[,ACTION...]".
 //   KEY   * | C | Css | Css.ii   C command letter (E, O, B), ss sub-command, ii item (hex)
 //   ACTION  delay=MS  split=N/MS  drop  drop=N  badsum  nack=HH  garbage[=HEX]
-//         truncate[=N]  close  reset  alter
+//         truncate[=N]  close  reset  alter  ack[=HEX]
 // Example: "E03.01:nack=44", "E01:drop=1", "O:delay=300", "*:split=3/20".
 bool ParseFaultOption(const QString& option, FaultPlan& plan, QString* error);
 

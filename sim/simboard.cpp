@@ -193,6 +193,8 @@ void SimBoard::onFrame(Channel* channel, const QByteArray& frame, bool sumOk)
             exchange.Reply = m_model.nackFrame(uint8_t(fault.NackCode));  // refused, not executed
         else
             exchange = sumOk ? m_model.handle(fault.Alter ? Altered(frame) : frame) : m_model.handleBadSum(frame);
+        if (fault.ReplaceReply && sumOk)
+            exchange.Reply = m_model.ack(fault.ReplyData);
     }
 
     const QString faultText = fault.Text();

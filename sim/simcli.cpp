@@ -91,7 +91,7 @@ int RunSimulator(const QStringList& arguments)
         QStringLiteral("fault"),
         QStringLiteral("Add a fault, repeatable. KEY is * or a command letter with optional sub-command and item in hex "
                        "(E03.01, E90, O, B); ACTION is a comma list of delay=MS, split=BYTES/MS, drop, drop=N, badsum, "
-                       "nack=HH, garbage[=HEX], truncate[=N], close, reset. Example: --fault E03.01:nack=44"),
+                       "nack=HH, garbage[=HEX], truncate[=N], close, reset, alter, ack=HEX. Example: --fault E03.01:nack=44"),
         QStringLiteral("KEY:ACTION"));
     const QCommandLineOption unsolicited(
         QStringLiteral("unsolicited"),

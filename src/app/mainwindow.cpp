@@ -83,6 +83,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
 
     SetupBoardQueryMenus();
     SetupServiceMenus();
+    SetupEditorMenus();
     SetupSave();
 }
 

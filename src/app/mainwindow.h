@@ -22,6 +22,7 @@ struct PageSelection;
 }
 class PlainTextMemo;
 class StartupView;
+class QDialog;
 class QMenu;
 class QTimer;
 class TAboutBox;
@@ -102,6 +103,19 @@ public:
     // The PC's local clock the "RTC.." item sets the board to (tests fix it).
     std::function<QDateTime()> LocalClock;
     // --- end of maintenance block ---
+    // --- parameter editors of the "ESP32" menu (mainwindow_editors.cpp) ---
+    void SetupEditorMenus();
+    void UART1Click();
+    void WiFi1Click();
+    void BlueTooth1Click();
+    void CPIPWiFi1Click();
+    void ESP32_WRMODEClick();
+    void Progparam1Click();
+    void MnUartThroughONClick();  // "ON" and "OFF", by sender
+    // Replaces the modal run of the editors' dialogs (tests fill, accept or cancel
+    // them); returns the dialog result.
+    std::function<int(QDialog&)> RunEditorDialog;
+    // --- end of parameter editors block ---
     // --- configuration save (mainwindow_save.cpp) ---
     void MnSetConfigClick();  // MnConfSave and MnSetConfig
     // --- end of configuration save block ---

@@ -8,16 +8,33 @@ namespace {
 constexpr LogForce Debug = LogForce::Debug;
 }  // namespace
 
-bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs)
+namespace {
+QByteArray ModeWordData(SYS_DOUSA_PARAM word)
 {
     QByteArray data;
     data.append(char(SET_MODE_CMD));
     data.append(char(word & 0xFF));
     data.append(char(word >> 8));
-    if (!m_exchange.Run(BoardRequest::Response(data, timeoutMs, Debug)))
+    return data;
+}
+}  // namespace
+
+bool BoardWrites::SetModeWord(const BoardRequest& request)
+{
+    if (!m_exchange.Run(request))
         return false;
-    m_exchange.Log().WriteLog(QStringLiteral("OK"), Debug);
+    m_exchange.Log().WriteLog(QStringLiteral("OK"), request.force);
     return true;
+}
+
+bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs)
+{
+    return SetModeWord(BoardRequest::Response(ModeWordData(word), timeoutMs, Debug));
+}
+
+bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, LogForce force)
+{
+    return SetModeWord(BoardRequest::Ack(ModeWordData(word), force));
 }
 
 bool BoardWrites::SendRestart(int timeoutMs)
@@ -66,6 +83,17 @@ bool BoardWrites::SetWiFiSSIDPass(const QByteArray& ssid, const QByteArray& pass
     return ok;
 }
 
+bool BoardWrites::SetWiFiSSIDPassEach(const QByteArray& ssid, const QByteArray& password, LogForce force)
+{
+    const bool ssidOk = SetParam(PARAM_SSID, ssid, force);
+    if (ssidOk)
+        ResultLine(true, force);
+    const bool passwordOk = SetParam(PARAM_PASSWORD, password, force, BoardRequest::Secret::InRequest);
+    if (passwordOk)
+        ResultLine(true, force);
+    return ssidOk && passwordOk;
+}
+
 bool BoardWrites::SetTCPIPParam(const TCPIPPARAM& record, LogForce force)
 {
     const bool ok = SetParam(PARAM_TCPIP, EncodeTcpIpBlock(record), force);
@@ -77,6 +105,22 @@ bool BoardWrites::SetBTMacAddr(const BtTargetMac& mac, LogForce force)
 {
     const QByteArray value(reinterpret_cast<const char*>(mac.data()), int(mac.size()));
     const bool ok = SetParam(PARAM_BT_MAC, value, force);
+    ResultLine(ok, force);
+    return ok;
+}
+
+bool BoardWrites::SetProgParam(uint16_t value, LogForce force)
+{
+    QByteArray bytes;
+    PutLe16(bytes, value, 0);
+    const bool ok = SetParam(PARAM_PROG, bytes, force);
+    ResultLine(ok, force);
+    return ok;
+}
+
+bool BoardWrites::SetThroughMode(bool on, LogForce force)
+{
+    const bool ok = SetParam(PARAM_THROUGH, QByteArray(1, on ? '\x01' : '\x00'), force);
     ResultLine(ok, force);
     return ok;
 }

@@ -30,6 +30,9 @@ public:
     // uses it with the word 0. The board answers a refusal with a NACK, which this
     // wait does not accept, so a refusal shows only after the whole timeout.
     bool SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs);
+    // The same frame for the mode-word editor of the service menu: any answer within
+    // 2000 ms (WaitAck), "OK" with force on the ACK, nothing of its own on failure.
+    bool SetSysDousaParam(SYS_DOUSA_PARAM word, LogForce force);
 
     // Tells the board to restart ("RESTART_CMD: " before the hex trace, both debug
     // only) and waits up to timeoutMs for its ACK. No result line: callers that owe
@@ -46,6 +49,11 @@ public:
     // Texts over MaxSsidBytes / MaxPasswordBytes are refused before either frame
     // leaves ("NG"), so the board never keeps a new SSID with its old password.
     bool SetWiFiSSIDPass(const QByteArray& ssid, const QByteArray& password, LogForce force = LogForce::Debug);
+    // The station editor of the service menu: both frames always leave, each writes
+    // "OK" on its ACK and nothing on a refusal, so a refused SSID does not keep the
+    // password from being written. The texts' limits are checked by the caller
+    // before (a box, nothing sent). True when both were acknowledged.
+    bool SetWiFiSSIDPassEach(const QByteArray& ssid, const QByteArray& password, LogForce force);
 
     // The 25-byte TCP/IP block (PARAM_TCPIP); TextA and TextB do not travel.
     bool SetTCPIPParam(const TCPIPPARAM& record, LogForce force = LogForce::Debug);
@@ -53,10 +61,16 @@ public:
     // The Bluetooth connection target (PARAM_BT_MAC); "OK" or "NG" with the caller's force.
     bool SetBTMacAddr(const BtTargetMac& mac, LogForce force);
 
+    // The program parameter (PARAM_PROG, low byte first); "OK" or "NG" with force.
+    bool SetProgParam(uint16_t value, LogForce force);
+    // The command-through switch (PARAM_THROUGH: 1 on, 0 off); "OK" or "NG" with force.
+    bool SetThroughMode(bool on, LogForce force);
+
 private:
     bool SetParam(uint8_t item, const QByteArray& value, LogForce force,
                   BoardRequest::Secret secret = BoardRequest::Secret::None);
     void ResultLine(bool ok, LogForce force);
+    bool SetModeWord(const BoardRequest& request);
 
     BoardExchange m_exchange;
 };

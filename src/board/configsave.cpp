@@ -34,8 +34,8 @@ uint8_t WithFlag(uint8_t flags, uint8_t bit, int index)
 
 uint8_t WithFlag(uint8_t flags, uint8_t bit, bool on) { return on ? uint8_t(flags | bit) : uint8_t(flags & ~bit); }
 
-// The TCP/IP record as the panels show it; bits 3 and 7 of ModeFlags and the two
-// texts stay as read.
+}  // namespace
+
 TCPIPPARAM TcpIpFromPanel(TCPIPPARAM r, const SavePanelValues& p)
 {
     uint8_t f = r.ModeFlags;
@@ -55,6 +55,8 @@ TCPIPPARAM TcpIpFromPanel(TCPIPPARAM r, const SavePanelValues& p)
     r.DNSServer = Address(p.Dns);
     return r;
 }
+
+namespace {
 
 // The code-page bytes of a station text, or the error box's text.
 std::optional<QByteArray> StationBytes(const QString& text, const QString& field, int limit, QString& error)
@@ -225,6 +227,17 @@ SaveOutcome SaveRun::Confirm()
 }
 }  // namespace
 
+std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password, QString& error)
+{
+    const auto ssidBytes = StationBytes(ssid, QStringLiteral("SSID"), MaxSsidBytes, error);
+    if (!ssidBytes)
+        return std::nullopt;
+    const auto passwordBytes = StationBytes(password, QStringLiteral("パスワード"), MaxPasswordBytes, error);
+    if (!passwordBytes)
+        return std::nullopt;
+    return StationTextBytes{*ssidBytes, *passwordBytes};
+}
+
 SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& p)
 {
     SavePlanResult result;
@@ -250,14 +263,11 @@ SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& 
     if (plan.WriteStation) {
         // Checked before anything is built for sending: a text the board cannot take
         // must not leave the board half-written.
-        const auto ssid = StationBytes(p.Ssid, QStringLiteral("SSID"), MaxSsidBytes, result.Error);
-        if (!ssid)
+        const auto bytes = CheckStationTexts(p.Ssid, p.Password, result.Error);
+        if (!bytes)
             return result;
-        const auto password = StationBytes(p.Password, QStringLiteral("パスワード"), MaxPasswordBytes, result.Error);
-        if (!password)
-            return result;
-        plan.SsidBytes = *ssid;
-        plan.PasswordBytes = *password;
+        plan.SsidBytes = bytes->Ssid;
+        plan.PasswordBytes = bytes->Password;
         c.StationSsid = p.Ssid;
         c.StationPassword = p.Password;
     }

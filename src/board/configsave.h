@@ -80,6 +80,20 @@ struct SavePlanResult {
     QString Error;  // when there is no plan: the text of the error box
 };
 
+// The station texts as the board keeps them: each converted to code page 932 and
+// within the board's limits (SSID 32 bytes, password 64), or, for the first text
+// that fails, the text of the error box (error set, nothing returned).
+struct StationTextBytes {
+    QByteArray Ssid;
+    QByteArray Password;
+};
+std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password, QString& error);
+
+// The TCP/IP record with the values of the TCP/IP controls (the panel's or the
+// service menu's dialog): bits 3 and 7 of ModeFlags and the two texts stay as read,
+// and a radio group without a choice keeps its bit.
+TCPIPPARAM TcpIpFromPanel(TCPIPPARAM read, const SavePanelValues& panel);
+
 // The plan for the panels' values on top of the current copies. Only the station
 // texts that this save would send are checked: each must convert to code page 932
 // and fit the board (SSID 32 bytes, password 64). The first failure is the one error.

@@ -1,0 +1,218 @@
+// The editing items of the "ESP32" menu: the four parameter dialogs of
+// "システムのパラメータ情報の設定 ", the program parameter, the command-through switch
+// and the operation-mode word. Each handler reads its group through the board layer,
+// fills the dialog, shows it and, on OK, hands the edited values back to the board
+// layer to write. Apart from the Bluetooth target (BtTargetMac), nothing read or
+// edited here touches the window's panels or its copies of the board's settings.
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "board/boardqueries.h"
+#include "board/boardrecords.h"
+#include "board/boardwrites.h"
+#include "board/configsave.h"
+#include "board/serviceeditors.h"
+#include "dialogs/esp32dousasetdlg.h"
+#include "dialogs/esp32settcpip.h"
+#include "dialogs/esp32setuartdlg.h"
+#include "dialogs/esp32setwifidlg.h"
+#include "dialogs/inputintdlg.h"
+#include "dialogs/setmacaddrdlg.h"
+#include "link/userprompt.h"
+#include "widgets/numberedit.h"
+#include "widgets/radiogroup.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+const QString ProgParamCaption = QStringLiteral("Prog parame");
+const QString ProgParamTitle = QStringLiteral("設定値を入力してください(HEX, 2byte)");
+
+void ShowAddress(const TESP32SetTCPIP::Address& edits, uint32_t address)
+{
+    const Octets4 octets = AddressOctets(address);
+    for (size_t k = 0; k < edits.size(); ++k)
+        edits[k]->setValue(octets[k]);
+}
+
+SavePanelValues::Octets Octets(const TESP32SetTCPIP::Address& edits)
+{
+    SavePanelValues::Octets octets{};
+    for (size_t k = 0; k < edits.size(); ++k)
+        octets[k] = edits[k]->value();
+    return octets;
+}
+}  // namespace
+
+void TQuenboAppForm::SetupEditorMenus()
+{
+    RunEditorDialog = [](QDialog& dialog) { return dialog.exec(); };
+    const QList<QPair<QAction*, void (TQuenboAppForm::*)()>> items{
+        {ui->UART1, &TQuenboAppForm::UART1Click},
+        {ui->WiFi1, &TQuenboAppForm::WiFi1Click},
+        {ui->BlueTooth1, &TQuenboAppForm::BlueTooth1Click},
+        {ui->CPIPWiFi1, &TQuenboAppForm::CPIPWiFi1Click},
+        {ui->ESP32_WRMODE, &TQuenboAppForm::ESP32_WRMODEClick},
+        {ui->Progparam1, &TQuenboAppForm::Progparam1Click},
+        {ui->MnUartThroughON, &TQuenboAppForm::MnUartThroughONClick},
+        {ui->MnUartThroughOFF, &TQuenboAppForm::MnUartThroughONClick},
+    };
+    for (const auto& item : items)
+        connect(item.first, &QAction::triggered, this, item.second);
+}
+
+void TQuenboAppForm::UART1Click()
+{
+    if (!TComXDlg)
+        return;
+    ServiceEditors editors(TComXDlg, Log, LogAlways);
+    const std::optional<UartParam> read = editors.ReadUart();
+    if (!read)
+        return;
+    TESP32SetUartDlg dialog(this);
+    dialog.ComSpeed()->setItemIndex(read->SpeedCode());
+    dialog.Parity()->setItemIndex(read->ParityCode());
+    dialog.FirstSpeed()->setItemIndex(read->FirstSpeedCode());
+    if (RunEditorDialog(dialog) != QDialog::Accepted)
+        return;
+    const UartParam edited = UartFromDialog(*read, dialog.ComSpeed()->itemIndex(), dialog.Parity()->itemIndex(),
+                                            dialog.FirstSpeed()->itemIndex());
+    editors.Writes().SetUartParam(edited, LogAlways);
+}
+
+void TQuenboAppForm::WiFi1Click()
+{
+    if (!TComXDlg)
+        return;
+    ServiceEditors editors(TComXDlg, Log, LogAlways);
+    const std::optional<StationRead> read = editors.ReadStation();
+    if (!read)
+        return;
+    TESP32_SetWiFiDlg dialog(this);
+    dialog.Ssid()->setText(read->Ssid);
+    dialog.Password()->setText(read->Password);
+    if (RunEditorDialog(dialog) != QDialog::Accepted)
+        return;
+    // The same limits as the save: texts the board cannot keep are refused with a box
+    // before either frame leaves.
+    QString error;
+    const std::optional<StationTextBytes> bytes = CheckStationTexts(dialog.Ssid()->text(), dialog.Password()->text(), error);
+    if (!bytes) {
+        UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"), error);
+        return;
+    }
+    editors.Writes().SetWiFiSSIDPassEach(bytes->Ssid, bytes->Password, LogAlways);
+}
+
+void TQuenboAppForm::BlueTooth1Click()
+{
+    if (!TComXDlg)
+        return;
+    if (!BoardQueries(TComXDlg, Log).ReadBtTargetMac(Board.BtMac, LogAlways))
+        return;
+    TSetMacAddrDlg dialog(this);
+    for (int k = 0; k < TSetMacAddrDlg::Bytes; ++k)
+        dialog.Addr(k)->setValue(Board.BtMac[size_t(k)]);
+    if (RunEditorDialog(dialog) != QDialog::Accepted)
+        return;
+    for (int k = 0; k < TSetMacAddrDlg::Bytes; ++k)
+        Board.BtMac[size_t(k)] = uint8_t(dialog.Addr(k)->value());
+    BoardWrites(TComXDlg, Log).SetBTMacAddr(Board.BtMac, LogAlways);
+}
+
+void TQuenboAppForm::CPIPWiFi1Click()
+{
+    if (!TComXDlg)
+        return;
+    ServiceEditors editors(TComXDlg, Log, LogAlways);
+    const std::optional<TCPIPPARAM> read = editors.ReadTcpIp();
+    if (!read)
+        return;
+    TESP32SetTCPIP dialog(this);
+    dialog.LanRole()->setItemIndex(read->LanServer() ? 1 : 0);
+    dialog.LanDhcp()->setItemIndex(read->LanDhcp() ? 1 : 0);
+    dialog.BtMaster()->setChecked(read->BtMaster());
+    dialog.WifiRole()->setItemIndex(read->WiFiServer() ? 1 : 0);
+    dialog.WifiDhcp()->setItemIndex(read->WiFiDhcp() ? 1 : 0);
+    dialog.ApMode()->setChecked(read->ApMode());
+    ShowAddress(dialog.BoardIP(), read->BoardIP);
+    dialog.BoardPort()->setValue(read->BoardPort);
+    ShowAddress(dialog.Mask(), read->SubnetMask);
+    ShowAddress(dialog.ServerIP(), read->ServerIP);
+    dialog.ServerPort()->setValue(read->ServerPort);
+    ShowAddress(dialog.Gateway(), read->Gateway);
+    ShowAddress(dialog.Dns(), read->DNSServer);
+    if (RunEditorDialog(dialog) != QDialog::Accepted)
+        return;
+    SavePanelValues p;
+    p.LanRole = dialog.LanRole()->itemIndex();
+    p.LanDhcp = dialog.LanDhcp()->itemIndex();
+    p.BtMaster = dialog.BtMaster()->isChecked();
+    p.WifiRole = dialog.WifiRole()->itemIndex();
+    p.WifiDhcp = dialog.WifiDhcp()->itemIndex();
+    p.ApMode = dialog.ApMode()->isChecked();
+    p.BoardIP = Octets(dialog.BoardIP());
+    p.BoardPort = dialog.BoardPort()->value();
+    p.Mask = Octets(dialog.Mask());
+    p.ServerIP = Octets(dialog.ServerIP());
+    p.ServerPort = dialog.ServerPort()->value();
+    p.Gateway = Octets(dialog.Gateway());
+    p.Dns = Octets(dialog.Dns());
+    editors.Writes().SetTCPIPParam(TcpIpFromPanel(*read, p), LogAlways);
+}
+
+void TQuenboAppForm::ESP32_WRMODEClick()
+{
+    if (!TComXDlg)
+        return;
+    ServiceEditors editors(TComXDlg, Log, LogAlways);
+    const std::optional<ModeWordRead> read = editors.ReadModeWord();
+    if (!read)
+        return;
+    TESP32_DousaSetDlg dialog(this);
+    dialog.Mode()->clear();
+    dialog.Mode()->addItems(ModeEditorItems());
+    // InterfaceMode 5-7 has no item: the combo box shows no choice.
+    const int mode = InterfaceMode(read->Word);
+    dialog.Mode()->setCurrentIndex(mode < dialog.Mode()->count() ? mode : -1);
+    for (int bit = 3; bit <= 15; ++bit)
+        dialog.Bit(bit)->setItemIndex((read->Word >> bit) & 1);
+    if (RunEditorDialog(dialog) != QDialog::Accepted)
+        return;
+    std::array<int, ModeWordBitGroups> bits{};
+    for (int bit = 3; bit <= 15; ++bit)
+        bits[size_t(bit - 3)] = dialog.Bit(bit)->itemIndex();
+    editors.Writes().SetSysDousaParam(ModeWordFromEditor(read->Word, dialog.Mode()->currentIndex(), bits), LogAlways);
+}
+
+void TQuenboAppForm::Progparam1Click()
+{
+    if (!TComXDlg)
+        return;
+    ServiceEditors editors(TComXDlg, Log, LogAlways);
+    const std::optional<uint16_t> value = editors.ReadProgParam();
+    if (!value)
+        return;
+    TInputIntDlg dialog(this);
+    dialog.setWindowTitle(ProgParamCaption);
+    dialog.Title()->setText(ProgParamTitle);
+    NumberEdit* edit = dialog.Value();
+    edit->setRange(0, 0xFFFF);
+    edit->setHexMode(true);
+    edit->setValue(*value);
+    if (RunEditorDialog(dialog) != QDialog::Accepted)
+        return;
+    editors.Writes().SetProgParam(uint16_t(edit->value()), LogAlways);
+}
+
+void TQuenboAppForm::MnUartThroughONClick()
+{
+    if (!TComXDlg)
+        return;
+    const bool on = sender() == ui->MnUartThroughON;
+    ServiceEditors(TComXDlg, Log, LogAlways).SwitchThroughMode(on);
+}
