@@ -11,6 +11,7 @@
 #include "connect/boardprobe.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
 #include "settings/serialcodes.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,24 @@ protected:
 
 private:
     QTextStream* m_echo;
+};
+
+// No boxes from a command line: what the link would show in one goes to the log
+// (stderr with --verbose); the command writes its own one-line error.
+class LogPrompt : public UserPrompt {
+public:
+    explicit LogPrompt(AppLog& log) : m_log(log), m_previous(UserPrompt::Install(this)) {}
+    ~LogPrompt() override { UserPrompt::Install(m_previous); }
+    void Message(Kind, Buttons, const QString& caption, const QString& text) override
+    {
+        m_log.WriteLog(QStringLiteral("[%1] %2").arg(caption, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified()),
+                       LogForce::Debug);
+    }
+    QString InputText(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
+
+private:
+    AppLog& m_log;
+    UserPrompt* m_previous;
 };
 
 // A start-up view without a window: keeps the identity captions, ignores the panels.
@@ -119,7 +138,7 @@ int SpeedCodeOf(int baud)
 class Session {
 public:
     Session(const CliOptions& o, QTextStream& err)
-        : m_options(o), m_err(err), m_memo(o.Verbose ? &err : nullptr), m_log(&m_memo), m_host(m_link)
+        : m_options(o), m_err(err), m_memo(o.Verbose ? &err : nullptr), m_log(&m_memo), m_prompt(m_log), m_host(m_link)
     {
         m_log.DebugDisplay = o.Verbose ? 1 : 0;
     }
@@ -192,6 +211,7 @@ private:
     QTextStream& m_err;
     CliMemo m_memo;
     AppLog m_log;
+    LogPrompt m_prompt;
     TTComXDlg* m_link = nullptr;
     QuietProbeHost m_host;
 };
