@@ -181,13 +181,37 @@ private slots:
     void noBoardIsExitThree_data();
     void noBoardIsExitThree();
     void maintenanceCommands();
+
+private:
+    QByteArray m_factoryFile;  // read-config --with-secrets of a factory-fresh board
+    QString WriteFactoryFile(const QTemporaryDir& dir, const QStringList& path = {}, const QByteArray& value = {});
 };
+
+QString TestCliCommands::WriteFactoryFile(const QTemporaryDir& dir, const QStringList& path, const QByteArray& value)
+{
+    const QString file = dir.filePath(QStringLiteral("board.json"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QJsonObject o = QJsonDocument::fromJson(m_factoryFile).object();
+    if (path == QStringList{QString()})
+        f.write(value);  // the whole text
+    else
+        f.write(QJsonDocument(path.isEmpty() ? o : Edited(o, path, value)).toJson());
+    return file;
+}
 
 void TestCliCommands::initTestCase()
 {
     if (SimPath().isEmpty() || CliPath().isEmpty())
         QSKIP("QUENBO_SIM / QUENBO_CLI are not set (run through ctest)");
     QUENBO_REQUIRE_PTY();
+    QTemporaryDir dir;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    const CliRun r = RunCli(QStringList{"read-config", "--with-secrets"} + sim->Connection());
+    QCOMPARE(r.exit, 0);
+    m_factoryFile = r.out.toUtf8();
 }
 
 void TestCliCommands::usageErrors_data()
@@ -267,18 +291,9 @@ void TestCliCommands::readOnlyCommandsSendNoWrite()
 {
     QFETCH(QStringList, args);
     QTemporaryDir dir;
-    auto sim = StartSim(QStringLiteral("pty"), dir.path());
-    QVERIFY(sim);
     // A file that differs from the board, so the diff has something to show.
-    const QString file = dir.filePath(QStringLiteral("board.json"));
-    const CliRun read = RunCli(QStringList{"read-config", "-o", file} + sim->Connection());
-    QCOMPARE(read.exit, 0);
-    WriteJson(file, Edited(QJsonDocument::fromJson(ReadAll(file)).object(), {"uart", "speedCode"}, "4"));
-    const QList<QByteArray> before = sim->Finish();
-    QVERIFY(!before.isEmpty());
-    QVERIFY(Writes(before).isEmpty());
-
-    sim = StartSim(QStringLiteral("pty"), dir.path());
+    const QString file = WriteFactoryFile(dir, {"uart", "speedCode"}, "4");
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
     QVERIFY(sim);
     args.replaceInStrings(QStringLiteral("FILE"), file);
     const CliRun r = RunCli(args + sim->Connection());
@@ -422,20 +437,8 @@ void TestCliCommands::badFilesRejectedWithNothingSent()
     QFETCH(QByteArray, value);
     QFETCH(QString, message);
     QTemporaryDir dir;
+    const QString file = WriteFactoryFile(dir, path.split(QLatin1Char('.')), value);
     auto sim = StartSim(QStringLiteral("pty"), dir.path());
-    QVERIFY(sim);
-    const QString file = dir.filePath(QStringLiteral("board.json"));
-    QCOMPARE(RunCli(QStringList{"read-config", "-o", file, "--with-secrets"} + sim->Connection()).exit, 0);
-    QVERIFY(!sim->Finish().isEmpty());
-
-    if (path.isEmpty()) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(value);
-    } else {
-        WriteJson(file, Edited(QJsonDocument::fromJson(ReadAll(file)).object(), path.split(QLatin1Char('.')), value));
-    }
-    sim = StartSim(QStringLiteral("pty"), dir.path());
     QVERIFY(sim);
     for (const char* command : {"write-config", "diff"}) {
         const CliRun r = RunCli(QStringList{command, file} + sim->Connection());
@@ -513,7 +516,9 @@ void TestCliCommands::noBoardIsExitThree()
     } else {
         c = QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(FreePort())};
     }
-    for (const char* command : {"info", "read-config"}) {
+    // Over TCP the link itself waits its 12 s for the connection: one command there.
+    const QStringList commands = kind == QLatin1String("tcp") ? QStringList{"info"} : QStringList{"info", "read-config"};
+    for (const QString& command : commands) {
         const CliRun r = RunCli(QStringList{command, "--timeout", "300"} + c);
         QCOMPARE(r.exit, 3);
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
