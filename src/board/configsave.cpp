@@ -120,6 +120,8 @@ SaveOutcome SaveRun::Run()
     }
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
+    if (!m_options.Restart)
+        return SaveOutcome::Saved;
     const bool restarted = m_w.SendRestart(BoardAckTimeoutMs);
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;

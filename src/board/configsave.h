@@ -120,6 +120,9 @@ public:
 
 struct SaveOptions {
     bool Verify = true;        // confirm after the restart ("Option" VerifyAfterSave)
+    // Send the restart after the mode word. Without it the board keeps running with
+    // its old mode word until it is restarted some other way, so nothing is confirmed.
+    bool Restart = true;
     int VerifyWaitMs = 15000;  // how long the board may take to answer again (VerifyWaitTime)
     // Before the first poll: a board that acknowledged the restart may still answer a
     // moment with its old firmware state before it goes down.
@@ -131,8 +134,8 @@ enum class SaveOutcome {
     Invalid,      // a station text failed its check; nothing was sent
     Failed,       // a write failed; no mode write after it, no restart
     Cancelled,    // the window closed during the save
-    Saved,        // everything written and the restart sent; not confirmed (off, or the
-                  // restart was not acknowledged)
+    Saved,        // everything written and the restart sent (unless switched off); not
+                  // confirmed (off, no restart, or the restart was not acknowledged)
     Confirmed,    // the board came back and holds what was written
     Differs,      // the board came back with other values
     NotBack,      // the board did not answer within the wait

@@ -136,6 +136,8 @@ public:
     int RecTrace() const { return fDispRecInfo; }
     // The ADR byte of every frame we send ("ComDebug" IDNo, low 8 bits).
     uint8_t IdNo() const { return IDNo; }
+    // Addresses another board ID than the settings file's (the command line's --id).
+    void SetIdNo(uint8_t id) { IDNo = id; }
     int Transport() const { return TransportKind; }
     // Changes speed and parity of the serial port in place (open or not).
     void SetLineSettings(int baud, QSerialPort::Parity parity);

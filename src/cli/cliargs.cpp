@@ -1,0 +1,210 @@
+#include "cli/cliargs.h"
+
+#include "settings/serialcodes.h"
+
+#include <QMap>
+
+namespace {
+
+struct CommandInfo {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    const char* usage;
+    const char* text;
+};
+
+const QList<CommandInfo>& Commands()
+{
+    static const QList<CommandInfo> commands = {
+        {"ports", 0, 0, "ports", "Lists the serial ports with their USB details and access hints."},
+        {"info", 0, 0, "info", "Shows ROM version, model, board ID, MAC addresses, chip details, mode word and interface."},
+        {"read-config", 0, 0, "read-config [-o FILE] [--with-secrets]",
+         "Reads the whole configuration as a JSON document (stdout or FILE).\n"
+         "The station password is left out unless --with-secrets is given; a file\n"
+         "written with secrets is readable by its owner only."},
+        {"diff", 1, 1, "diff FILE", "Shows field by field what writing FILE would change. Exit 0: nothing, 1: something."},
+        {"write-config", 1, 1, "write-config FILE [--dry-run] [--no-restart] [--no-verify]",
+         "Checks FILE, shows the difference, writes the configuration with the save\n"
+         "sequence of the window, restarts the board and reads it back to confirm.\n"
+         "A file without a password keeps the board's password. --dry-run stops after\n"
+         "the difference."},
+        {"restart", 0, 0, "restart", "Restarts the board."},
+        {"mode", 1, 2, "mode get | mode set WORD", "Reads or writes the operation-mode word (WORD: 0x0003 or 3)."},
+        {"system-mode", 1, 1, "system-mode if|prog|ota-wifi|ota-web|ftp|test|test-lcd",
+         "Switches the board's system mode."},
+    };
+    return commands;
+}
+
+const CommandInfo* FindCommand(const QString& name)
+{
+    for (const CommandInfo& c : Commands())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+const char CommonHelp[] =
+    "Connection (every command):\n"
+    "  --port NAME         serial device name or path (COMn on Windows)\n"
+    "  --speed BAUD        9600 19200 38400 57600 115200 (default 115200)\n"
+    "  --scan              try every speed, 9600 first\n"
+    "  --parity P          none | odd | even (default none)\n"
+    "  --tcp HOST:PORT     connect to the board over TCP\n"
+    "  --listen PORT       wait for the board to connect over TCP\n"
+    "  --id N              board ID (default: ComDebug IDNo of --ini, else 0)\n"
+    "  --timeout MS        answer wait of the connection read (default 2000)\n"
+    "  --ini PATH          the window's settings file (read only)\n"
+    "  --json              machine output on stdout\n"
+    "  -v, --verbose       the decoded log on stderr\n"
+    "  -h, --help          help (after a command: that command's help)\n"
+    "  --version           the program version\n"
+    "\n"
+    "Exit codes: 0 success, 1 difference found or the board refused/failed,\n"
+    "            2 bad usage or bad file (nothing sent), 3 no board answered.\n";
+
+bool ReadInt(const QString& text, int low, int high, int& value)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    if (!ok || v < low || v > high)
+        return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+const QList<int>& CliSpeeds()
+{
+    static const QList<int> speeds = [] {
+        QList<int> s;
+        for (const SerialSpeed& speed : SerialSpeeds)
+            s << speed.baud;
+        return s;
+    }();
+    return speeds;
+}
+
+QString CliHelp(const QString& command)
+{
+    QString text;
+    if (const CommandInfo* c = FindCommand(command)) {
+        text = QStringLiteral("Usage: quenbo-cli %1 [connection options]\n\n%2\n\n")
+                   .arg(QLatin1String(c->usage), QLatin1String(c->text));
+    } else {
+        text = QStringLiteral("Usage: quenbo-cli COMMAND [options]\n\nCommands:\n");
+        for (const CommandInfo& each : Commands())
+            text += QStringLiteral("  %1\n").arg(QLatin1String(each.usage));
+        text += QLatin1Char('\n');
+    }
+    return text + QLatin1String(CommonHelp);
+}
+
+CliParseResult ParseCliArguments(const QStringList& arguments)
+{
+    CliParseResult result;
+    CliOptions o;
+    auto fail = [&result](const QString& text) {
+        result.Error = text;
+        return result;
+    };
+    for (int k = 0; k < arguments.size(); ++k) {
+        const QString& a = arguments[k];
+        // Options with a value take the next argument (or "=value").
+        QString name = a;
+        QString value;
+        bool inlineValue = false;
+        if (a.startsWith(QLatin1String("--")) && a.contains(QLatin1Char('='))) {
+            name = a.section(QLatin1Char('='), 0, 0);
+            value = a.section(QLatin1Char('='), 1);
+            inlineValue = true;
+        }
+        static const QStringList withValue = {"--port", "--speed", "--parity", "--tcp", "--listen", "--id", "--timeout",
+                                              "--ini", "-o", "--output"};
+        if (withValue.contains(name) && !inlineValue) {
+            if (k + 1 >= arguments.size())
+                return fail(QStringLiteral("%1 needs a value").arg(name));
+            value = arguments[++k];
+        }
+        if (name == QLatin1String("--port")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--port needs a device name"));
+            o.Ports << value;
+        } else if (name == QLatin1String("--speed")) {
+            if (!ReadInt(value, 1, 10000000, o.Baud) || !CliSpeeds().contains(o.Baud))
+                return fail(QStringLiteral("--speed must be one of 9600 19200 38400 57600 115200"));
+        } else if (name == QLatin1String("--scan")) {
+            o.Scan = true;
+        } else if (name == QLatin1String("--parity")) {
+            if (value != QLatin1String("none") && value != QLatin1String("odd") && value != QLatin1String("even"))
+                return fail(QStringLiteral("--parity must be none, odd or even"));
+            o.Parity = value;
+        } else if (name == QLatin1String("--tcp")) {
+            const int colon = int(value.lastIndexOf(QLatin1Char(':')));
+            if (colon <= 0 || !ReadInt(value.mid(colon + 1), 1, 65535, o.TcpPort))
+                return fail(QStringLiteral("--tcp must be HOST:PORT"));
+            o.TcpHost = value.left(colon);
+        } else if (name == QLatin1String("--listen")) {
+            if (!ReadInt(value, 1, 65535, o.ListenPort))
+                return fail(QStringLiteral("--listen must be a port from 1 to 65535"));
+        } else if (name == QLatin1String("--id")) {
+            int id = 0;
+            if (!ReadInt(value, 0, 255, id))
+                return fail(QStringLiteral("--id must be a board ID from 0 to 255"));
+            o.Id = id;
+        } else if (name == QLatin1String("--timeout")) {
+            if (!ReadInt(value, 1, 600000, o.TimeoutMs))
+                return fail(QStringLiteral("--timeout must be milliseconds from 1 to 600000"));
+        } else if (name == QLatin1String("--ini")) {
+            o.IniPath = value;
+        } else if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
+            o.Output = value;
+        } else if (name == QLatin1String("--json")) {
+            o.Json = true;
+        } else if (name == QLatin1String("-v") || name == QLatin1String("--verbose")) {
+            o.Verbose = true;
+        } else if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
+            o.Help = true;
+        } else if (name == QLatin1String("--version")) {
+            o.Version = true;
+        } else if (name == QLatin1String("--with-secrets")) {
+            o.WithSecrets = true;
+        } else if (name == QLatin1String("--dry-run")) {
+            o.DryRun = true;
+        } else if (name == QLatin1String("--no-restart")) {
+            o.NoRestart = true;
+        } else if (name == QLatin1String("--no-verify")) {
+            o.NoVerify = true;
+        } else if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        } else if (o.Command.isEmpty()) {
+            o.Command = a;
+        } else {
+            o.Arguments << a;
+        }
+    }
+    if (o.Help || o.Version) {
+        result.Options = o;
+        return result;
+    }
+    if (o.Command.isEmpty())
+        return fail(QStringLiteral("no command given (quenbo-cli --help lists them)"));
+    const CommandInfo* c = FindCommand(o.Command);
+    if (!c)
+        return fail(QStringLiteral("unknown command %1 (quenbo-cli --help lists them)").arg(o.Command));
+    if (o.Arguments.size() < c->minArgs || o.Arguments.size() > c->maxArgs)
+        return fail(QStringLiteral("usage: quenbo-cli %1").arg(QLatin1String(c->usage)));
+    const int transports = (o.Ports.isEmpty() ? 0 : 1) + (o.TcpHost.isEmpty() ? 0 : 1) + (o.ListenPort ? 1 : 0);
+    if (o.Command != QLatin1String("ports")) {
+        if (transports != 1)
+            return fail(QStringLiteral("give exactly one of --port, --tcp or --listen"));
+        if (o.Ports.size() > 1)
+            return fail(QStringLiteral("%1 takes one --port").arg(o.Command));
+    }
+    if (o.Scan && o.Ports.isEmpty())
+        return fail(QStringLiteral("--scan needs --port"));
+    result.Options = o;
+    return result;
+}

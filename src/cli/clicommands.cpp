@@ -1,0 +1,641 @@
+#include "cli/clicommands.h"
+
+#include "board/boardcommands.h"
+#include "board/boardqueries.h"
+#include "board/boardrecords.h"
+#include "board/boardreplies.h"
+#include "board/boardwrites.h"
+#include "board/maintenance.h"
+#include "board/startupread.h"
+#include "cli/portaccess.h"
+#include "connect/boardprobe.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+#include "settings/serialcodes.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The log: kept (info takes the service menu's lines from it) and, with --verbose,
+// written to stderr as it grows.
+class CliMemo : public StringListMemo {
+public:
+    explicit CliMemo(QTextStream* echo) : m_echo(echo) {}
+
+protected:
+    void AddLine(const QString& text) override
+    {
+        StringListMemo::AddLine(text);
+        if (m_echo)
+            *m_echo << text << Qt::endl;
+    }
+
+private:
+    QTextStream* m_echo;
+};
+
+// No boxes from a command line: what the link would show in one goes to the log
+// (stderr with --verbose); the command writes its own one-line error.
+class LogPrompt : public UserPrompt {
+public:
+    explicit LogPrompt(AppLog& log) : m_log(log), m_previous(UserPrompt::Install(this)) {}
+    ~LogPrompt() override { UserPrompt::Install(m_previous); }
+    void Message(Kind, Buttons, const QString& caption, const QString& text) override
+    {
+        m_log.WriteLog(QStringLiteral("[%1] %2").arg(caption, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified()),
+                       LogForce::Debug);
+    }
+    QString InputText(const QString&, const QString&, const QString& defaultText) override { return defaultText; }
+
+private:
+    AppLog& m_log;
+    UserPrompt* m_previous;
+};
+
+// A start-up view without a window: keeps the identity captions, ignores the panels.
+class CollectingView : public StartupView {
+public:
+    QString Rom, Model, StationLine, IdLine;
+    QString MacLines[4];
+    void ShowRomVersion(const QString& caption) override { Rom = caption; }
+    void ShowModelName(const QString& caption) override { Model = caption; }
+    void ShowStationMac(const QString& line, const QString& id) override
+    {
+        StationLine = line;
+        IdLine = id;
+    }
+    void ShowMacKind(int item, const QString& line) override
+    {
+        if (item >= 0 && item < 4)
+            MacLines[item] = line;
+    }
+    void SelectInterface(int) override {}
+    void RunSelectorChange() override {}
+    void ShowUartParam(const UartParam&) override {}
+    void ShowStation(const QString&, const QString&) override {}
+    void ShowTcpIpParam(const TCPIPPARAM&) override {}
+    void ShowWifiAp(const WiFi_AP&) override {}
+    void ShowBtTargetMac(const BtTargetMac&) override {}
+};
+
+// The save's view: errors as one line on stderr, pauses on the event loop.
+class CliSaveView : public SaveView {
+public:
+    explicit CliSaveView(QTextStream& err) : m_err(err) {}
+    void ShowSaveError(const QString& text) override { m_err << "error: " << text << Qt::endl; }
+    void Pause(int ms) override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    StartupView& Panels() override { return m_panels; }
+    bool Cancelled() const override { return false; }
+
+private:
+    QTextStream& m_err;
+    CollectingView m_panels;
+};
+
+// The text after "Title: " of a caption line ("Version: 1.0.3" → "1.0.3").
+QString ValueOf(const QString& line)
+{
+    const int colon = int(line.indexOf(QLatin1Char(':')));
+    return colon < 0 ? line.trimmed() : line.mid(colon + 1).trimmed();
+}
+
+int ParityCodeOf(const QString& name)
+{
+    const SerialParity p = name == QLatin1String("odd")    ? SerialParity::Odd
+                           : name == QLatin1String("even") ? SerialParity::Even
+                                                           : SerialParity::None;
+    for (const SerialParityCode& c : SerialParities)
+        if (c.parity == p)
+            return c.code;
+    return 0;
+}
+
+int SpeedCodeOf(int baud)
+{
+    for (const SerialSpeed& s : SerialSpeeds)
+        if (s.baud == baud)
+            return s.code;
+    return DefaultSerialSpeed.code;
+}
+
+// One connection to one board, confirmed by a read.
+class Session {
+public:
+    Session(const CliOptions& o, QTextStream& err)
+        : m_options(o), m_err(err), m_memo(o.Verbose ? &err : nullptr), m_log(&m_memo), m_prompt(m_log), m_host(m_link)
+    {
+        m_log.DebugDisplay = o.Verbose ? 1 : 0;
+    }
+    ~Session()
+    {
+        m_host.SetTimerEnabled(false);
+        delete m_link;
+    }
+
+    // Opens the link and reads the mode word; false (with the error line written) when
+    // no board answered.
+    bool Open()
+    {
+        LinkConfig c;
+        c.IniPath = m_options.IniPath;
+        if (!m_options.TcpHost.isEmpty()) {
+            c.TransportKind = TransportTcp;
+            c.ServerMode = 0;
+            c.RemoteAddress = m_options.TcpHost;
+            c.RemotePort = m_options.TcpPort;
+        } else if (m_options.ListenPort) {
+            c.TransportKind = TransportTcp;
+            c.ServerMode = 1;
+            c.ListenPort = m_options.ListenPort;
+        } else {
+            c.PortName = m_options.Ports.value(0);
+            c.ComSpeed = SpeedCodeOf(m_options.Scan ? CliSpeeds().value(0) : m_options.Baud);
+            c.Parity = ParityCodeOf(m_options.Parity);
+        }
+        m_link = new TTComXDlg(c, &m_memo);
+        m_link->SetTraces(m_options.Verbose, m_options.Verbose);
+        if (m_options.Id)
+            m_link->SetIdNo(uint8_t(*m_options.Id));
+        m_host.SetTimerEnabled(true);
+        if (!m_link->IsLinkOpen()) {
+            m_err << "error: " << Where() << " could not be opened" << Qt::endl;
+            return false;
+        }
+        BoardQueries q(m_link, m_log);
+        SYS_DOUSA_PARAM word = 0;
+        if (m_options.Scan) {
+            const QSerialPort::Parity parity = ParityFromCode(ParityCodeOf(m_options.Parity));
+            for (int baud : CliSpeeds()) {
+                m_link->SetLineSettings(baud, parity);
+                if (q.ReadModeWord(m_options.TimeoutMs, word))
+                    return true;
+            }
+        } else if (q.ReadModeWord(m_options.TimeoutMs, word)) {
+            return true;
+        }
+        m_err << "error: no board answered on " << Where() << Qt::endl;
+        return false;
+    }
+
+    QString Where() const
+    {
+        if (!m_options.TcpHost.isEmpty())
+            return QStringLiteral("%1:%2").arg(m_options.TcpHost).arg(m_options.TcpPort);
+        if (m_options.ListenPort)
+            return QStringLiteral("TCP port %1").arg(m_options.ListenPort);
+        return m_options.Ports.value(0);
+    }
+
+    TTComXDlg* Link() { return m_link; }
+    AppLog& Log() { return m_log; }
+    CliMemo& Memo() { return m_memo; }
+
+private:
+    const CliOptions& m_options;
+    QTextStream& m_err;
+    CliMemo m_memo;
+    AppLog m_log;
+    LogPrompt m_prompt;
+    TTComXDlg* m_link = nullptr;
+    QuietProbeHost m_host;
+};
+
+void PrintJson(QTextStream& out, const QJsonObject& o)
+{
+    out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+// Reads the board's configuration; false with an error line when the chain stopped.
+bool ReadBoard(Session& s, BoardConfig& config, QTextStream& err)
+{
+    BoardQueries q(s.Link(), s.Log());
+    CollectingView view;
+    const StartupOutcome outcome = RunConfigurationRead(q, config, view);
+    if (outcome != StartupOutcome::Complete) {
+        err << "error: the board did not answer every configuration query" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+std::optional<ConfigFile> LoadFile(const QString& path, QTextStream& err)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        err << "error: " << path << ": " << f.errorString() << Qt::endl;
+        return std::nullopt;
+    }
+    const ConfigFileResult r = ConfigFromJson(f.readAll());
+    if (!r.File) {
+        err << "error: " << path << ": " << r.Error << Qt::endl;
+        return std::nullopt;
+    }
+    return r.File;
+}
+
+int RunPorts(const CliOptions& o, QTextStream& out)
+{
+    QJsonArray list;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& p : ports) {
+        const QString vidpid = p.hasVendorIdentifier() && p.hasProductIdentifier()
+                                   ? QStringLiteral("%1:%2")
+                                         .arg(p.vendorIdentifier(), 4, 16, QLatin1Char('0'))
+                                         .arg(p.productIdentifier(), 4, 16, QLatin1Char('0'))
+                                   : QString();
+        const QString hint = PortAccessHint(p.systemLocation());
+        if (o.Json) {
+            QJsonObject e;
+            e.insert(QStringLiteral("name"), p.portName());
+            e.insert(QStringLiteral("path"), p.systemLocation());
+            e.insert(QStringLiteral("description"), p.description());
+            e.insert(QStringLiteral("manufacturer"), p.manufacturer());
+            e.insert(QStringLiteral("usb"), vidpid);
+            e.insert(QStringLiteral("serialNumber"), p.serialNumber());
+            e.insert(QStringLiteral("accessHint"), hint);
+            list.append(e);
+            continue;
+        }
+        QStringList parts{p.systemLocation()};
+        for (const QString& v : {p.description(), p.manufacturer(), vidpid.isEmpty() ? QString() : QStringLiteral("USB ") + vidpid,
+                                 p.serialNumber().isEmpty() ? QString() : QStringLiteral("serial ") + p.serialNumber()})
+            if (!v.isEmpty())
+                parts << v;
+        out << parts.join(QStringLiteral("  ")) << Qt::endl;
+        if (!hint.isEmpty())
+            out << "  " << hint << Qt::endl;
+    }
+    if (o.Json) {
+        QJsonObject root;
+        root.insert(QStringLiteral("ports"), list);
+        PrintJson(out, root);
+    } else if (ports.isEmpty()) {
+        out << "no serial ports" << Qt::endl;
+    }
+    return ExitOk;
+}
+
+int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
+{
+    BoardQueries q(s.Link(), s.Log());
+    CollectingView view;
+    BoardConfig config;
+    const StartupOutcome outcome = RunStartupRead(q, config, view);
+    // The chip details come from the service menu's queries; each writes one line.
+    QStringList chip;
+    for (int item : {int(ESP32_ChipRevision), int(ESP32_CPUFrequency), int(ESP32_FlashChipSize), int(ESP32_FlashFrequency)}) {
+        const int before = s.Memo().LineCount();
+        q.MenuEspInfo(item);
+        chip << (s.Memo().LineCount() > before ? s.Memo().lines.constLast() : QStringLiteral("NG"));
+    }
+    const bool haveMode = outcome != StartupOutcome::NoModeWord;
+    if (o.Json) {
+        QJsonObject root;
+        root.insert(QStringLiteral("romVersion"), ValueOf(view.Rom));
+        root.insert(QStringLiteral("model"), ValueOf(view.Model));
+        root.insert(QStringLiteral("boardId"), ValueOf(view.IdLine));
+        QJsonObject macs;
+        macs.insert(QStringLiteral("station"), ValueOf(view.StationLine));
+        macs.insert(QStringLiteral("accessPoint"), ValueOf(view.MacLines[1]));
+        macs.insert(QStringLiteral("bluetooth"), ValueOf(view.MacLines[2]));
+        macs.insert(QStringLiteral("ethernet"), ValueOf(view.MacLines[3]));
+        root.insert(QStringLiteral("mac"), macs);
+        root.insert(QStringLiteral("chip"), QJsonArray::fromStringList(chip));
+        if (haveMode) {
+            root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(config.ModeWord));
+            root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(config.ModeWord)));
+        }
+        PrintJson(out, root);
+    } else {
+        for (const QString& line : {view.Rom, view.Model, view.IdLine, view.StationLine, view.MacLines[1],
+                                    view.MacLines[2], view.MacLines[3]})
+            if (!line.isEmpty())
+                out << line << Qt::endl;
+        for (const QString& line : chip)
+            out << line << Qt::endl;
+        if (haveMode) {
+            out << "Mode word: 0x" << Hex4(config.ModeWord) << Qt::endl;
+            out << "Interface: " << InterfaceName(InterfaceMode(config.ModeWord)) << Qt::endl;
+        }
+    }
+    if (view.Rom.isEmpty() || view.Model.isEmpty() || view.StationLine.isEmpty() || !haveMode) {
+        err << "error: the board did not answer every identity query" << Qt::endl;
+        return ExitDiffers;
+    }
+    return ExitOk;
+}
+
+int RunReadConfig(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
+{
+    BoardConfig config;
+    if (!ReadBoard(s, config, err))
+        return ExitDiffers;
+    const QByteArray text = QJsonDocument(ConfigToJson(config, o.WithSecrets)).toJson(QJsonDocument::Indented);
+    if (o.Output.isEmpty() || o.Output == QLatin1String("-")) {
+        out << QString::fromUtf8(text);
+        return ExitOk;
+    }
+    QFile f(o.Output);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // With the password in it the file is the owner's alone from its first byte on.
+    const bool opened = o.WithSecrets ? f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)
+                                      : f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!opened || (o.WithSecrets && !f.setPermissions(ownerOnly))) {
+        err << "error: " << o.Output << ": " << f.errorString() << Qt::endl;
+        return ExitUsage;
+    }
+    if (f.write(text) != text.size() || !f.flush()) {
+        err << "error: " << o.Output << ": " << f.errorString() << Qt::endl;
+        return ExitUsage;
+    }
+    f.close();
+    if (o.WithSecrets)
+        err << o.Output << ": written with the station password; readable by its owner only" << Qt::endl;
+    return ExitOk;
+}
+
+void PrintChanges(const CliOptions& o, const WriteTarget& t, QTextStream& out)
+{
+    if (o.Json) {
+        QJsonObject root;
+        root.insert(QStringLiteral("changes"), QJsonArray::fromStringList(t.Changes));
+        root.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(t.NotWritten));
+        PrintJson(out, root);
+        return;
+    }
+    if (t.Changes.isEmpty())
+        out << "no differences" << Qt::endl;
+    for (const QString& line : t.Changes)
+        out << line << Qt::endl;
+    for (const QString& line : t.NotWritten)
+        out << "not written with interface " << InterfaceName(t.Plan.Interface) << ": " << line << Qt::endl;
+}
+
+int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
+{
+    // The whole file is checked before the port is opened: a bad file sends nothing.
+    const std::optional<ConfigFile> file = LoadFile(o.Arguments.value(0), err);
+    if (!file)
+        return ExitUsage;
+    Session s(o, err);
+    if (!s.Open())
+        return ExitNoBoard;
+    BoardConfig board;
+    if (!ReadBoard(s, board, err))
+        return ExitDiffers;
+    QString error;
+    const WriteTarget target = PlanWrite(board, *file, error);
+    if (!error.isEmpty()) {
+        err << "error: " << error << Qt::endl;
+        return ExitUsage;
+    }
+    PrintChanges(o, target, out);
+    if (o.Command == QLatin1String("diff"))
+        return target.Changes.isEmpty() ? ExitOk : ExitDiffers;
+    if (o.DryRun)
+        return ExitOk;
+
+    // The window's save, whole, even when nothing differs: re-provisioning a board
+    // to a known state is a normal use.
+    BoardQueries q(s.Link(), s.Log());
+    BoardWrites w(s.Link(), s.Log());
+    CliSaveView view(err);
+    SaveOptions options;
+    options.Restart = !o.NoRestart;
+    options.Verify = !o.NoVerify && !o.NoRestart;
+    BoardConfig copies = target.Copies;
+    const SaveOutcome outcome = RunConfigSave(w, q, copies, target.Panel, view, options);
+    // The board layer's result lines ("NG: ModeWord written ...") say what went wrong.
+    auto logTail = [&s, &err](const QString& prefix) {
+        for (const QString& line : s.Memo().lines)
+            if (line.startsWith(prefix))
+                err << line << Qt::endl;
+    };
+    switch (outcome) {
+    case SaveOutcome::Confirmed:
+        err << "written and confirmed" << Qt::endl;
+        return ExitOk;
+    case SaveOutcome::Saved:
+        err << (o.NoRestart ? "written; not restarted (the mode word takes effect at the next restart)"
+                            : "written and restarted; not confirmed")
+            << Qt::endl;
+        return ExitOk;
+    case SaveOutcome::Invalid: return ExitUsage;
+    case SaveOutcome::Differs:
+        logTail(QStringLiteral("NG: "));
+        err << "error: the board reports other values than were written" << Qt::endl;
+        return ExitDiffers;
+    case SaveOutcome::NotBack:
+        err << "error: the board did not answer after its restart" << Qt::endl;
+        return ExitDiffers;
+    case SaveOutcome::ReadStopped:
+        err << "error: the board came back but could not be read in full" << Qt::endl;
+        return ExitDiffers;
+    case SaveOutcome::Failed:
+    case SaveOutcome::Cancelled:
+        err << "error: the board refused or did not answer a write" << Qt::endl;
+        return ExitDiffers;
+    }
+    return ExitDiffers;
+}
+
+struct SystemModeName {
+    const char* name;
+    uint8_t mode;
+};
+constexpr SystemModeName SystemModes[] = {
+    {"if", SYSMODE_INTERFACE},        {"prog", SYSMODE_FIRMWARE_REWRITE}, {"ota-wifi", SYSMODE_OTA_WIFI},
+    {"ota-web", SYSMODE_OTA_WEBSERVER}, {"ftp", SYSMODE_FTP},             {"test", SYSMODE_TEST},
+    {"test-lcd", SYSMODE_TEST_LCD},
+};
+
+std::optional<uint8_t> SystemModeOf(const QString& name)
+{
+    for (const SystemModeName& m : SystemModes)
+        if (name == QLatin1String(m.name))
+            return m.mode;
+    return std::nullopt;
+}
+
+std::optional<unsigned> ModeWordArgument(const QString& text)
+{
+    bool ok = false;
+    const unsigned v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16)
+                                                                                 : text.toUInt(&ok, 10);
+    if (!ok || v > 0xFFFF)
+        return std::nullopt;
+    return v;
+}
+
+int RunRestart(Session& s, QTextStream& err)
+{
+    BoardMaintenance m(s.Link(), s.Log());
+    if (m.Restart(false))
+        return ExitOk;
+    err << "error: the board did not acknowledge the restart" << Qt::endl;
+    return ExitDiffers;
+}
+
+int RunMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
+{
+    if (o.Arguments.value(0) == QLatin1String("get")) {
+        BoardQueries q(s.Link(), s.Log());
+        SYS_DOUSA_PARAM word = 0;
+        if (!q.ReadModeWord(BoardAckTimeoutMs, word)) {
+            err << "error: the board did not answer the mode-word read" << Qt::endl;
+            return ExitDiffers;
+        }
+        if (o.Json) {
+            QJsonObject root;
+            root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(word));
+            root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(word)));
+            PrintJson(out, root);
+        } else {
+            out << "0x" << Hex4(word) << Qt::endl;
+        }
+        return ExitOk;
+    }
+    const SYS_DOUSA_PARAM word = SYS_DOUSA_PARAM(ModeWordArgument(o.Arguments.value(1)).value_or(0));
+    BoardWrites w(s.Link(), s.Log());
+    if (!w.SetSysDousaParam(word, BoardAckTimeoutMs)) {
+        err << "error: the board did not acknowledge the mode word" << Qt::endl;
+        return ExitDiffers;
+    }
+    err << "mode word written; it takes effect when the board restarts" << Qt::endl;
+    return ExitOk;
+}
+
+}  // namespace
+
+WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString& error)
+{
+    WriteTarget t;
+    const BoardConfig& f = file.Config;
+    const int mode = InterfaceMode(f.ModeWord);
+    SavePanelValues& p = t.Panel;
+    p.Interface = SelectorUsb;
+    for (const InterfaceSelectorItem& item : InterfaceSelector)
+        if (item.mode == mode)
+            p.Interface = item.index;
+    const UartParam& u = f.Uart;
+    p.ComSpeed = u.SpeedCode();
+    p.Parity = u.ParityCode();
+    p.FirstSpeed = u.FirstSpeedCode();
+    const TCPIPPARAM& r = f.TcpIp;
+    p.ApMode = r.ApMode();
+    p.Ssid = f.StationSsid;
+    p.Password = file.HasPassword ? f.StationPassword : board.StationPassword;
+    p.LanRole = r.LanServer() ? 1 : 0;
+    p.LanDhcp = r.LanDhcp() ? 1 : 0;
+    p.WifiRole = r.WiFiServer() ? 1 : 0;
+    p.WifiDhcp = r.WiFiDhcp() ? 1 : 0;
+    auto octets = [](uint32_t a) {
+        const Octets4 o = AddressOctets(a);
+        return SavePanelValues::Octets{o[0], o[1], o[2], o[3]};
+    };
+    p.Mask = octets(r.SubnetMask);
+    p.BoardPort = r.BoardPort;
+    p.BoardIP = octets(r.BoardIP);
+    p.ServerPort = r.ServerPort;
+    p.ServerIP = octets(r.ServerIP);
+    p.Gateway = octets(r.Gateway);
+    p.Dns = octets(r.DNSServer);
+    p.BtMaster = r.BtMaster();
+    for (size_t k = 0; k < 6; ++k)
+        p.BtMac[k] = f.BtMac[k];
+
+    // The copies the save starts from: the board as read, with the file's whole words
+    // where this interface's save writes them (the bits no panel control owns).
+    t.Copies = board;
+    t.Copies.ModeWord = f.ModeWord;
+    if (mode == IfUart)
+        t.Copies.Uart = u;
+    else
+        t.Copies.TcpIp.ModeFlags = r.ModeFlags;
+    const SavePlanResult planned = BuildSavePlan(t.Copies, p);
+    if (!planned.Plan) {
+        error = planned.Error;
+        return t;
+    }
+    t.Plan = *planned.Plan;
+    if (!t.Plan.WriteTcpIp)
+        t.Copies.TcpIp.ModeFlags = board.TcpIp.ModeFlags;
+    t.Changes = ConfigDifferences(board, t.Plan.Config);
+    // What the file says that this save leaves as the board has it.
+    BoardConfig wanted = f;
+    wanted.Ap = board.Ap;
+    if (!file.HasPassword)
+        wanted.StationPassword = board.StationPassword;
+    const QStringList all = ConfigDifferences(t.Plan.Config, wanted);
+    for (const QString& line : all)
+        t.NotWritten << line;
+    return t;
+}
+
+int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
+{
+    if (o.Version) {
+        out << "quenbo-cli " << QCoreApplication::applicationVersion() << Qt::endl;
+        return ExitOk;
+    }
+    if (o.Help) {
+        out << CliHelp(o.Command);
+        return ExitOk;
+    }
+    if (o.Command == QLatin1String("ports"))
+        return RunPorts(o, out);
+    if (o.Command == QLatin1String("diff") || o.Command == QLatin1String("write-config"))
+        return RunDiffOrWrite(o, out, err);
+
+    // Arguments are checked before the port opens.
+    if (o.Command == QLatin1String("system-mode") && !SystemModeOf(o.Arguments.value(0))) {
+        err << "error: system-mode takes if, prog, ota-wifi, ota-web, ftp, test or test-lcd" << Qt::endl;
+        return ExitUsage;
+    }
+    if (o.Command == QLatin1String("mode")) {
+        const QString sub = o.Arguments.value(0);
+        const bool get = sub == QLatin1String("get") && o.Arguments.size() == 1;
+        const bool set = sub == QLatin1String("set") && o.Arguments.size() == 2 && ModeWordArgument(o.Arguments[1]);
+        if (!get && !set) {
+            err << "error: usage: quenbo-cli mode get | mode set WORD (0 to 0xFFFF)" << Qt::endl;
+            return ExitUsage;
+        }
+    }
+
+    Session s(o, err);
+    if (!s.Open())
+        return ExitNoBoard;
+    if (o.Command == QLatin1String("info"))
+        return RunInfo(o, s, out, err);
+    if (o.Command == QLatin1String("read-config"))
+        return RunReadConfig(o, s, out, err);
+    if (o.Command == QLatin1String("restart"))
+        return RunRestart(s, err);
+    if (o.Command == QLatin1String("mode"))
+        return RunMode(o, s, out, err);
+    if (o.Command == QLatin1String("system-mode")) {
+        BoardMaintenance m(s.Link(), s.Log());
+        if (m.SwitchSystemMode(*SystemModeOf(o.Arguments.value(0))))
+            return ExitOk;
+        err << "error: the board did not acknowledge the system mode" << Qt::endl;
+        return ExitDiffers;
+    }
+    err << "error: unknown command " << o.Command << Qt::endl;
+    return ExitUsage;
+}

@@ -1,0 +1,382 @@
+#include "cli/configjson.h"
+
+#include "board/ansitext.h"
+#include "board/boardrecords.h"
+#include "board/boardwrites.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+
+#include <array>
+#include <functional>
+#include <utility>
+
+namespace {
+
+const std::array<const char*, 5> InterfaceNames{{"usb", "bluetooth", "ble", "wifi", "lan"}};
+
+struct FlagName {
+    const char* name;
+    uint8_t bit;
+};
+const std::array<FlagName, 6> FlagNames{{
+    {"lanServer", TCPIPPARAM::LanServerBit},
+    {"lanDhcp", TCPIPPARAM::LanDhcpBit},
+    {"btMaster", TCPIPPARAM::BtMasterBit},
+    {"wifiServer", TCPIPPARAM::WiFiServerBit},
+    {"wifiDhcp", TCPIPPARAM::WiFiDhcpBit},
+    {"apMode", TCPIPPARAM::ApModeBit},
+}};
+
+QString HexWord(uint16_t v) { return QStringLiteral("0x") + Hex4(v); }
+QString HexByte(uint8_t v) { return QStringLiteral("0x") + Hex2(v); }
+QString UartRaw(const UartParam& u) { return Hex2(u.Byte0) + QLatin1Char(' ') + Hex2(u.Byte1); }
+
+// Reads one JSON object with a dotted path for the messages; the first fault sticks
+// and every later read is a no-op, so the caller checks once at the end.
+class Reader {
+public:
+    Reader(QString& error) : m_error(error) {}
+
+    bool Failed() const { return !m_error.isEmpty(); }
+    void Fail(const QString& path, const QString& text)
+    {
+        if (m_error.isEmpty())
+            m_error = path + QStringLiteral(": ") + text;
+    }
+
+    // The object at key (required), after checking that it holds only the given keys.
+    QJsonObject Object(const QJsonObject& parent, const QString& path, const QString& key, const QStringList& allowed,
+                       bool required = true)
+    {
+        const QString at = Join(path, key);
+        if (Failed())
+            return {};
+        if (!parent.contains(key)) {
+            if (required)
+                Fail(at, QStringLiteral("missing"));
+            return {};
+        }
+        if (!parent.value(key).isObject()) {
+            Fail(at, QStringLiteral("must be an object"));
+            return {};
+        }
+        const QJsonObject o = parent.value(key).toObject();
+        OnlyKnown(o, at, allowed);
+        return o;
+    }
+    void OnlyKnown(const QJsonObject& o, const QString& path, const QStringList& allowed)
+    {
+        for (auto it = o.begin(); it != o.end() && !Failed(); ++it)
+            if (!allowed.contains(it.key()))
+                Fail(Join(path, it.key()), QStringLiteral("unknown field"));
+    }
+    QJsonValue Value(const QJsonObject& o, const QString& path, const QString& key)
+    {
+        if (Failed())
+            return {};
+        if (!o.contains(key)) {
+            Fail(Join(path, key), QStringLiteral("missing"));
+            return {};
+        }
+        return o.value(key);
+    }
+    QString String(const QJsonObject& o, const QString& path, const QString& key)
+    {
+        const QJsonValue v = Value(o, path, key);
+        if (!Failed() && !v.isString())
+            Fail(Join(path, key), QStringLiteral("must be a text"));
+        return v.toString();
+    }
+    bool Bool(const QJsonObject& o, const QString& path, const QString& key)
+    {
+        const QJsonValue v = Value(o, path, key);
+        if (!Failed() && !v.isBool())
+            Fail(Join(path, key), QStringLiteral("must be true or false"));
+        return v.toBool();
+    }
+    int Int(const QJsonObject& o, const QString& path, const QString& key, int low, int high)
+    {
+        const QJsonValue v = Value(o, path, key);
+        if (Failed())
+            return 0;
+        const double d = v.toDouble(-1e300);
+        if (!v.isDouble() || d != double(qint64(d)) || d < low || d > high) {
+            Fail(Join(path, key), QStringLiteral("must be a whole number from %1 to %2").arg(low).arg(high));
+            return 0;
+        }
+        return int(d);
+    }
+    // A hex number ("0x0003") of at most maxValue.
+    unsigned HexNumber(const QJsonObject& o, const QString& path, const QString& key, unsigned maxValue)
+    {
+        const QString text = String(o, path, key);
+        if (Failed())
+            return 0;
+        bool ok = false;
+        const unsigned v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toUInt(&ok, 16) : 0;
+        if (!ok || v > maxValue)
+            Fail(Join(path, key), QStringLiteral("must be a hex number 0x0 to 0x%1").arg(maxValue, 0, 16));
+        return v;
+    }
+    uint32_t Address(const QJsonObject& o, const QString& path, const QString& key)
+    {
+        const QString text = String(o, path, key);
+        if (Failed())
+            return 0;
+        const QStringList parts = text.split(QLatin1Char('.'));
+        Octets4 octets{};
+        bool good = parts.size() == 4;
+        for (int k = 0; good && k < 4; ++k) {
+            bool ok = false;
+            const unsigned v = parts[k].toUInt(&ok, 10);
+            good = ok && v <= 255 && !parts[k].isEmpty() && parts[k].size() <= 3;
+            octets[size_t(k)] = uint8_t(v);
+        }
+        if (!good) {
+            Fail(Join(path, key), QStringLiteral("must be a dotted address such as 192.168.1.10"));
+            return 0;
+        }
+        return AddressFromOctets(octets);
+    }
+    // Bytes written as two-digit hex separated by sep ("11-22-33-44-55-66", "25 00").
+    QByteArray HexBytes(const QJsonObject& o, const QString& path, const QString& key, int count, QChar sep,
+                        const QString& example)
+    {
+        const QString text = String(o, path, key);
+        if (Failed())
+            return {};
+        const QStringList parts = text.split(sep);
+        QByteArray bytes;
+        for (const QString& part : parts) {
+            bool ok = false;
+            const unsigned v = part.toUInt(&ok, 16);
+            if (!ok || part.size() != 2)
+                break;
+            bytes.append(char(v));
+        }
+        if (parts.size() != count || bytes.size() != count) {
+            Fail(Join(path, key), QStringLiteral("must be %1 hex bytes such as %2").arg(count).arg(example));
+            return {};
+        }
+        return bytes;
+    }
+    // A station text: code page 932 and the board's byte limit.
+    QString StationText(const QJsonObject& o, const QString& path, const QString& key, int limit)
+    {
+        const QString text = String(o, path, key);
+        if (Failed())
+            return {};
+        const std::optional<QByteArray> bytes = EncodeAnsiText(text);
+        if (!bytes)
+            Fail(Join(path, key), QStringLiteral("has characters code page 932 (Shift_JIS) cannot hold"));
+        else if (bytes->size() > limit)
+            Fail(Join(path, key), QStringLiteral("is %1 bytes in code page 932; the board keeps at most %2")
+                                      .arg(bytes->size())
+                                      .arg(limit));
+        return text;
+    }
+
+    static QString Join(const QString& path, const QString& key)
+    {
+        return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+    }
+
+private:
+    QString& m_error;
+};
+
+// Every compared field as (name, text); the access point is the board's own and not
+// written, the password is compared separately.
+QList<std::pair<QString, QString>> Fields(const BoardConfig& c)
+{
+    QList<std::pair<QString, QString>> f;
+    f.append({QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord))});
+    f.append({QStringLiteral("modeWord"), HexWord(c.ModeWord)});
+    f.append({QStringLiteral("uart.raw"), UartRaw(c.Uart)});
+    f.append({QStringLiteral("station.ssid"), QLatin1Char('"') + c.StationSsid + QLatin1Char('"')});
+    const TCPIPPARAM& t = c.TcpIp;
+    f.append({QStringLiteral("tcpip.flagsRaw"), HexByte(t.ModeFlags)});
+    f.append({QStringLiteral("tcpip.subnetMask"), DottedAddress(t.SubnetMask)});
+    f.append({QStringLiteral("tcpip.boardPort"), QString::number(t.BoardPort)});
+    f.append({QStringLiteral("tcpip.boardIp"), DottedAddress(t.BoardIP)});
+    f.append({QStringLiteral("tcpip.serverPort"), QString::number(t.ServerPort)});
+    f.append({QStringLiteral("tcpip.serverIp"), DottedAddress(t.ServerIP)});
+    f.append({QStringLiteral("tcpip.gateway"), DottedAddress(t.Gateway)});
+    f.append({QStringLiteral("tcpip.dns"), DottedAddress(t.DNSServer)});
+    f.append({QStringLiteral("bluetooth.targetMac"), MacText(c.BtMac.data())});
+    return f;
+}
+
+}  // namespace
+
+QString InterfaceName(int mode)
+{
+    if (mode >= 0 && mode < int(InterfaceNames.size()))
+        return QLatin1String(InterfaceNames[size_t(mode)]);
+    return QStringLiteral("mode%1").arg(mode);
+}
+
+QJsonObject ConfigToJson(const BoardConfig& c, bool withSecrets)
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), QLatin1String(ConfigFormatName));
+    root.insert(QStringLiteral("version"), ConfigFormatVersion);
+    root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord)));
+    root.insert(QStringLiteral("modeWord"), HexWord(c.ModeWord));
+
+    QJsonObject uart;
+    uart.insert(QStringLiteral("raw"), UartRaw(c.Uart));
+    uart.insert(QStringLiteral("speedCode"), c.Uart.SpeedCode());
+    uart.insert(QStringLiteral("parityCode"), c.Uart.ParityCode());
+    uart.insert(QStringLiteral("firstSpeedCode"), c.Uart.FirstSpeedCode());
+    root.insert(QStringLiteral("uart"), uart);
+
+    QJsonObject station;
+    station.insert(QStringLiteral("ssid"), c.StationSsid);
+    if (withSecrets)
+        station.insert(QStringLiteral("password"), c.StationPassword);
+    root.insert(QStringLiteral("station"), station);
+
+    const TCPIPPARAM& t = c.TcpIp;
+    QJsonObject tcpip;
+    tcpip.insert(QStringLiteral("flagsRaw"), HexByte(t.ModeFlags));
+    QJsonObject flags;
+    for (const FlagName& f : FlagNames)
+        flags.insert(QLatin1String(f.name), bool(t.ModeFlags & f.bit));
+    tcpip.insert(QStringLiteral("flags"), flags);
+    tcpip.insert(QStringLiteral("subnetMask"), DottedAddress(t.SubnetMask));
+    tcpip.insert(QStringLiteral("boardPort"), t.BoardPort);
+    tcpip.insert(QStringLiteral("boardIp"), DottedAddress(t.BoardIP));
+    tcpip.insert(QStringLiteral("serverPort"), t.ServerPort);
+    tcpip.insert(QStringLiteral("serverIp"), DottedAddress(t.ServerIP));
+    tcpip.insert(QStringLiteral("gateway"), DottedAddress(t.Gateway));
+    tcpip.insert(QStringLiteral("dns"), DottedAddress(t.DNSServer));
+    root.insert(QStringLiteral("tcpip"), tcpip);
+
+    QJsonObject ap;
+    // The record keeps the name as the log shows it ("AP  : name").
+    QString apName = c.Ap.APName;
+    if (apName.startsWith(QLatin1String("AP  : ")))
+        apName = apName.mid(6);
+    ap.insert(QStringLiteral("name"), apName);
+    ap.insert(QStringLiteral("port"), c.Ap.APPort);
+    ap.insert(QStringLiteral("address"), DottedAddress(c.Ap.APAddress));
+    root.insert(QStringLiteral("accessPoint"), ap);
+
+    QJsonObject bt;
+    bt.insert(QStringLiteral("targetMac"), MacText(c.BtMac.data()));
+    root.insert(QStringLiteral("bluetooth"), bt);
+    return root;
+}
+
+ConfigFileResult ConfigFromJson(const QByteArray& document)
+{
+    ConfigFileResult result;
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(document, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        result.Error = QStringLiteral("not a JSON document (%1 at offset %2)")
+                           .arg(parseError.errorString())
+                           .arg(parseError.offset);
+        return result;
+    }
+    if (!doc.isObject()) {
+        result.Error = QStringLiteral("not a JSON object");
+        return result;
+    }
+    const QJsonObject root = doc.object();
+    Reader r(result.Error);
+    r.OnlyKnown(root, QString(),
+                {"format", "version", "interface", "modeWord", "uart", "station", "tcpip", "accessPoint", "bluetooth"});
+    if (r.String(root, QString(), QStringLiteral("format")) != QLatin1String(ConfigFormatName))
+        r.Fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(ConfigFormatName)));
+    r.Int(root, QString(), QStringLiteral("version"), ConfigFormatVersion, ConfigFormatVersion);
+
+    ConfigFile file;
+    BoardConfig& c = file.Config;
+    const unsigned word = r.HexNumber(root, QString(), QStringLiteral("modeWord"), 0xFFFF);
+    const QString iface = r.String(root, QString(), QStringLiteral("interface"));
+    int mode = -1;
+    for (size_t k = 0; k < InterfaceNames.size(); ++k)
+        if (iface == QLatin1String(InterfaceNames[k]))
+            mode = int(k);
+    if (mode < 0)
+        r.Fail(QStringLiteral("interface"), QStringLiteral("must be one of usb, bluetooth, wifi, lan"));
+    else if (mode == IfBle)
+        r.Fail(QStringLiteral("interface"),
+               QStringLiteral("ble cannot be written: the save writes the Bluetooth interface as \"bluetooth\" (SPP)"));
+    c.ModeWord = SYS_DOUSA_PARAM((word & ~0x07u) | unsigned(std::max(mode, 0)));
+
+    const QJsonObject uart = r.Object(root, QString(), QStringLiteral("uart"),
+                                      {"raw", "speedCode", "parityCode", "firstSpeedCode"});
+    const QByteArray raw = r.HexBytes(uart, QStringLiteral("uart"), QStringLiteral("raw"), 2, QLatin1Char(' '),
+                                      QStringLiteral("\"25 00\""));
+    if (!r.Failed()) {
+        c.Uart.Byte0 = uint8_t(raw[0]);
+        c.Uart.Byte1 = uint8_t(raw[1]);
+    }
+    c.Uart.SetSpeedCode(r.Int(uart, QStringLiteral("uart"), QStringLiteral("speedCode"), 0, 15));
+    c.Uart.SetParityCode(r.Int(uart, QStringLiteral("uart"), QStringLiteral("parityCode"), 0, 3));
+    c.Uart.SetFirstSpeedCode(r.Int(uart, QStringLiteral("uart"), QStringLiteral("firstSpeedCode"), 0, 15));
+
+    const QJsonObject station = r.Object(root, QString(), QStringLiteral("station"), {"ssid", "password"});
+    c.StationSsid = r.StationText(station, QStringLiteral("station"), QStringLiteral("ssid"), MaxSsidBytes);
+    if (!r.Failed() && station.contains(QStringLiteral("password"))) {
+        file.HasPassword = true;
+        c.StationPassword = r.StationText(station, QStringLiteral("station"), QStringLiteral("password"), MaxPasswordBytes);
+    }
+
+    const QString tp = QStringLiteral("tcpip");
+    const QJsonObject tcpip = r.Object(root, QString(), tp,
+                                       {"flagsRaw", "flags", "subnetMask", "boardPort", "boardIp", "serverPort",
+                                        "serverIp", "gateway", "dns"});
+    TCPIPPARAM& t = c.TcpIp;
+    t.ModeFlags = uint8_t(r.HexNumber(tcpip, tp, QStringLiteral("flagsRaw"), 0xFF));
+    QStringList flagKeys;
+    for (const FlagName& f : FlagNames)
+        flagKeys << QLatin1String(f.name);
+    const QJsonObject flags = r.Object(tcpip, tp, QStringLiteral("flags"), flagKeys);
+    for (const FlagName& f : FlagNames) {
+        const bool on = r.Bool(flags, QStringLiteral("tcpip.flags"), QLatin1String(f.name));
+        t.ModeFlags = uint8_t(on ? (t.ModeFlags | f.bit) : (t.ModeFlags & ~f.bit));
+    }
+    t.SubnetMask = r.Address(tcpip, tp, QStringLiteral("subnetMask"));
+    t.BoardPort = uint16_t(r.Int(tcpip, tp, QStringLiteral("boardPort"), 0, 65535));
+    t.BoardIP = r.Address(tcpip, tp, QStringLiteral("boardIp"));
+    t.ServerPort = uint16_t(r.Int(tcpip, tp, QStringLiteral("serverPort"), 0, 65535));
+    t.ServerIP = r.Address(tcpip, tp, QStringLiteral("serverIp"));
+    t.Gateway = r.Address(tcpip, tp, QStringLiteral("gateway"));
+    t.DNSServer = r.Address(tcpip, tp, QStringLiteral("dns"));
+
+    // The board's own access point: reported by read-config, never written. Checked
+    // for shape only, so a hand-edited value is not silently taken for a setting.
+    const QJsonObject ap = r.Object(root, QString(), QStringLiteral("accessPoint"), {"name", "port", "address"}, false);
+    Q_UNUSED(ap);
+
+    const QJsonObject bt = r.Object(root, QString(), QStringLiteral("bluetooth"), {"targetMac"});
+    const QByteArray mac = r.HexBytes(bt, QStringLiteral("bluetooth"), QStringLiteral("targetMac"), 6, QLatin1Char('-'),
+                                      QStringLiteral("\"11-22-33-44-55-66\""));
+    for (int k = 0; k < mac.size() && k < 6; ++k)
+        c.BtMac[size_t(k)] = uint8_t(mac[k]);
+
+    if (!r.Failed())
+        result.File = file;
+    return result;
+}
+
+QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target)
+{
+    QStringList lines;
+    const auto a = Fields(board);
+    const auto b = Fields(target);
+    for (int k = 0; k < a.size(); ++k)
+        if (a[k].second != b[k].second)
+            lines << QStringLiteral("%1: %2 -> %3").arg(a[k].first, a[k].second, b[k].second);
+    if (board.StationPassword != target.StationPassword)
+        lines << QStringLiteral("station.password: changes (not shown)");
+    return lines;
+}

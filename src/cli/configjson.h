@@ -1,0 +1,43 @@
+#pragma once
+// The board configuration as a JSON document ("quenbo-board-config", version 1), the
+// file format of read-config, diff and write-config (docs/config-format.md).
+//
+// Every field the board keeps travels, including the bits no named field owns: the
+// mode word and the UART bytes are written whole ("modeWord", "uart.raw",
+// "tcpip.flagsRaw") and the named fields on top of them decide their own bits, so an
+// edited name wins and a file read from a board writes back exactly what it held.
+#include "board/boardconfig.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+inline constexpr char ConfigFormatName[] = "quenbo-board-config";
+inline constexpr int ConfigFormatVersion = 1;
+
+// The document for a configuration; the station password only with withSecrets.
+QJsonObject ConfigToJson(const BoardConfig& config, bool withSecrets);
+
+struct ConfigFile {
+    BoardConfig Config;
+    bool HasPassword = false;  // without one the board keeps its current password
+};
+
+struct ConfigFileResult {
+    std::optional<ConfigFile> File;
+    QString Error;  // one line naming the field, when there is no file
+};
+
+// Reads and checks the whole document: format and version, unknown fields, types,
+// ranges, addresses, MACs, and station texts that code page 932 cannot hold or that
+// exceed the board's limits. Nothing is half-accepted: the first fault is the error.
+ConfigFileResult ConfigFromJson(const QByteArray& document);
+
+// Field by field, what writing `target` over `board` changes: "tcpip.boardPort: 10777 -> 10778".
+// The password is compared but never shown.
+QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target);
+
+// Names of the interface values ("usb", "bluetooth", "ble", "wifi", "lan").
+QString InterfaceName(int mode);

@@ -1,0 +1,4 @@
+#include "cli/portaccess.h"
+
+// Windows grants serial ports to every user; a port in use shows when it is opened.
+QString PortAccessHint(const QString&) { return QString(); }

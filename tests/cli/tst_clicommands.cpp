@@ -1,0 +1,550 @@
+// quenbo-cli as installers and scripts run it, against quenbo-sim on a pseudo-terminal
+// or TCP: the info lines, the backup → restore round trip, the diff's exit codes, the
+// check of a bad file before anything is sent, the password kept out of output
+// unless asked for, read-only commands that never write, and a missing board.
+#include "board/boardcommands.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+QString SimPath() { return qEnvironmentVariable("QUENBO_SIM"); }
+QString CliPath() { return qEnvironmentVariable("QUENBO_CLI"); }
+
+// One simulated board, started with --verbose so its trace lists every request.
+struct Sim {
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString ready;
+    QString link;   // the pty link path ("" over TCP)
+    quint16 tcp = 0;
+    QByteArray trace;
+
+    ~Sim()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(2000);
+        }
+    }
+    // The connection options for quenbo-cli.
+    QStringList Connection() const
+    {
+        return link.isEmpty() ? QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(tcp)} : QStringList{"--port", link};
+    }
+    // Ends the simulator and returns the requests it received: the bytes of each frame.
+    QList<QByteArray> Finish()
+    {
+        process->terminate();
+        process->waitForFinished(3000);
+        trace += process->readAllStandardError();
+        QList<QByteArray> frames;
+        for (const QByteArray& line : trace.split('\n')) {
+            const int rx = int(line.indexOf("] RX "));
+            if (rx < 0)
+                continue;
+            // Password texts appear as "<n bytes hidden>": the bytes before them are enough.
+            QByteArray hex = line.mid(line.indexOf(": ", rx) + 2);
+            hex = hex.left(hex.indexOf('<') < 0 ? hex.size() : hex.indexOf('<'));
+            frames << QByteArray::fromHex(hex.replace(' ', ""));
+        }
+        return frames;
+    }
+};
+
+// "tcp" or "pty"; extra simulator options after the transport.
+std::unique_ptr<Sim> StartSim(const QString& transport, const QString& dir, const QStringList& extra = {})
+{
+    auto sim = std::make_unique<Sim>();
+    QStringList args{"--verbose", "--restart-silence", "300"};
+    if (transport == QLatin1String("pty")) {
+        sim->link = dir + QStringLiteral("/tty-kb05");
+        args << "--pty" << sim->link;
+    } else {
+        args << "--tcp-listen" << "0";
+    }
+    sim->process->start(SimPath(), args + extra);
+    if (!sim->process->waitForStarted(3000))
+        return nullptr;
+    while (!sim->process->canReadLine())
+        if (!sim->process->waitForReadyRead(3000))
+            return nullptr;
+    sim->ready = QString::fromLocal8Bit(sim->process->readLine()).trimmed();
+    for (const QString& part : sim->ready.split(QLatin1Char(' ')))
+        if (part.startsWith(QLatin1String("tcp=")))
+            sim->tcp = quint16(part.section(QLatin1Char(':'), -1).toUInt());
+    return sim;
+}
+
+struct CliRun {
+    int exit = -1;
+    QString out;
+    QString err;
+};
+
+CliRun RunCli(const QStringList& args, int ms = 30000)
+{
+    QProcess p;
+    p.start(CliPath(), args);
+    CliRun r;
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("did not finish");
+        return r;
+    }
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The write requests among the frames: board commands that change the board.
+QList<QByteArray> Writes(const QList<QByteArray>& frames)
+{
+    QList<QByteArray> writes;
+    for (const QByteArray& f : frames) {
+        if (f.size() < 5 || uint8_t(f[2]) != BOARD_CMD)
+            continue;
+        const uint8_t sub = uint8_t(f[4]);
+        if (sub == SET_MODE_CMD || sub == SET_PARAM_CMD || sub == EEPROM_INIT_CMD || sub == RESTART_CMD
+            || sub == SYSTEM_MODE_CMD)
+            writes << f;
+    }
+    return writes;
+}
+
+bool HasWrite(const QList<QByteArray>& frames, uint8_t sub, int item = -1)
+{
+    for (const QByteArray& f : Writes(frames))
+        if (uint8_t(f[4]) == sub && (item < 0 || (f.size() > 5 && uint8_t(f[5]) == item)))
+            return true;
+    return false;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteJson(const QString& path, const QJsonObject& o)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(o).toJson());
+}
+
+// Sets "a.b.c" in a document to value (a JSON text), or removes it for "-".
+QJsonObject Edited(QJsonObject o, const QStringList& path, const QByteArray& value)
+{
+    const QString key = path.first();
+    if (path.size() > 1) {
+        o.insert(key, Edited(o.value(key).toObject(), path.mid(1), value));
+        return o;
+    }
+    if (value == "-")
+        o.remove(key);
+    else
+        o.insert(key, QJsonDocument::fromJson("[" + value + "]").array().first());
+    return o;
+}
+
+const QString StationPassword = QStringLiteral("kb05-secret");  // the simulator's factory password
+
+}  // namespace
+
+class TestCliCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void usageErrors_data();
+    void usageErrors();
+    void infoLines_data();
+    void infoLines();
+    void readOnlyCommandsSendNoWrite_data();
+    void readOnlyCommandsSendNoWrite();
+    void roundTripLeavesBoardIdentical_data();
+    void roundTripLeavesBoardIdentical();
+    void diffShowsAndWriteApplies();
+    void badFilesRejectedWithNothingSent_data();
+    void badFilesRejectedWithNothingSent();
+    void passwordOnlyWithSecrets();
+    void noBoardIsExitThree_data();
+    void noBoardIsExitThree();
+    void maintenanceCommands();
+
+private:
+    QByteArray m_factoryFile;  // read-config --with-secrets of a factory-fresh board
+    QString WriteFactoryFile(const QTemporaryDir& dir, const QStringList& path = {}, const QByteArray& value = {});
+};
+
+QString TestCliCommands::WriteFactoryFile(const QTemporaryDir& dir, const QStringList& path, const QByteArray& value)
+{
+    const QString file = dir.filePath(QStringLiteral("board.json"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QJsonObject o = QJsonDocument::fromJson(m_factoryFile).object();
+    if (path == QStringList{QString()})
+        f.write(value);  // the whole text
+    else
+        f.write(QJsonDocument(path.isEmpty() ? o : Edited(o, path, value)).toJson());
+    return file;
+}
+
+void TestCliCommands::initTestCase()
+{
+    if (SimPath().isEmpty() || CliPath().isEmpty())
+        QSKIP("QUENBO_SIM / QUENBO_CLI are not set (run through ctest)");
+    QUENBO_REQUIRE_PTY();
+    QTemporaryDir dir;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    const CliRun r = RunCli(QStringList{"read-config", "--with-secrets"} + sim->Connection());
+    QCOMPARE(r.exit, 0);
+    m_factoryFile = r.out.toUtf8();
+}
+
+void TestCliCommands::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no command") << QStringList{} << "no command";
+    QTest::newRow("unknown command") << QStringList{"flash", "--port", "x"} << "unknown command";
+    QTest::newRow("no transport") << QStringList{"info"} << "--port";
+    QTest::newRow("two transports") << QStringList{"info", "--port", "x", "--tcp", "h:1"} << "exactly one";
+    QTest::newRow("bad speed") << QStringList{"info", "--port", "x", "--speed", "12345"} << "--speed";
+    QTest::newRow("bad id") << QStringList{"info", "--port", "x", "--id", "256"} << "--id";
+    QTest::newRow("diff without file") << QStringList{"diff", "--port", "x"} << "usage";
+    QTest::newRow("unknown option") << QStringList{"info", "--port", "x", "--fast"} << "unknown option";
+    QTest::newRow("bad system mode") << QStringList{"system-mode", "warp", "--port", "x"} << "system-mode";
+    QTest::newRow("bad mode word") << QStringList{"mode", "set", "0x10000", "--port", "x"} << "mode set";
+}
+
+void TestCliCommands::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const CliRun r = RunCli(args);
+    QCOMPARE(r.exit, 2);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err.count(QLatin1Char('\n')), 1);  // one line
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+
+    const CliRun help = RunCli({"--help"});
+    QCOMPARE(help.exit, 0);
+    QVERIFY(help.out.contains(QLatin1String("3 no board answered")));
+}
+
+void TestCliCommands::infoLines_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::newRow("pty") << "pty";
+    QTest::newRow("tcp") << "tcp";
+}
+
+void TestCliCommands::infoLines()
+{
+    QFETCH(QString, transport);
+    QTemporaryDir dir;
+    auto sim = StartSim(transport, dir.path(), {"--id", "7"});
+    QVERIFY(sim);
+    const CliRun r = RunCli(QStringList{"info", "--id", "7"} + sim->Connection());
+    QVERIFY2(r.exit == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const char* expected : {"Version: 1.0.3", "Model  : ZN-KB05", "ID  : 5634", "STA : 24-0A-C4-12-34-56",
+                                 "AP  : 24-0A-C4-12-34-57", "BT  : 24-0A-C4-12-34-58", "LAN : 24-0A-C4-12-34-59",
+                                 "ESP32_CPUFrequency : 240MHz", "Mode word: 0x0000", "Interface: usb"})
+        QVERIFY2(lines.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral("\n") + r.out));
+
+    const CliRun json = RunCli(QStringList{"info", "--json", "--id", "7"} + sim->Connection());
+    QCOMPARE(json.exit, 0);
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(o.value("romVersion").toString(), QStringLiteral("1.0.3"));
+    QCOMPARE(o.value("mac").toObject().value("ethernet").toString(), QStringLiteral("24-0A-C4-12-34-59"));
+    QCOMPARE(o.value("interface").toString(), QStringLiteral("usb"));
+    // Every frame went to board 7.
+    for (const QByteArray& f : sim->Finish())
+        QCOMPARE(int(uint8_t(f[1])), 7);
+}
+
+void TestCliCommands::readOnlyCommandsSendNoWrite_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("info") << QStringList{"info"};
+    QTest::newRow("read-config") << QStringList{"read-config", "--with-secrets"};
+    QTest::newRow("mode get") << QStringList{"mode", "get"};
+    QTest::newRow("diff") << QStringList{"diff", "FILE"};
+    QTest::newRow("write-config --dry-run") << QStringList{"write-config", "FILE", "--dry-run"};
+}
+
+void TestCliCommands::readOnlyCommandsSendNoWrite()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    // A file that differs from the board, so the diff has something to show.
+    const QString file = WriteFactoryFile(dir, {"uart", "speedCode"}, "4");
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    args.replaceInStrings(QStringLiteral("FILE"), file);
+    const CliRun r = RunCli(args + sim->Connection());
+    QVERIFY2(r.exit == 0 || (args.first() == QLatin1String("diff") && r.exit == 1), qPrintable(r.err));
+    const QList<QByteArray> frames = sim->Finish();
+    QVERIFY(frames.size() >= 1);
+    QVERIFY2(Writes(frames).isEmpty(), Writes(frames).value(0).toHex(' ').constData());
+}
+
+void TestCliCommands::roundTripLeavesBoardIdentical_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QString>("interface");
+    QTest::newRow("pty usb") << "pty" << "usb";
+    QTest::newRow("tcp wifi") << "tcp" << "wifi";
+    QTest::newRow("pty lan") << "pty" << "lan";
+}
+
+void TestCliCommands::roundTripLeavesBoardIdentical()
+{
+    // read-config → write-config changes nothing on the board, though the whole save
+    // runs (the writes of the interface, the mode word and the restart are all sent).
+    QFETCH(QString, transport);
+    QFETCH(QString, interface);
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state.json"));
+    auto sim = StartSim(transport, dir.path(), {"--state", state});
+    QVERIFY(sim);
+    if (interface != QLatin1String("usb")) {
+        // Bring the board into the interface first (a file edited and written).
+        const QString setup = dir.filePath(QStringLiteral("setup.json"));
+        QCOMPARE(RunCli(QStringList{"read-config", "-o", setup} + sim->Connection()).exit, 0);
+        WriteJson(setup, Edited(QJsonDocument::fromJson(ReadAll(setup)).object(), {"interface"},
+                                QByteArray("\"") + interface.toLatin1() + "\""));
+        const CliRun w = RunCli(QStringList{"write-config", setup} + sim->Connection());
+        QVERIFY2(w.exit == 0, qPrintable(w.err));
+    }
+    const QString file = dir.filePath(QStringLiteral("backup.json"));
+    const CliRun read = RunCli(QStringList{"read-config", "-o", file} + sim->Connection());
+    QVERIFY2(read.exit == 0, qPrintable(read.err));
+    QCOMPARE(QJsonDocument::fromJson(ReadAll(file)).object().value("interface").toString(), interface);
+    sim->Finish();
+    const QByteArray stateBefore = ReadAll(state);
+    QVERIFY(stateBefore.contains(StationPassword.toUtf8()));
+
+    sim = StartSim(transport, dir.path(), {"--state", state});
+    QVERIFY(sim);
+    const CliRun write = RunCli(QStringList{"write-config", file} + sim->Connection());
+    QVERIFY2(write.exit == 0, qPrintable(write.err));
+    QVERIFY(write.out.contains(QLatin1String("no differences")));
+    QVERIFY2(write.err.contains(QLatin1String("confirmed")), qPrintable(write.err));
+    const QList<QByteArray> frames = sim->Finish();
+    QVERIFY(HasWrite(frames, SET_MODE_CMD));
+    QVERIFY(HasWrite(frames, RESTART_CMD));
+    QVERIFY(HasWrite(frames, SET_PARAM_CMD, interface == QLatin1String("usb") ? PARAM_UART : PARAM_TCPIP));
+    if (interface == QLatin1String("wifi"))  // the file had no password: the board's own went back
+        QVERIFY(HasWrite(frames, SET_PARAM_CMD, PARAM_PASSWORD));
+    QCOMPARE(ReadAll(state), stateBefore);
+}
+
+void TestCliCommands::diffShowsAndWriteApplies()
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state.json"));
+    auto sim = StartSim(QStringLiteral("pty"), dir.path(), {"--state", state});
+    QVERIFY(sim);
+    const QStringList c = sim->Connection();
+    const QString file = dir.filePath(QStringLiteral("board.json"));
+    QCOMPARE(RunCli(QStringList{"read-config", "-o", file} + c).exit, 0);
+    CliRun diff = RunCli(QStringList{"diff", file} + c);
+    QCOMPARE(diff.exit, 0);
+    QCOMPARE(diff.out.trimmed(), QStringLiteral("no differences"));
+
+    // LAN with another board port and a reserved mode-word bit.
+    QJsonObject o = QJsonDocument::fromJson(ReadAll(file)).object();
+    o = Edited(o, {"interface"}, "\"lan\"");
+    o = Edited(o, {"modeWord"}, "\"0x8000\"");
+    o = Edited(o, {"tcpip", "boardPort"}, "4001");
+    o = Edited(o, {"tcpip", "flags", "lanDhcp"}, "true");
+    o = Edited(o, {"uart", "speedCode"}, "3");  // not part of a LAN save
+    WriteJson(file, o);
+    diff = RunCli(QStringList{"diff", file} + c);
+    QCOMPARE(diff.exit, 1);
+    const QStringList lines = diff.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(QLatin1String("interface: usb -> lan")), qPrintable(diff.out));
+    QVERIFY(lines.contains(QLatin1String("modeWord: 0x0000 -> 0x8004")));
+    QVERIFY(lines.contains(QLatin1String("tcpip.boardPort: 3335 -> 4001")));
+    QVERIFY(lines.contains(QLatin1String("tcpip.flagsRaw: 0x00 -> 0x02")));
+    QVERIFY(lines.contains(QLatin1String("not written with interface lan: uart.raw: 05 00 -> 03 00")));
+
+    const CliRun dry = RunCli(QStringList{"write-config", file, "--dry-run"} + c);
+    QCOMPARE(dry.exit, 0);
+    QCOMPARE(RunCli(QStringList{"diff", file} + c).exit, 1);  // still different
+
+    const CliRun write = RunCli(QStringList{"write-config", file} + c);
+    QVERIFY2(write.exit == 0, qPrintable(write.err));
+    diff = RunCli(QStringList{"diff", file} + c);
+    QCOMPARE(diff.exit, 0);
+    sim->Finish();
+    const QJsonObject stored = QJsonDocument::fromJson(ReadAll(state)).object().value("stored").toObject();
+    QCOMPARE(stored.value("modeWord").toString(), QStringLiteral("0x8004"));
+    QCOMPARE(stored.value("tcpip").toObject().value("boardPort").toInt(), 4001);
+}
+
+void TestCliCommands::badFilesRejectedWithNothingSent_data()
+{
+    QTest::addColumn<QString>("path");     // dotted field, "" for the whole text
+    QTest::addColumn<QByteArray>("value"); // JSON text, "-" removes the field
+    QTest::addColumn<QString>("message");  // what the error line names
+    QTest::newRow("not JSON") << "" << QByteArray("{ nope") << "not a JSON document";
+    QTest::newRow("other format") << "format" << QByteArray("\"something-else\"") << "format";
+    QTest::newRow("newer version") << "version" << QByteArray("2") << "version";
+    QTest::newRow("unknown field") << "colour" << QByteArray("\"blue\"") << "colour: unknown field";
+    QTest::newRow("unknown nested field") << "tcpip.mtu" << QByteArray("1500") << "tcpip.mtu: unknown field";
+    QTest::newRow("missing field") << "tcpip.gateway" << QByteArray("-") << "tcpip.gateway: missing";
+    QTest::newRow("port too large") << "tcpip.boardPort" << QByteArray("65536") << "tcpip.boardPort";
+    QTest::newRow("port not whole") << "tcpip.serverPort" << QByteArray("80.5") << "tcpip.serverPort";
+    QTest::newRow("port as text") << "tcpip.serverPort" << QByteArray("\"80\"") << "tcpip.serverPort";
+    QTest::newRow("bad address") << "tcpip.boardIp" << QByteArray("\"192.168.1.300\"") << "tcpip.boardIp";
+    QTest::newRow("short address") << "tcpip.dns" << QByteArray("\"8.8.8\"") << "tcpip.dns";
+    QTest::newRow("bad MAC") << "bluetooth.targetMac" << QByteArray("\"11-22-33-44-55\"") << "bluetooth.targetMac";
+    QTest::newRow("speed code") << "uart.speedCode" << QByteArray("16") << "uart.speedCode";
+    QTest::newRow("uart raw") << "uart.raw" << QByteArray("\"0500\"") << "uart.raw";
+    QTest::newRow("mode word") << "modeWord" << QByteArray("\"0x10000\"") << "modeWord";
+    QTest::newRow("flag not boolean") << "tcpip.flags.lanDhcp" << QByteArray("1") << "tcpip.flags.lanDhcp";
+    QTest::newRow("unknown interface") << "interface" << QByteArray("\"serial\"") << "interface";
+    QTest::newRow("ble cannot be written") << "interface" << QByteArray("\"ble\"") << "interface: ble";
+    QTest::newRow("SSID 33 bytes") << "station.ssid" << QByteArray("\"" + QByteArray(33, 'a') + "\"") << "station.ssid";
+    QTest::newRow("SSID 17 kanji = 34 bytes") << "station.ssid"
+                                             << QString(QStringLiteral("\"") + QString(17, QChar(0x6F22)) + "\"").toUtf8()
+                                             << "station.ssid";
+    QTest::newRow("SSID outside code page") << "station.ssid" << QByteArray("\"caf\\u00e9 \\ud83d\\ude00\"")
+                                           << "code page 932";
+    QTest::newRow("password 65 bytes") << "station.password" << QByteArray("\"" + QByteArray(65, 'p') + "\"")
+                                       << "station.password";
+}
+
+void TestCliCommands::badFilesRejectedWithNothingSent()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = WriteFactoryFile(dir, path.split(QLatin1Char('.')), value);
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    for (const char* command : {"write-config", "diff"}) {
+        const CliRun r = RunCli(QStringList{command, file} + sim->Connection());
+        QCOMPARE(r.exit, 2);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+    QVERIFY(sim->Finish().isEmpty());  // not a single frame
+}
+
+void TestCliCommands::passwordOnlyWithSecrets()
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state.json"));
+    auto sim = StartSim(QStringLiteral("tcp"), dir.path(), {"--state", state});
+    QVERIFY(sim);
+    const QStringList c = sim->Connection();
+
+    const CliRun plain = RunCli(QStringList{"read-config", "--verbose"} + c);
+    QCOMPARE(plain.exit, 0);
+    QVERIFY(!plain.out.contains(StationPassword));
+    QVERIFY(!plain.err.contains(StationPassword));  // nor in the decoded log
+    QVERIFY(!QJsonDocument::fromJson(plain.out.toUtf8()).object().value("station").toObject().contains("password"));
+
+    // An existing world-readable file becomes the owner's alone.
+    const QString file = dir.filePath(QStringLiteral("secret.json"));
+    QFile existing(file);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QVERIFY(existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                    | QFileDevice::ReadGroup));
+    const CliRun secret = RunCli(QStringList{"read-config", "--with-secrets", "-o", file} + c);
+    QCOMPARE(secret.exit, 0);
+    QVERIFY(secret.out.isEmpty());
+    QVERIFY(secret.err.contains(QLatin1String("owner only")));
+    struct stat st{};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+    QCOMPARE(QJsonDocument::fromJson(ReadAll(file)).object().value("station").toObject().value("password").toString(),
+             StationPassword);
+
+    // A changed password in the file goes to the board; the diff names it, not its value.
+    WriteJson(file, Edited(Edited(QJsonDocument::fromJson(ReadAll(file)).object(), {"station", "password"}, "\"n3w-pass\""),
+                           {"interface"}, "\"wifi\""));
+    const CliRun w = RunCli(QStringList{"write-config", file} + c);
+    QVERIFY2(w.exit == 0, qPrintable(w.err));
+    QVERIFY(w.out.contains(QLatin1String("station.password: changes (not shown)")));
+    QVERIFY(!w.out.contains(QLatin1String("n3w-pass")) && !w.err.contains(QLatin1String("n3w-pass")));
+    sim->Finish();
+    QCOMPARE(QJsonDocument::fromJson(ReadAll(state)).object().value("stored").toObject().value("password").toString(),
+             QStringLiteral("n3w-pass"));
+}
+
+void TestCliCommands::noBoardIsExitThree_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("silent board") << "silent";
+    QTest::newRow("missing port") << "missing";
+    QTest::newRow("nobody listens") << "tcp";
+}
+
+void TestCliCommands::noBoardIsExitThree()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    std::unique_ptr<Sim> sim;
+    QStringList c;
+    if (kind == QLatin1String("silent")) {
+        sim = StartSim(QStringLiteral("pty"), dir.path(), {"--silent"});
+        QVERIFY(sim);
+        c = sim->Connection();
+    } else if (kind == QLatin1String("missing")) {
+        c = QStringList{"--port", dir.filePath(QStringLiteral("no-such-tty"))};
+    } else {
+        c = QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(FreePort())};
+    }
+    // Over TCP the link itself waits its 12 s for the connection: one command there.
+    const QStringList commands = kind == QLatin1String("tcp") ? QStringList{"info"} : QStringList{"info", "read-config"};
+    for (const QString& command : commands) {
+        const CliRun r = RunCli(QStringList{command, "--timeout", "300"} + c);
+        QCOMPARE(r.exit, 3);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(r.err.startsWith(QLatin1String("error: ")));
+        QVERIFY(r.out.isEmpty());
+    }
+}
+
+void TestCliCommands::maintenanceCommands()
+{
+    QTemporaryDir dir;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    const QStringList c = sim->Connection();
+    QCOMPARE(RunCli(QStringList{"mode", "set", "0x0004"} + c).exit, 0);
+    QCOMPARE(RunCli(QStringList{"restart"} + c).exit, 0);
+    QTest::qWait(400);  // the restart silence
+    const CliRun get = RunCli(QStringList{"mode", "get"} + c);
+    QCOMPARE(get.exit, 0);
+    QCOMPARE(get.out.trimmed(), QStringLiteral("0x0004"));
+    QCOMPARE(RunCli(QStringList{"system-mode", "test"} + c).exit, 0);
+    const QList<QByteArray> frames = sim->Finish();
+    QVERIFY(HasWrite(frames, SET_MODE_CMD));
+    QVERIFY(HasWrite(frames, RESTART_CMD));
+    QVERIFY(HasWrite(frames, SYSTEM_MODE_CMD, SYSMODE_TEST));
+}
+
+QTEST_GUILESS_MAIN(TestCliCommands)
+#include "tst_clicommands.moc"

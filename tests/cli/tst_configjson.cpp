@@ -1,0 +1,127 @@
+// The configuration file and the write plan, piece by piece: every field and every
+// carried bit survives a file round trip, the named fields decide their own bits over
+// the raw words, and the plan writes what the interface's save writes, no more.
+#include "cli/clicommands.h"
+#include "cli/configjson.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+BoardConfig Sample()
+{
+    BoardConfig c;
+    c.ModeWord = 0xA5FB;  // WiFi with every other bit set somewhere
+    c.Uart.Byte0 = 0xE5;
+    c.Uart.Byte1 = 0xF3;
+    c.StationSsid = QStringLiteral("漢字-Lab");
+    c.StationPassword = QStringLiteral("pa ss\"word");
+    c.TcpIp.ModeFlags = 0xB9;  // bits 3 and 7 carried
+    c.TcpIp.SubnetMask = 0xFFFFFF00;
+    c.TcpIp.BoardPort = 65535;
+    c.TcpIp.BoardIP = 0xC0A8010A;
+    c.TcpIp.ServerPort = 1;
+    c.TcpIp.ServerIP = 0x0A000001;
+    c.TcpIp.Gateway = 0xC0A80101;
+    c.TcpIp.DNSServer = 0x08080808;
+    c.BtMac = {0x11, 0x22, 0x33, 0xAA, 0xBB, 0xCC};
+    return c;
+}
+
+QByteArray Text(const QJsonObject& o) { return QJsonDocument(o).toJson(); }
+
+}  // namespace
+
+class TestConfigJson : public QObject {
+    Q_OBJECT
+private slots:
+    void everyFieldAndCarriedBitSurvives();
+    void namedFieldsDecideTheirBits();
+    void planWritesOnlyWhatTheInterfaceSaves();
+    void fileWithoutPasswordKeepsTheBoards();
+};
+
+void TestConfigJson::everyFieldAndCarriedBitSurvives()
+{
+    const BoardConfig c = Sample();
+    const ConfigFileResult secret = ConfigFromJson(Text(ConfigToJson(c, true)));
+    QVERIFY2(secret.File, qPrintable(secret.Error));
+    QVERIFY(secret.File->HasPassword);
+    QCOMPARE(ConfigDifferences(c, secret.File->Config), QStringList{});
+
+    const ConfigFileResult plain = ConfigFromJson(Text(ConfigToJson(c, false)));
+    QVERIFY2(plain.File, qPrintable(plain.Error));
+    QVERIFY(!plain.File->HasPassword);
+    QVERIFY(plain.File->Config.StationPassword.isEmpty());
+    QVERIFY(!Text(ConfigToJson(c, false)).contains("word"));
+}
+
+void TestConfigJson::namedFieldsDecideTheirBits()
+{
+    QJsonObject o = ConfigToJson(Sample(), false);
+    o.insert("interface", "usb");
+    o.insert("modeWord", "0xFFFF");
+    QJsonObject uart = o.value("uart").toObject();
+    uart.insert("raw", "FF FF");
+    uart.insert("speedCode", 1);
+    uart.insert("parityCode", 0);
+    uart.insert("firstSpeedCode", 2);
+    o.insert("uart", uart);
+    QJsonObject tcpip = o.value("tcpip").toObject();
+    tcpip.insert("flagsRaw", "0xFF");
+    QJsonObject flags;
+    for (const char* name : {"lanServer", "lanDhcp", "btMaster", "wifiServer", "wifiDhcp", "apMode"})
+        flags.insert(QLatin1String(name), false);
+    flags.insert("wifiDhcp", true);
+    tcpip.insert("flags", flags);
+    o.insert("tcpip", tcpip);
+    const ConfigFileResult r = ConfigFromJson(Text(o));
+    QVERIFY2(r.File, qPrintable(r.Error));
+    QCOMPARE(r.File->Config.ModeWord, SYS_DOUSA_PARAM(0xFFF8));
+    QCOMPARE(r.File->Config.Uart.Byte0, uint8_t(0xC1));
+    QCOMPARE(r.File->Config.Uart.Byte1, uint8_t(0xF2));
+    QCOMPARE(r.File->Config.TcpIp.ModeFlags, uint8_t(0xA8));
+}
+
+void TestConfigJson::planWritesOnlyWhatTheInterfaceSaves()
+{
+    BoardConfig board = Sample();
+    board.ModeWord = 0x0003;  // WiFi
+    ConfigFile file{Sample(), false};
+    file.Config.ModeWord = 0x0010;  // USB, another pass-through bit
+    file.Config.Uart.Byte0 = 0x12;
+    file.Config.TcpIp.BoardPort = 80;  // not part of a USB save
+    QString error;
+    const WriteTarget t = PlanWrite(board, file, error);
+    QVERIFY(error.isEmpty());
+    QVERIFY(t.Plan.WriteUart);
+    QVERIFY(!t.Plan.WriteTcpIp && !t.Plan.WriteStation);
+    QCOMPARE(t.Plan.Config.ModeWord, SYS_DOUSA_PARAM(0x0010));
+    QCOMPARE(t.Plan.Config.Uart.Byte0, uint8_t(0x12));
+    QCOMPARE(t.Plan.Config.TcpIp.BoardPort, uint16_t(65535));
+    QCOMPARE(t.Changes, (QStringList{"interface: wifi -> usb", "modeWord: 0x0003 -> 0x0010", "uart.raw: E5 F3 -> 12 F3"}));
+    QCOMPARE(t.NotWritten, QStringList{"tcpip.boardPort: 65535 -> 80"});
+}
+
+void TestConfigJson::fileWithoutPasswordKeepsTheBoards()
+{
+    const BoardConfig board = Sample();  // WiFi, station mode
+    ConfigFile file{Sample(), false};
+    file.Config.StationPassword.clear();
+    file.Config.StationSsid = QStringLiteral("Other");
+    QString error;
+    WriteTarget t = PlanWrite(board, file, error);
+    QVERIFY(error.isEmpty());
+    QVERIFY(t.Plan.WriteStation);
+    QCOMPARE(t.Plan.PasswordBytes, board.StationPassword.toLatin1());
+    QCOMPARE(t.Changes, QStringList{"station.ssid: \"漢字-Lab\" -> \"Other\""});
+
+    file.HasPassword = true;  // an empty password in the file is a password
+    t = PlanWrite(board, file, error);
+    QVERIFY(t.Plan.PasswordBytes.isEmpty());
+    QVERIFY(t.Changes.contains(QStringLiteral("station.password: changes (not shown)")));
+}
+
+QTEST_GUILESS_MAIN(TestConfigJson)
+#include "tst_configjson.moc"
