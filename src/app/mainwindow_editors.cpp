@@ -100,9 +100,11 @@ void TQuenboAppForm::WiFi1Click()
     // The same limits as the save: texts the board cannot keep are refused with a box
     // before either frame leaves.
     QString error;
-    const std::optional<StationTextBytes> bytes = CheckStationTexts(dialog.Ssid()->text(), dialog.Password()->text(), error);
+    const std::optional<StationTextBytes> bytes
+        = CheckStationTexts(dialog.Ssid()->text(), dialog.Password()->text(), error);
     if (!bytes) {
-        UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"), error);
+        UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
+                                      error);
         return;
     }
     editors.Writes().SetWiFiSSIDPassEach(bytes->Ssid, bytes->Password, LogAlways);

@@ -29,7 +29,10 @@ TESP32SetTCPIP::Address TESP32SetTCPIP::ServerIP() const
     return {ui->EdSTCPIP1, ui->EdSTCPIP2, ui->EdSTCPIP3, ui->EdSTCPIP4};
 }
 NumberEdit* TESP32SetTCPIP::ServerPort() const { return ui->EdTCPServPort; }
-TESP32SetTCPIP::Address TESP32SetTCPIP::Gateway() const { return {ui->EdGTCIP1, ui->EdGTCIP2, ui->EdGTCIP3, ui->EdGTCIP4}; }
+TESP32SetTCPIP::Address TESP32SetTCPIP::Gateway() const
+{
+    return {ui->EdGTCIP1, ui->EdGTCIP2, ui->EdGTCIP3, ui->EdGTCIP4};
+}
 TESP32SetTCPIP::Address TESP32SetTCPIP::Dns() const
 {
     return {ui->EdDNSTCIP1, ui->EdDNSTCIP2, ui->EdDNSTCIP3, ui->EdDNSTCIP4};

@@ -114,6 +114,8 @@ private slots:
     void readRefusals();
     void bluetoothReplyWithoutAddressKeepsThePrevious();
     void passwordStaysOutOfTheLog();
+    void requestTracesAreAlwaysWritten_data();
+    void requestTracesAreAlwaysWritten();
 
 private:
     StartOptions Options() const
@@ -827,6 +829,37 @@ void TestEditorWindow::passwordStaysOutOfTheLog()
         ssidWrites += line.mid(12, 5) == QLatin1String("04 02");
     }
     QCOMPARE(ssidWrites, 1);
+}
+
+void TestEditorWindow::requestTracesAreAlwaysWritten_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("lines");  // with the frame trace on and the debug display off
+    const QString sp = QStringLiteral(" ");
+    QTest::newRow("UART") << "UART1" << QStringList{Req("03 01") + sp, Req("04 01 05 00") + sp, "OK"};
+    QTest::newRow("WiFi") << "WiFi1"
+                          << QStringList{Req("03 02") + sp, "KB05-Office", Req("03 03") + sp,
+                                         QString::fromLatin1(BuildFrame(0, 0x45, Hex("04 02") + "KB05-Office")->toHex(' ').toUpper()) + sp,
+                                         "OK", "OK"};
+    QTest::newRow("BlueTooth") << "BlueTooth1"
+                               << QStringList{Req("03 06") + sp, "Mac address(BT): 00-00-00-00-00-00",
+                                              Req("04 06 00 00 00 00 00 00") + sp, "OK"};
+    QTest::newRow("mode word") << "ESP32_WRMODE" << QStringList{Req("00") + sp, Req("01 00 00") + sp, "OK"};
+    QTest::newRow("Prog param") << "Progparam1" << QStringList{Req("03 05") + sp, Req("04 05 00 00") + sp, "OK"};
+    QTest::newRow("through ON") << "MnUartThroughON"
+                                << QStringList{Req("03 08") + sp, "OK: data -> 0", Req("04 08 01") + sp, "OK"};
+}
+
+void TestEditorWindow::requestTracesAreAlwaysWritten()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, lines);
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    auto w = Window(board);
+    w->TComXDlg->SetTraces(1, 0);
+    Child<QAction>(w.get(), action)->trigger();
+    QCOMPARE(MemoLines(*w), lines);
 }
 
 QTEST_MAIN(TestEditorWindow)

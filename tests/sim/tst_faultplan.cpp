@@ -61,6 +61,9 @@ void TestFaultPlan::parseOption_data()
     QTest::newRow("tcp close") << "E90:close" << Key('E', 0x90) << "close";
     QTest::newRow("tcp reset") << "E90:reset" << Key('E', 0x90) << "reset";
     QTest::newRow("altered write") << "E04.04:alter" << Key('E', 4, 4) << "alter";
+    QTest::newRow("chosen reply") << "E03.01:ack=030125" << Key('E', 3, 1) << "ack=030125";
+    QTest::newRow("chosen reply without data") << "E00:ack=" << Key('E', 0) << "ack=";
+    QTest::newRow("odd reply hex") << "E03:ack=0301F" << Key(-1) << "";
     QTest::newRow("no colon") << "E03.01" << Key(-1) << "";
     QTest::newRow("no fault") << "E03:" << Key(-1) << "";
     QTest::newRow("bad sub hex") << "EZZ:drop" << Key(-1) << "";
