@@ -29,6 +29,13 @@ const QList<CommandInfo>& Commands()
          "sequence of the window, restarts the board and reads it back to confirm.\n"
          "A file without a password keeps the board's password. --dry-run stops after\n"
          "the difference."},
+        {"monitor", 0, 0, "monitor [--seconds N]",
+         "Prints every decoded frame with a timestamp until Ctrl+C or N seconds.\n"
+         "With -v the received bytes are shown too."},
+        {"provision", 1, 1, "provision FILE --port A --port B ... [--jobs N]",
+         "write-config FILE on many boards at once (one child process per board, at\n"
+         "most N at a time, default 4), then a table: port, board ID, station MAC,\n"
+         "result, seconds (--json: a JSON report). Exit 0 only when every board passed."},
         {"restart", 0, 0, "restart", "Restarts the board."},
         {"mode", 1, 2, "mode get | mode set WORD", "Reads or writes the operation-mode word (WORD: 0x0003 or 3)."},
         {"system-mode", 1, 1, "system-mode if|prog|ota-wifi|ota-web|ftp|test|test-lcd",
@@ -102,6 +109,22 @@ QString CliHelp(const QString& command)
     return text + QLatin1String(CommonHelp);
 }
 
+QStringList ConnectionArguments(const CliOptions& o)
+{
+    QStringList a{"--speed", QString::number(o.Baud), "--parity", o.Parity, "--timeout", QString::number(o.TimeoutMs)};
+    if (o.Scan)
+        a << "--scan";
+    if (o.Id)
+        a << "--id" << QString::number(*o.Id);
+    if (!o.IniPath.isEmpty())
+        a << "--ini" << o.IniPath;
+    if (o.NoRestart)
+        a << "--no-restart";
+    if (o.NoVerify)
+        a << "--no-verify";
+    return a;
+}
+
 CliParseResult ParseCliArguments(const QStringList& arguments)
 {
     CliParseResult result;
@@ -122,7 +145,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             inlineValue = true;
         }
         static const QStringList withValue = {"--port", "--speed", "--parity", "--tcp", "--listen", "--id", "--timeout",
-                                              "--ini", "-o", "--output"};
+                                              "--ini", "-o", "--output", "--seconds", "--jobs"};
         if (withValue.contains(name) && !inlineValue) {
             if (k + 1 >= arguments.size())
                 return fail(QStringLiteral("%1 needs a value").arg(name));
@@ -157,6 +180,12 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
         } else if (name == QLatin1String("--timeout")) {
             if (!ReadInt(value, 1, 600000, o.TimeoutMs))
                 return fail(QStringLiteral("--timeout must be milliseconds from 1 to 600000"));
+        } else if (name == QLatin1String("--seconds")) {
+            if (!ReadInt(value, 1, 86400 * 365, o.Seconds))
+                return fail(QStringLiteral("--seconds must be a whole number of seconds from 1"));
+        } else if (name == QLatin1String("--jobs")) {
+            if (!ReadInt(value, 1, 64, o.Jobs))
+                return fail(QStringLiteral("--jobs must be from 1 to 64"));
         } else if (name == QLatin1String("--ini")) {
             o.IniPath = value;
         } else if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
@@ -197,7 +226,10 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
     if (o.Arguments.size() < c->minArgs || o.Arguments.size() > c->maxArgs)
         return fail(QStringLiteral("usage: quenbo-cli %1").arg(QLatin1String(c->usage)));
     const int transports = (o.Ports.isEmpty() ? 0 : 1) + (o.TcpHost.isEmpty() ? 0 : 1) + (o.ListenPort ? 1 : 0);
-    if (o.Command != QLatin1String("ports")) {
+    if (o.Command == QLatin1String("provision")) {
+        if (o.Ports.isEmpty() || transports != 1)
+            return fail(QStringLiteral("provision takes one --port per board (and no --tcp or --listen)"));
+    } else if (o.Command != QLatin1String("ports")) {
         if (transports != 1)
             return fail(QStringLiteral("give exactly one of --port, --tcp or --listen"));
         if (o.Ports.size() > 1)

@@ -36,6 +36,8 @@ struct CliOptions {
     bool DryRun = false;
     bool NoRestart = false;
     bool NoVerify = false;
+    int Seconds = 0;         // monitor --seconds (0: until Ctrl+C)
+    int Jobs = 4;            // provision --jobs
 };
 
 struct CliParseResult {
@@ -48,6 +50,10 @@ CliParseResult ParseCliArguments(const QStringList& arguments);
 
 // The help text: the general one for an empty command, else the command's own.
 QString CliHelp(const QString& command);
+
+// The connection options of o as arguments again, without --port, for the child
+// processes of provision.
+QStringList ConnectionArguments(const CliOptions& o);
 
 // The board speeds --speed accepts, in the detection's scan order.
 const QList<int>& CliSpeeds();

@@ -15,14 +15,19 @@
 #include "settings/serialcodes.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSerialPortInfo>
 #include <QTimer>
 
+#include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -32,18 +37,25 @@ namespace {
 class CliMemo : public StringListMemo {
 public:
     explicit CliMemo(QTextStream* echo) : m_echo(echo) {}
+    // Every line also goes here (the monitor's output) instead of the echo.
+    std::function<void(const QString&)> Sink;
 
 protected:
     void AddLine(const QString& text) override
     {
         StringListMemo::AddLine(text);
-        if (m_echo)
+        if (Sink)
+            Sink(text);
+        else if (m_echo)
             *m_echo << text << Qt::endl;
     }
 
 private:
     QTextStream* m_echo;
 };
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
 // No boxes from a command line: what the link would show in one goes to the log
 // (stderr with --verbose); the command writes its own one-line error.
@@ -387,6 +399,8 @@ void PrintChanges(const CliOptions& o, const WriteTarget& t, QTextStream& out)
         out << "not written with interface " << InterfaceName(t.Plan.Interface) << ": " << line << Qt::endl;
 }
 
+int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err);
+
 int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
 {
     // The whole file is checked before the port is opened: a bad file sends nothing.
@@ -405,12 +419,31 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
         err << "error: " << error << Qt::endl;
         return ExitUsage;
     }
-    PrintChanges(o, target, out);
+    const bool writing = o.Command == QLatin1String("write-config") && !o.DryRun;
+    if (!writing || !o.Json)
+        PrintChanges(o, target, out);
     if (o.Command == QLatin1String("diff"))
         return target.Changes.isEmpty() ? ExitOk : ExitDiffers;
     if (o.DryRun)
         return ExitOk;
+    const int code = WriteConfig(o, s, target, err);
+    if (o.Json) {
+        // One report for provision and scripts: what changed, the result, the board.
+        BoardQueries q(s.Link(), s.Log());
+        const std::optional<StationMac> mac = code == ExitOk ? q.ReadStationMac() : std::nullopt;
+        QJsonObject root;
+        root.insert(QStringLiteral("changes"), QJsonArray::fromStringList(target.Changes));
+        root.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(target.NotWritten));
+        root.insert(QStringLiteral("exitCode"), code);
+        root.insert(QStringLiteral("boardId"), mac ? ValueOf(mac->id) : QString());
+        root.insert(QStringLiteral("stationMac"), mac ? ValueOf(mac->line) : QString());
+        PrintJson(out, root);
+    }
+    return code;
+}
 
+int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err)
+{
     // The window's save, whole, even when nothing differs: re-provisioning a board
     // to a known state is a normal use.
     BoardQueries q(s.Link(), s.Log());
@@ -481,6 +514,158 @@ std::optional<unsigned> ModeWordArgument(const QString& text)
     if (!ok || v > 0xFFFF)
         return std::nullopt;
     return v;
+}
+
+// The decoded traffic with a timestamp per line, until Ctrl+C or the seconds are over.
+// Nothing is sent after the connection's read.
+int RunMonitor(const CliOptions& o, Session& s, QTextStream& out)
+{
+    // The decoder's lines are the link's own log lines: both traces on, the raw
+    // received bytes left out unless -v.
+    s.Link()->SetTraces(1, 1);
+    s.Memo().Sink = [&out, &o](const QString& line) {
+        if (!o.Verbose && line.startsWith(QLatin1String("RX:")))
+            return;
+        out << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << ' ' << line << Qt::endl;
+    };
+    g_interrupted = 0;
+    const auto previous = std::signal(SIGINT, OnInterrupt);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
+        if (g_interrupted)
+            loop.quit();
+    });
+    poll.start(100);
+    if (o.Seconds > 0)
+        QTimer::singleShot(o.Seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::signal(SIGINT, previous);
+    s.Memo().Sink = nullptr;
+    return ExitOk;
+}
+
+// One board of a provisioning run.
+struct ProvisionJob {
+    QString Port;
+    std::unique_ptr<QProcess> Process;
+    QElapsedTimer Clock;
+    double Seconds = 0;
+    int ExitCode = -1;
+    QString BoardId, StationMac, Detail;
+};
+
+QString ResultText(int code)
+{
+    switch (code) {
+    case ExitOk: return QStringLiteral("ok");
+    case ExitDiffers: return QStringLiteral("failed");
+    case ExitUsage: return QStringLiteral("bad file");
+    case ExitNoBoard: return QStringLiteral("no board");
+    default: return QStringLiteral("crashed");
+    }
+}
+
+// write-config on every --port, as child processes of this program: a board that
+// fails (or hangs its child) never stops the others.
+int RunProvision(const CliOptions& o, QTextStream& out, QTextStream& err)
+{
+    if (!LoadFile(o.Arguments.value(0), err))
+        return ExitUsage;
+    std::vector<ProvisionJob> jobs(size_t(o.Ports.size()));
+    for (int k = 0; k < o.Ports.size(); ++k)
+        jobs[size_t(k)].Port = o.Ports[k];
+    const bool progress = StderrIsTerminal();
+    QEventLoop loop;
+    size_t next = 0;
+    int running = 0;
+    std::function<void()> startMore = [&] {
+        while (running < o.Jobs && next < jobs.size()) {
+            ProvisionJob& job = jobs[next++];
+            job.Process = std::make_unique<QProcess>();
+            QProcess* p = job.Process.get();
+            QObject::connect(p, &QProcess::finished, &loop, [&, p, jobPtr = &job](int code, QProcess::ExitStatus status) {
+                jobPtr->Seconds = double(jobPtr->Clock.elapsed()) / 1000.0;
+                jobPtr->ExitCode = status == QProcess::NormalExit ? code : -1;
+                const QJsonObject report = QJsonDocument::fromJson(p->readAllStandardOutput()).object();
+                jobPtr->BoardId = report.value(QStringLiteral("boardId")).toString();
+                jobPtr->StationMac = report.value(QStringLiteral("stationMac")).toString();
+                const QStringList errors = QString::fromLocal8Bit(p->readAllStandardError())
+                                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                               .filter(QStringLiteral("error: "));
+                jobPtr->Detail = errors.value(0).mid(7);
+                if (progress)
+                    err << jobPtr->Port << ": " << ResultText(jobPtr->ExitCode) << " ("
+                        << QString::number(jobPtr->Seconds, 'f', 1) << " s)" << Qt::endl;
+                --running;
+                startMore();
+                if (running == 0 && next >= jobs.size())
+                    loop.quit();
+            });
+            QObject::connect(p, &QProcess::errorOccurred, &loop, [&, jobPtr = &job](QProcess::ProcessError e) {
+                if (e != QProcess::FailedToStart)
+                    return;
+                jobPtr->ExitCode = -1;
+                jobPtr->Detail = QStringLiteral("could not start %1").arg(QCoreApplication::applicationFilePath());
+                --running;
+                startMore();
+                if (running == 0 && next >= jobs.size())
+                    loop.quit();
+            });
+            ++running;
+            job.Clock.start();
+            p->start(QCoreApplication::applicationFilePath(),
+                     QStringList{"write-config", o.Arguments.value(0), "--json", "--port", job.Port}
+                         + ConnectionArguments(o));
+        }
+    };
+    startMore();
+    if (running > 0)
+        loop.exec();
+
+    bool allPassed = true;
+    QJsonArray boards;
+    for (const ProvisionJob& job : jobs) {
+        allPassed = allPassed && job.ExitCode == ExitOk;
+        QJsonObject b;
+        b.insert(QStringLiteral("port"), job.Port);
+        b.insert(QStringLiteral("boardId"), job.BoardId);
+        b.insert(QStringLiteral("stationMac"), job.StationMac);
+        b.insert(QStringLiteral("result"), ResultText(job.ExitCode));
+        b.insert(QStringLiteral("exitCode"), job.ExitCode);
+        b.insert(QStringLiteral("seconds"), job.Seconds);
+        b.insert(QStringLiteral("detail"), job.Detail);
+        boards.append(b);
+    }
+    if (o.Json) {
+        QJsonObject root;
+        root.insert(QStringLiteral("boards"), boards);
+        root.insert(QStringLiteral("passed"), allPassed);
+        PrintJson(out, root);
+    } else {
+        int width = 4;
+        for (const ProvisionJob& job : jobs)
+            width = std::max(width, int(job.Port.size()));
+        out << QStringLiteral("%1  %2  %3  %4  %5")
+                   .arg(QStringLiteral("PORT"), -width)
+                   .arg(QStringLiteral("ID"), -4)
+                   .arg(QStringLiteral("STATION MAC"), -17)
+                   .arg(QStringLiteral("RESULT"), -8)
+                   .arg(QStringLiteral("SECONDS"))
+            << Qt::endl;
+        for (const ProvisionJob& job : jobs) {
+            QString line = QStringLiteral("%1  %2  %3  %4  %5")
+                               .arg(job.Port, -width)
+                               .arg(job.BoardId.isEmpty() ? QStringLiteral("-") : job.BoardId, -4)
+                               .arg(job.StationMac.isEmpty() ? QStringLiteral("-") : job.StationMac, -17)
+                               .arg(ResultText(job.ExitCode), -8)
+                               .arg(job.Seconds, 7, 'f', 1);
+            if (!job.Detail.isEmpty())
+                line += QStringLiteral("  ") + job.Detail;
+            out << line << Qt::endl;
+        }
+    }
+    return allPassed ? ExitOk : ExitDiffers;
 }
 
 int RunRestart(Session& s, QTextStream& err)
@@ -602,6 +787,8 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
         return RunPorts(o, out);
     if (o.Command == QLatin1String("diff") || o.Command == QLatin1String("write-config"))
         return RunDiffOrWrite(o, out, err);
+    if (o.Command == QLatin1String("provision"))
+        return RunProvision(o, out, err);
 
     // Arguments are checked before the port opens.
     if (o.Command == QLatin1String("system-mode") && !SystemModeOf(o.Arguments.value(0))) {
@@ -627,6 +814,8 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
         return RunReadConfig(o, s, out, err);
     if (o.Command == QLatin1String("restart"))
         return RunRestart(s, err);
+    if (o.Command == QLatin1String("monitor"))
+        return RunMonitor(o, s, out);
     if (o.Command == QLatin1String("mode"))
         return RunMode(o, s, out, err);
     if (o.Command == QLatin1String("system-mode")) {

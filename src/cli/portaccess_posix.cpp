@@ -20,3 +20,5 @@ QString PortAccessHint(const QString& devicePath)
                           "then log in again")
         .arg(group);
 }
+
+bool StderrIsTerminal() { return ::isatty(2) != 0; }

@@ -181,6 +181,8 @@ private slots:
     void noBoardIsExitThree_data();
     void noBoardIsExitThree();
     void maintenanceCommands();
+    void monitorPrintsUnsolicitedReports();
+    void provisionReportsEveryBoard();
 
 private:
     QByteArray m_factoryFile;  // read-config --with-secrets of a factory-fresh board
@@ -544,6 +546,60 @@ void TestCliCommands::maintenanceCommands()
     QVERIFY(HasWrite(frames, SET_MODE_CMD));
     QVERIFY(HasWrite(frames, RESTART_CMD));
     QVERIFY(HasWrite(frames, SYSTEM_MODE_CMD, SYSMODE_TEST));
+}
+
+void TestCliCommands::monitorPrintsUnsolicitedReports()
+{
+    QTemporaryDir dir;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path(), {"--unsolicited", "tag8@200"});
+    QVERIFY(sim);
+    QElapsedTimer clock;
+    clock.start();
+    const CliRun r = RunCli(QStringList{"monitor", "--seconds", "1"} + sim->Connection());
+    QCOMPARE(r.exit, 0);
+    QVERIFY(clock.elapsed() >= 1000);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 3, qPrintable(r.out));
+    const QRegularExpression stamped(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\S* \\S"));
+    for (const QString& line : lines)
+        QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
+    QVERIFY(!r.out.contains(QLatin1String("RX:")));  // raw bytes only with -v
+    QVERIFY(Writes(sim->Finish()).isEmpty());
+}
+
+void TestCliCommands::provisionReportsEveryBoard()
+{
+    // Three boards, the second refuses every parameter write: the other two pass.
+    QTemporaryDir dirs[3];
+    std::unique_ptr<Sim> sims[3];
+    QStringList ports;
+    for (int k = 0; k < 3; ++k) {
+        sims[k] = StartSim(QStringLiteral("pty"), dirs[k].path(),
+                           k == 1 ? QStringList{"--fault", "E04:nack=44"} : QStringList{});
+        QVERIFY(sims[k]);
+        ports << "--port" << sims[k]->link;
+    }
+    QTemporaryDir dir;
+    const QString file = WriteFactoryFile(dir, {"uart", "speedCode"}, "3");
+    const CliRun r = RunCli(QStringList{"provision", file, "--jobs", "2"} + ports, 60000);
+    QCOMPARE(r.exit, 1);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);  // heading and one line per board, in --port order
+    QVERIFY(lines[0].startsWith(QLatin1String("PORT")));
+    for (int k = 0; k < 3; ++k) {
+        QVERIFY2(lines[k + 1].startsWith(sims[k]->link), qPrintable(lines[k + 1]));
+        QVERIFY2(lines[k + 1].contains(k == 1 ? QLatin1String(" failed ") : QLatin1String(" ok ")), qPrintable(lines[k + 1]));
+    }
+    QVERIFY(lines[1].contains(QLatin1String("24-0A-C4-12-34-56")));
+    for (int k = 0; k < 3; ++k) {
+        const QList<QByteArray> frames = sims[k]->Finish();
+        QVERIFY(HasWrite(frames, SET_PARAM_CMD, PARAM_UART));
+        QCOMPARE(HasWrite(frames, RESTART_CMD), k != 1);  // the refused board is not restarted
+    }
+
+    // A bad file starts no child at all.
+    const CliRun bad = RunCli(QStringList{"provision", dir.filePath("missing.json"), "--port", "x"});
+    QCOMPARE(bad.exit, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)
