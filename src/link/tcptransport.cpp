@@ -50,6 +50,7 @@ void TTComXDlg::OpenTcp()
 void TTComXDlg::CloseTcp()
 {
     m_tcpActive = false;
+    m_tcpLost = false;
     m_clientRetry->stop();
     if (ServerMode) {
         ServerSocket1->close();
@@ -61,18 +62,49 @@ void TTComXDlg::CloseTcp()
     }
 }
 
+QString TTComXDlg::TcpEndpoint() const
+{
+    return ServerMode ? QStringLiteral("port %1").arg(ListenPort) : QStringLiteral("%1:%2").arg(RemoteAddress).arg(RemotePort);
+}
+
+void TTComXDlg::TcpLinkLost(const QString& detail)
+{
+    // The socket events above are debug lines only; losing the board is not. Said
+    // once per loss, however many reconnection attempts follow.
+    if (m_tcpLost)
+        return;
+    m_tcpLost = true;
+    if (m_memo)
+        m_memo->AppendLine(QStringLiteral("NG: TCP link to the board lost (%1): %2").arg(TcpEndpoint(), detail));
+}
+
+void TTComXDlg::TcpLinkBack()
+{
+    if (!m_tcpLost)
+        return;
+    m_tcpLost = false;
+    if (m_memo)
+        m_memo->AppendLine(QStringLiteral("TCP link to the board is back (%1)").arg(TcpEndpoint()));
+}
+
 void TTComXDlg::ClientConnected()
 {
     ResetReceiveSide();
     SetLinkOpen(true);
     LinkLog(QStringLiteral("ClientSocket1Connect00"));
+    TcpLinkBack();
 }
 
 void TTComXDlg::ClientDisconnected()
 {
+    const bool wasOpen = LinkOpen != 0;
+    const QString reason = ClientSocket1->errorString();
     ResetReceiveSide();
     SetLinkOpen(false);
     LinkLog(QStringLiteral("ClientSocket1Disconnect00"));
+    // Our own close (OpenLink, the program ending) clears m_tcpActive first.
+    if (wasOpen && m_tcpActive)
+        TcpLinkLost(reason.isEmpty() ? QStringLiteral("the board closed the connection") : reason);
 }
 
 void TTComXDlg::ClientError()
@@ -109,6 +141,7 @@ void TTComXDlg::ServerNewConnection()
         SetLinkOpen(true);
         LinkLog(QStringLiteral("ServerSocket1ClientConnect"));
         LinkLog(QStringLiteral("ActiveConnections: %1").arg(m_serverPeers.size()));
+        TcpLinkBack();
     }
 }
 
@@ -120,6 +153,8 @@ void TTComXDlg::ServerClientDisconnected(QTcpSocket* peer)
     peer->deleteLater();
     SetLinkOpen(false);
     LinkLog(QStringLiteral("ServerSocket1ClientDisconnect"));
+    if (m_serverPeers.isEmpty() && m_tcpActive)
+        TcpLinkLost(QStringLiteral("the last peer left"));
 }
 
 void TTComXDlg::ServerClientRead(QTcpSocket* peer)

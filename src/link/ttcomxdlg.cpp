@@ -352,8 +352,11 @@ void TTComXDlg::CommX1Error(QSerialPort::SerialPortError error)
             CommX1->close();
         }
         SetLinkOpen(false);
+        // Say what happened in plain words; the system's own text (such as "Resource
+        // temporarily unavailable") only follows for the curious.
         if (m_memo)
-            m_memo->AppendLine(QStringLiteral("NG: COM Port closed: ") + text);
+            m_memo->AppendLine(QStringLiteral("NG: COM Port closed: the device was disconnected (%1: %2)")
+                                   .arg(m_portName.isEmpty() ? CommX1->portName() : m_portName, text));
         return;
     }
     if (error == QSerialPort::OpenError || error == QSerialPort::DeviceNotFoundError

@@ -204,6 +204,10 @@ private:
     void ServerClientDisconnected(QTcpSocket* peer);
     void ServerClientRead(QTcpSocket* peer);
     void StoreFromSocket(QTcpSocket* socket, int limit);
+    // The always-visible lines when the board's TCP link is lost and when it is back.
+    void TcpLinkLost(const QString& detail);
+    void TcpLinkBack();
+    QString TcpEndpoint() const;
 
     LogMemo* m_memo = nullptr;
     QString m_iniPath;
@@ -213,6 +217,7 @@ private:
     QList<QTcpSocket*> m_serverPeers;
     QTimer* m_clientRetry = nullptr;
     bool m_tcpActive = false;
+    bool m_tcpLost = false;  // lost while active, not back yet
     int m_waitDepth = 0;
     int m_abortGeneration = 0;
     bool m_rxRedacted = false;

@@ -8,6 +8,7 @@
 #include "support/recordingprompt.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -31,6 +32,8 @@ private slots:
     void clientExchangesFramesAndLargeBlocks();
     void clientRetriesWithDelayWhenRefused();
     void serverTargetsNewestPeer();
+    void clientSaysWhenTheBoardIsLostAndBack();
+    void serverSaysWhenTheLastPeerLeftAndOneIsBack();
 };
 
 void TestTcp::clientExchangesFramesAndLargeBlocks()
@@ -134,6 +137,87 @@ void TestTcp::serverTargetsNewestPeer()
     QVERIFY(WaitFor([&] { return !link.IsLinkOpen(); }));
     QVERIFY(memo.lines.contains(QStringLiteral("ServerSocket1ClientDisconnect")));
     QCOMPARE(second.state(), QAbstractSocket::ConnectedState);
+}
+
+namespace {
+int Count(const StringListMemo& memo, const QString& prefix)
+{
+    return int(memo.lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix))).size());
+}
+const QString kLost = QStringLiteral("NG: TCP link to the board lost (");
+const QString kBack = QStringLiteral("TCP link to the board is back (");
+}  // namespace
+
+void TestTcp::clientSaysWhenTheBoardIsLostAndBack()
+{
+    // Debug lines off: the two lines are for every user.
+    QTcpServer board;
+    QVERIFY(board.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = board.serverPort();
+    QTcpSocket* peer = nullptr;
+    connect(&board, &QTcpServer::newConnection, this, [&] { peer = board.nextPendingConnection(); });
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = port;
+    TTComXDlg link(c, &memo);
+    QVERIFY(link.IsLinkOpen());
+    QVERIFY(WaitFor([&] { return peer != nullptr; }));
+    QVERIFY(memo.lines.isEmpty());  // the first connection is no news
+
+    // The board resets the connection and is gone for good.
+    board.close();
+    peer->abort();
+    QVERIFY(WaitFor([&] { return Count(memo, kLost) == 1; }));
+    QVERIFY2(memo.lines.first().startsWith(kLost + QStringLiteral("127.0.0.1:%1)").arg(port)),
+             qPrintable(memo.lines.first()));
+    QTest::qWait(4 * TTComXDlg::ClientRetryDelayMs);  // several refused reconnection rounds
+    QCOMPARE(memo.lines.size(), 1);
+    QVERIFY(!link.IsLinkOpen());
+
+    // It comes back on the same port.
+    peer = nullptr;
+    QVERIFY(board.listen(QHostAddress::LocalHost, port));
+    QVERIFY(WaitFor([&] { return link.IsLinkOpen(); }));
+    QCOMPARE(memo.lines, (QStringList{memo.lines.first(), kBack + QStringLiteral("127.0.0.1:%1)").arg(port)}));
+
+    // Our own close is not a loss.
+    link.OpenLink();
+    QVERIFY(link.IsLinkOpen());
+    QCOMPARE(Count(memo, kLost), 1);
+    QVERIFY(prompt.boxes.isEmpty());
+}
+
+void TestTcp::serverSaysWhenTheLastPeerLeftAndOneIsBack()
+{
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    const quint16 port = FreePort();
+    QTcpSocket first;
+    QTcpSocket second;
+    QTimer::singleShot(200, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 1;
+    c.ListenPort = port;
+    TTComXDlg link(c, &memo);
+    QVERIFY(link.IsLinkOpen());
+    second.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(second.waitForConnected(2000));
+    QTest::qWait(100);
+    first.disconnectFromHost();  // another peer is still there: not lost
+    QTest::qWait(200);
+    QCOMPARE(Count(memo, kLost), 0);
+    second.abort();  // the last peer leaves
+    QVERIFY(WaitFor([&] { return Count(memo, kLost) == 1; }));
+    QCOMPARE(memo.lines.first(), kLost + QStringLiteral("port %1): the last peer left").arg(port));
+    first.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(WaitFor([&] { return Count(memo, kBack) == 1; }));
+    QCOMPARE(memo.lines.size(), 2);
+    QVERIFY(prompt.boxes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTcp)
