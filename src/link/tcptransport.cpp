@@ -31,9 +31,32 @@ void TTComXDlg::SetupTcp()
     m_clientRetry->setSingleShot(true);
     m_clientRetry->setInterval(ClientRetryDelayMs);
     connect(m_clientRetry, &QTimer::timeout, this, [this] {
-        if (m_tcpActive && !ServerMode && ClientSocket1->state() == QAbstractSocket::UnconnectedState)
-            ClientSocket1->connectToHost(RemoteAddress, quint16(RemotePort));
+        if (m_tcpActive && !ServerMode && ClientSocket1->state() == QAbstractSocket::UnconnectedState
+            && !m_clientAttempt.IsPending())
+            StartClientAttempt();
     });
+    m_clientAttempt.Connected = [this](qintptr descriptor) { ClientAttemptConnected(descriptor); };
+    m_clientAttempt.Failed = [this](const QString&) { ClientError(); };
+}
+
+void TTComXDlg::StartClientAttempt()
+{
+    // One attempt per round: the socket's own connect would try the address twice.
+    QHostAddress address;
+    if (address.setAddress(RemoteAddress) && m_clientAttempt.Start(address, quint16(RemotePort)))
+        return;
+    ClientSocket1->connectToHost(RemoteAddress, quint16(RemotePort));  // a host name: looked up by the socket
+}
+
+void TTComXDlg::ClientAttemptConnected(qintptr descriptor)
+{
+    if (!m_tcpActive || !ClientSocket1->setSocketDescriptor(descriptor)) {
+        TcpConnectAttempt::CloseDescriptor(descriptor);
+        if (m_tcpActive)
+            ClientError();
+        return;
+    }
+    ClientConnected();
 }
 
 void TTComXDlg::OpenTcp()
@@ -43,7 +66,7 @@ void TTComXDlg::OpenTcp()
         if (!ServerSocket1->isListening() && ServerSocket1->listen(QHostAddress::Any, quint16(ListenPort)))
             LinkLog(QStringLiteral("ServerSocket1Listen"));
     } else {
-        ClientSocket1->connectToHost(RemoteAddress, quint16(RemotePort));
+        StartClientAttempt();
     }
 }
 
@@ -52,6 +75,7 @@ void TTComXDlg::CloseTcp()
     m_tcpActive = false;
     m_tcpLost = false;
     m_clientRetry->stop();
+    m_clientAttempt.Cancel();
     if (ServerMode) {
         ServerSocket1->close();
         const QList<QTcpSocket*> peers = m_serverPeers;

@@ -13,6 +13,7 @@
 #include "settings/settingsfile.h"
 #include "decode/responsedecoder.h"
 #include "link/frameassembler.h"
+#include "link/tcpconnect.h"
 
 #include <QByteArray>
 #include <QList>
@@ -196,6 +197,8 @@ private:
     void SetupTcp();
     void OpenTcp();
     void CloseTcp();
+    void StartClientAttempt();
+    void ClientAttemptConnected(qintptr descriptor);
     void ClientConnected();
     void ClientDisconnected();
     void ClientError();
@@ -216,6 +219,7 @@ private:
     DecoderState m_decoder;
     QList<QTcpSocket*> m_serverPeers;
     QTimer* m_clientRetry = nullptr;
+    TcpConnectAttempt m_clientAttempt;
     bool m_tcpActive = false;
     bool m_tcpLost = false;  // lost while active, not back yet
     int m_waitDepth = 0;

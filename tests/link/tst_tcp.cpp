@@ -3,6 +3,7 @@
 #include "frame/frame.h"
 #include "support/testsupport.h"
 #include "link/logmemo.h"
+#include "link/tcpconnect.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
@@ -34,6 +35,7 @@ private slots:
     void serverTargetsNewestPeer();
     void clientSaysWhenTheBoardIsLostAndBack();
     void serverSaysWhenTheLastPeerLeftAndOneIsBack();
+    void oneConnectionAttemptPerRound();
 };
 
 void TestTcp::clientExchangesFramesAndLargeBlocks()
@@ -218,6 +220,59 @@ void TestTcp::serverSaysWhenTheLastPeerLeftAndOneIsBack()
     QVERIFY(WaitFor([&] { return Count(memo, kBack) == 1; }));
     QCOMPARE(memo.lines.size(), 2);
     QVERIFY(prompt.boxes.isEmpty());
+}
+
+void TestTcp::oneConnectionAttemptPerRound()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the socket's own connect is used here");
+#endif
+    // A refused attempt is reported once, and nothing else is tried behind it.
+    TcpConnectAttempt attempt;
+    QStringList failures;
+    int connected = 0;
+    attempt.Failed = [&](const QString& error) { failures << error; };
+    attempt.Connected = [&](qintptr d) {
+        ++connected;
+        TcpConnectAttempt::CloseDescriptor(d);
+    };
+    QVERIFY(attempt.Start(QHostAddress(QHostAddress::LocalHost), FreePort()));
+    QVERIFY(attempt.IsPending());
+    QVERIFY(WaitFor([&] { return !failures.isEmpty(); }));
+    QTest::qWait(100);
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(connected, 0);
+    QVERIFY(!attempt.IsPending());
+
+    // Against a board that accepts and drops every connection, each retry round of the
+    // link connects exactly once.
+    QTcpServer board;
+    QVERIFY(board.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    connect(&board, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* peer = board.nextPendingConnection()) {
+            ++accepted;
+            peer->abort();
+            peer->deleteLater();
+        }
+    });
+    QTemporaryDir dir;
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = board.serverPort();
+    c.IniPath = DebugIni(dir);
+    TTComXDlg link(c, &memo);
+    QVERIFY(WaitFor([&] { return memo.lines.count(QStringLiteral("ClientSocket1Connect00")) >= 3; }));
+    link.OpenLink();  // our own close, then a fresh attempt
+    QVERIFY(WaitFor([&] { return accepted >= memo.lines.count(QStringLiteral("ClientSocket1Connect00")); }));
+    QCOMPARE(accepted, int(memo.lines.count(QStringLiteral("ClientSocket1Connect00"))));
+
+    // A host name is looked up by the socket, which then connects as before.
+    QVERIFY(!attempt.Start(QHostAddress(), 1));
 }
 
 QTEST_GUILESS_MAIN(TestTcp)
