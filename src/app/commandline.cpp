@@ -1,8 +1,14 @@
 #include "app/commandline.h"
 #include "app/versioninfo.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
+#include <memory>
 
 CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& options)
 {
@@ -62,4 +68,36 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
         options.ExitAfterSeconds = seconds;
     }
     return result;
+}
+
+void EndProgram(QWidget& window)
+{
+    constexpr int RetryMs = 100;
+    constexpr int GiveUpAfterRounds = 100;  // 10 s: then leave every event loop
+    QPointer<QWidget> target(&window);
+    auto* closer = new QTimer(&window);
+    closer->setInterval(RetryMs);
+    auto rounds = std::make_shared<int>(0);
+    auto attempt = [target, rounds] {
+        // Boxes first, newest first: each one ends its own event loop once this
+        // handler returns. A box that keeps coming back is closed on the next round.
+        for (int k = 0; k < 16; ++k) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            if (QApplication::activeModalWidget() == modal)
+                break;
+        }
+        if (target)
+            target->close();
+        if (++*rounds > GiveUpAfterRounds)
+            QCoreApplication::exit(0);
+    };
+    QObject::connect(closer, &QTimer::timeout, closer, attempt);
+    closer->start();
+    attempt();
 }

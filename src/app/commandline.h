@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 struct CommandLineResult {
     bool ok = true;        // false: an error was found; message says which
     bool exitNow = false;  // --help / --version were handled
@@ -20,3 +22,8 @@ struct CommandLineResult {
 
 // Parses the arguments (argv[0] first). --help and --version print and set exitNow.
 CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& options);
+
+// Ends the run for --exit-after and --quit-after-startup: closes the main window and
+// every modal box or dialog standing in the way (a box waits for a user a scripted
+// run does not have), again every 100 ms until the program has ended.
+void EndProgram(QWidget& window);

@@ -34,10 +34,10 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(options.ScreenshotPath));
         }
         if (options.QuitAfterStartup)
-            QTimer::singleShot(0, &window, &QWidget::close);
+            QTimer::singleShot(0, &window, [&window] { EndProgram(window); });
     });
     if (options.ExitAfterSeconds >= 0)
-        QTimer::singleShot(options.ExitAfterSeconds * 1000, &window, &QWidget::close);
+        QTimer::singleShot(options.ExitAfterSeconds * 1000, &window, [&window] { EndProgram(window); });
     window.show();
     const int rc = QApplication::exec();
     UserPrompt::Install(nullptr);

@@ -30,9 +30,11 @@ TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent, TEnumCom::Source source)
     ui->CB_FESP32->setChecked(true);
     UpdateCheckBoxes();
 
+    // The scan costs CPU (it walks the system's device list); it runs only while
+    // somebody can see the list, not while the dialog waits unseen (--connect) or
+    // after it was answered.
     m_poll->setInterval(HotPlugPollMs);
     connect(m_poll, &QTimer::timeout, this, &TOpenCom1Dlg::RefreshPorts);
-    m_poll->start();
 }
 
 TOpenCom1Dlg::~TOpenCom1Dlg()
@@ -156,6 +158,23 @@ void TOpenCom1Dlg::EntryClick()
 void TOpenCom1Dlg::UpdateCheckBoxes()
 {
     ui->CBSelectPortCheck->setEnabled(ui->CBAutoCheck->isChecked());
+}
+
+bool TOpenCom1Dlg::IsPolling() const
+{
+    return m_poll->isActive();
+}
+
+void TOpenCom1Dlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_poll->start();
+}
+
+void TOpenCom1Dlg::hideEvent(QHideEvent* event)
+{
+    m_poll->stop();
+    QDialog::hideEvent(event);
 }
 
 void TOpenCom1Dlg::accept()

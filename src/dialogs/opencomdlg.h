@@ -1,5 +1,5 @@
 #pragma once
-// The port dialog: the present serial ports, speed and parity. While it is open it
+// The port dialog: the present serial ports, speed and parity. While it is shown it
 // looks for plugged or unplugged ports about once a second and refreshes the list
 // when the set of ports changed (no entry is selected afterwards; the text above
 // the list keeps showing the last choice).
@@ -49,9 +49,15 @@ public:
     bool AutoCheck() const;
     bool SelectPortCheck() const;
     bool NoVerCheck() const;
+    // Whether the hot-plug poll runs (only while the dialog is shown).
+    bool IsPolling() const;
 
 public slots:
     void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QList<COMPPORT_NMAE> CurrentPorts() const;

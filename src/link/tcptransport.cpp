@@ -31,9 +31,32 @@ void TTComXDlg::SetupTcp()
     m_clientRetry->setSingleShot(true);
     m_clientRetry->setInterval(ClientRetryDelayMs);
     connect(m_clientRetry, &QTimer::timeout, this, [this] {
-        if (m_tcpActive && !ServerMode && ClientSocket1->state() == QAbstractSocket::UnconnectedState)
-            ClientSocket1->connectToHost(RemoteAddress, quint16(RemotePort));
+        if (m_tcpActive && !ServerMode && ClientSocket1->state() == QAbstractSocket::UnconnectedState
+            && !m_clientAttempt.IsPending())
+            StartClientAttempt();
     });
+    m_clientAttempt.Connected = [this](qintptr descriptor) { ClientAttemptConnected(descriptor); };
+    m_clientAttempt.Failed = [this](const QString&) { ClientError(); };
+}
+
+void TTComXDlg::StartClientAttempt()
+{
+    // One attempt per round: the socket's own connect would try the address twice.
+    QHostAddress address;
+    if (address.setAddress(RemoteAddress) && m_clientAttempt.Start(address, quint16(RemotePort)))
+        return;
+    ClientSocket1->connectToHost(RemoteAddress, quint16(RemotePort));  // a host name: looked up by the socket
+}
+
+void TTComXDlg::ClientAttemptConnected(qintptr descriptor)
+{
+    if (!m_tcpActive || !ClientSocket1->setSocketDescriptor(descriptor)) {
+        TcpConnectAttempt::CloseDescriptor(descriptor);
+        if (m_tcpActive)
+            ClientError();
+        return;
+    }
+    ClientConnected();
 }
 
 void TTComXDlg::OpenTcp()
@@ -43,14 +66,16 @@ void TTComXDlg::OpenTcp()
         if (!ServerSocket1->isListening() && ServerSocket1->listen(QHostAddress::Any, quint16(ListenPort)))
             LinkLog(QStringLiteral("ServerSocket1Listen"));
     } else {
-        ClientSocket1->connectToHost(RemoteAddress, quint16(RemotePort));
+        StartClientAttempt();
     }
 }
 
 void TTComXDlg::CloseTcp()
 {
     m_tcpActive = false;
+    m_tcpLost = false;
     m_clientRetry->stop();
+    m_clientAttempt.Cancel();
     if (ServerMode) {
         ServerSocket1->close();
         const QList<QTcpSocket*> peers = m_serverPeers;
@@ -61,18 +86,49 @@ void TTComXDlg::CloseTcp()
     }
 }
 
+QString TTComXDlg::TcpEndpoint() const
+{
+    return ServerMode ? QStringLiteral("port %1").arg(ListenPort) : QStringLiteral("%1:%2").arg(RemoteAddress).arg(RemotePort);
+}
+
+void TTComXDlg::TcpLinkLost(const QString& detail)
+{
+    // The socket events above are debug lines only; losing the board is not. Said
+    // once per loss, however many reconnection attempts follow.
+    if (m_tcpLost)
+        return;
+    m_tcpLost = true;
+    if (m_memo)
+        m_memo->AppendLine(QStringLiteral("NG: TCP link to the board lost (%1): %2").arg(TcpEndpoint(), detail));
+}
+
+void TTComXDlg::TcpLinkBack()
+{
+    if (!m_tcpLost)
+        return;
+    m_tcpLost = false;
+    if (m_memo)
+        m_memo->AppendLine(QStringLiteral("TCP link to the board is back (%1)").arg(TcpEndpoint()));
+}
+
 void TTComXDlg::ClientConnected()
 {
     ResetReceiveSide();
     SetLinkOpen(true);
     LinkLog(QStringLiteral("ClientSocket1Connect00"));
+    TcpLinkBack();
 }
 
 void TTComXDlg::ClientDisconnected()
 {
+    const bool wasOpen = LinkOpen != 0;
+    const QString reason = ClientSocket1->errorString();
     ResetReceiveSide();
     SetLinkOpen(false);
     LinkLog(QStringLiteral("ClientSocket1Disconnect00"));
+    // Our own close (OpenLink, the program ending) clears m_tcpActive first.
+    if (wasOpen && m_tcpActive)
+        TcpLinkLost(reason.isEmpty() ? QStringLiteral("the board closed the connection") : reason);
 }
 
 void TTComXDlg::ClientError()
@@ -109,6 +165,7 @@ void TTComXDlg::ServerNewConnection()
         SetLinkOpen(true);
         LinkLog(QStringLiteral("ServerSocket1ClientConnect"));
         LinkLog(QStringLiteral("ActiveConnections: %1").arg(m_serverPeers.size()));
+        TcpLinkBack();
     }
 }
 
@@ -120,6 +177,8 @@ void TTComXDlg::ServerClientDisconnected(QTcpSocket* peer)
     peer->deleteLater();
     SetLinkOpen(false);
     LinkLog(QStringLiteral("ServerSocket1ClientDisconnect"));
+    if (m_serverPeers.isEmpty() && m_tcpActive)
+        TcpLinkLost(QStringLiteral("the last peer left"));
 }
 
 void TTComXDlg::ServerClientRead(QTcpSocket* peer)

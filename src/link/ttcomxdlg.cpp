@@ -244,6 +244,9 @@ int TTComXDlg::SendRaw(const QByteArray& frame)
 {
     m_decoder.ResponseCode = 0;
     m_decoder.ResponseSeen = 0;
+    m_codesSinceSend = 0;
+    m_firstAck.clear();
+    m_firstNack.clear();
     if (TransportKind == TransportNone)
         return 0;
     if (TransportKind == TransportTcp) {
@@ -349,8 +352,11 @@ void TTComXDlg::CommX1Error(QSerialPort::SerialPortError error)
             CommX1->close();
         }
         SetLinkOpen(false);
+        // Say what happened in plain words; the system's own text (such as "Resource
+        // temporarily unavailable") only follows for the curious.
         if (m_memo)
-            m_memo->AppendLine(QStringLiteral("NG: COM Port closed: ") + text);
+            m_memo->AppendLine(QStringLiteral("NG: COM Port closed: the device was disconnected (%1: %2)")
+                                   .arg(m_portName.isEmpty() ? CommX1->portName() : m_portName, text));
         return;
     }
     if (error == QSerialPort::OpenError || error == QSerialPort::DeviceNotFoundError
@@ -363,51 +369,79 @@ void TTComXDlg::AssembleFrames()
 {
     if (g_assemblerRunning)
         return;
-    g_assemblerRunning = true;
-    struct Release {
-        ~Release() { g_assemblerRunning = false; }
-    } release;
+    QString sumBox;  // shown once this run is over, see ShowSumErrorBox
+    {
+        g_assemblerRunning = true;
+        struct Release {
+            ~Release() { g_assemblerRunning = false; }
+        } release;
 
-    const int n = UnreadBytes();
-    if (n == 0) {
-        Assembler.IdleRun();
-        return;
-    }
-    Assembler.Reload();
-    const bool trace = fDispRecInfo != 0;
-    const bool redacted = m_rxRedacted;
-    QString rx;
-    if (trace)
-        rx = QStringLiteral("RX:");
-    QPointer<TTComXDlg> self(this);
-    for (int k = 0; k < n; ++k) {
-        const uint8_t b = RxRing[RxReadIndex];
-        RxReadIndex = (RxReadIndex + 1) % RingSize;
-        if (trace && !redacted)
-            rx += LogHexLine(&b, 1);
-        switch (Assembler.Feed(b)) {
-        case FrameAssembler::Event::GoodFrame: DecodeFrame(); break;
-        case FrameAssembler::Event::BadFrame: ReportSumError(); break;
-        default: break;
+        const int n = UnreadBytes();
+        if (n == 0) {
+            Assembler.IdleRun();
+            return;
         }
-        if (!self)
-            return;  // destroyed from inside a modal box
+        Assembler.Reload();
+        const bool trace = fDispRecInfo != 0;
+        const bool redacted = m_rxRedacted;
+        QString rx;
+        if (trace)
+            rx = QStringLiteral("RX:");
+        QPointer<TTComXDlg> self(this);
+        for (int k = 0; k < n; ++k) {
+            const uint8_t b = RxRing[RxReadIndex];
+            RxReadIndex = (RxReadIndex + 1) % RingSize;
+            if (trace && !redacted)
+                rx += LogHexLine(&b, 1);
+            switch (Assembler.Feed(b)) {
+            case FrameAssembler::Event::GoodFrame: DecodeFrame(); break;
+            case FrameAssembler::Event::BadFrame: ReportSumError(sumBox); break;
+            default: break;
+            }
+            if (!self)
+                return;  // destroyed by a listener of frameDecoded
+        }
+        if (trace) {
+            if (redacted)
+                rx += QStringLiteral("(%1 bytes)").arg(n);
+            LinkLog(rx);
+        }
     }
-    if (trace) {
-        if (redacted)
-            rx += QStringLiteral("(%1 bytes)").arg(n);
-        LinkLog(rx);
-    }
+    if (!sumBox.isEmpty())
+        ShowSumErrorBox(sumBox);
 }
 
-void TTComXDlg::ReportSumError()
+void TTComXDlg::ReportSumError(QString& boxText)
 {
     LinkLog(QStringLiteral("SUM EEROR"));
+    // One box at a time: a board sending nothing but bad frames would otherwise
+    // queue one modal box after another. Further bad frames, in this run or while
+    // the box is open, are counted and reported in one line when the box closes.
+    if (m_sumBoxOpen || !boxText.isEmpty()) {
+        ++m_sumErrorsWhileOpen;
+        return;
+    }
     // Without the CR; while a secret is in flight only the count, as in the RX trace.
     const QString bytes = m_rxRedacted ? QStringLiteral("(%1 bytes)").arg(Assembler.FrameEnd)
                                        : LogHexLine(Assembler.FrameBuffer, Assembler.FrameEnd);
+    boxText = QStringLiteral("SUM EEROR: ") + bytes;
+}
+
+void TTComXDlg::ShowSumErrorBox(const QString& text)
+{
+    // Shown outside the assembler's guard: while the user looks at the box, the
+    // timer keeps draining the ring, answers are still decoded and bad frames are
+    // only counted.
+    m_sumBoxOpen = true;
+    QPointer<TTComXDlg> self(this);
     UserPrompt::Current().Message(UserPrompt::Kind::Confirmation, UserPrompt::Buttons::Yes, QStringLiteral("Quenbo"),
-                                  QStringLiteral("SUM EEROR: ") + bytes);
+                                  text);
+    if (!self)
+        return;  // destroyed while the box was open
+    m_sumBoxOpen = false;
+    if (m_sumErrorsWhileOpen > 0 && m_memo)
+        m_memo->AppendLine(QStringLiteral("NG: %1 more frames dropped for a bad sum (SUM EEROR)").arg(m_sumErrorsWhileOpen));
+    m_sumErrorsWhileOpen = 0;
 }
 
 void TTComXDlg::DecodeFrame()
@@ -415,7 +449,34 @@ void TTComXDlg::DecodeFrame()
     const QStringList lines = ::DecodeFrame(Assembler.FrameBuffer, m_decoder);
     for (const QString& line : lines)
         LinkLog(line);
+    const int code = m_decoder.ResponseCode;
+    if (code > 0 && code < 32) {
+        m_codesSinceSend |= 1u << code;
+        // The first ACK and NACK since SendFrame are kept: a frame decoded after
+        // them in the same tick (a tag report, a 'G') may replace Response.
+        const QByteArray copy(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
+        if (code == rc::Ack && m_firstAck.isEmpty())
+            m_firstAck = copy;
+        else if (code == rc::Nack && m_firstNack.isEmpty())
+            m_firstNack = copy;
+    }
     emit frameDecoded();
+}
+
+void TTComXDlg::SetRxTraceRedacted(bool on)
+{
+    if (m_rxRedacted && !on) {
+        // The secret exchange is over. What it left behind (the rest of a cut-off
+        // reply, bytes not yet assembled) would otherwise complete a frame with the
+        // next answer and be shown in hex: throw it away.
+        const int unread = UnreadBytes();
+        const bool halfFrame = Assembler.InFrame != 0;
+        RxReadIndex = RxWriteIndex;
+        Assembler.Reset();
+        if (fDispRecInfo && (unread > 0 || halfFrame))
+            LinkLog(QStringLiteral("RX:(%1 bytes of the previous exchange discarded)").arg(unread));
+    }
+    m_rxRedacted = on;
 }
 
 void TTComXDlg::TimerTick()
@@ -489,34 +550,51 @@ void TTComXDlg::AbortWaits()
     }
 }
 
+bool TTComXDlg::TakeAnswer(int code)
+{
+    const QByteArray& frame = code == rc::Ack ? m_firstAck : m_firstNack;
+    if ((code != rc::Ack && code != rc::Nack) || frame.size() != DecoderState::BufferSize)
+        return false;
+    std::memcpy(m_decoder.Response, frame.constData(), size_t(DecoderState::BufferSize));
+    m_decoder.ResponseCode = code;
+    return true;
+}
+
 bool TTComXDlg::WaitAck()
 {
-    if (!Pump([this] { return m_decoder.ResponseCode != 0; }, AckWaitMs)) {
+    // Ends after the first tick that decoded any frame, and judges every frame decoded
+    // since SendFrame: an ACK among them is the answer even when a tag report or
+    // another unsolicited frame followed it in the same read.
+    if (!Pump([this] { return m_codesSinceSend != 0; }, AckWaitMs)) {
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
-    // Judge by the kind the decoder gave the frame that ended the wait: kinds that are
-    // not copied (such as 'D') leave an older ACK in Response, which must not be
-    // taken as this command's answer.
-    switch (m_decoder.ResponseCode) {
-    case rc::Ack: return true;
-    case rc::Nack:
+    if (Decoded(rc::Ack)) {
+        TakeAnswer(rc::Ack);
+        return true;
+    }
+    if (Decoded(rc::Nack)) {
+        TakeAnswer(rc::Nack);
         LinkLog(QStringLiteral("NACK 受信"));
         if (m_decoder.Response[4] == 0)
             UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                           QStringLiteral("NACK : 0x00"));
         return false;
-    default: return false;
     }
+    // Only other kinds (such as 'D'): they leave an older ACK in Response, which must
+    // not be taken as this command's answer.
+    return false;
 }
 
 bool TTComXDlg::WaitResponse(int code, int ms)
 {
-    if (!Pump([this, code] { return m_decoder.ResponseCode == code; }, uint32_t(std::max(ms, 0)))) {
+    const bool known = code > 0 && code < 32;
+    if (!Pump([this, code, known] { return known && Decoded(code); }, uint32_t(std::max(ms, 0)))) {
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
-    switch (m_decoder.ResponseCode) {  // the awaited code (every caller waits for an ACK)
+    TakeAnswer(code);
+    switch (code) {  // the awaited code (every caller waits for an ACK)
     case rc::Ack: return true;
     case rc::Nack: LinkLog(QStringLiteral("NACK 受信")); return false;
     default: return false;
@@ -555,11 +633,12 @@ void TTComXDlg::SendBuzzer(uint8_t b0, uint8_t b1)
 bool TTComXDlg::ReadOperationMode(uint8_t& m1, uint8_t& m2, uint8_t& m3)
 {
     SendRwRequest(QStringLiteral("DousaModeSet: "), rw::OperationModeRequest(IDNo), true);
-    // Only an ACK sets ResponseSeen, so a NACK alone runs into the time-out.
-    if (!Pump([this] { return m_decoder.ResponseSeen != 0; }, AckWaitMs)) {
+    // Only an ACK ends this wait, so a NACK alone runs into the time-out.
+    if (!Pump([this] { return Decoded(rc::Ack); }, AckWaitMs)) {
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
+    TakeAnswer(rc::Ack);
     if (m_decoder.Response[2] == frame::ACK) {
         m1 = m_decoder.Response[5];
         m2 = m_decoder.Response[6];

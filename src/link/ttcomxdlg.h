@@ -13,6 +13,7 @@
 #include "settings/settingsfile.h"
 #include "decode/responsedecoder.h"
 #include "link/frameassembler.h"
+#include "link/tcpconnect.h"
 
 #include <QByteArray>
 #include <QList>
@@ -119,8 +120,11 @@ public:
     void LinkLog(const QString& text);
     void TickStart();
     bool TickElapsed(uint32_t ms) const;
-    // While set, "RX:" lines show only the byte count (for exchanges carrying a secret).
-    void SetRxTraceRedacted(bool on) { m_rxRedacted = on; }
+    // While set, "RX:" lines and the "SUM EEROR: " box show only byte counts (for
+    // exchanges carrying a secret). Switching it off ends such an exchange: bytes
+    // still unread and a half-received frame are thrown away, so nothing received
+    // while the secret was in flight is shown later in the clear.
+    void SetRxTraceRedacted(bool on);
 
     // --- switches and line settings ----------------------------------------------
     // The trace switches: txInfo (fDispTxInfo) shows the "TX:" lines and the link's
@@ -181,7 +185,12 @@ private:
     void CommX1RxChar();
     void CommX1Error(QSerialPort::SerialPortError error);
     void DecodeFrame();
-    void ReportSumError();
+    void ReportSumError(QString& boxText);
+    void ShowSumErrorBox(const QString& text);
+    // The answer a wait ends with: the first frame of `code` decoded since SendFrame
+    // goes back into Response (a later frame of the same tick may have replaced it).
+    bool TakeAnswer(int code);
+    bool Decoded(int code) const { return (m_codesSinceSend & (1u << code)) != 0; }
     bool Pump(const std::function<bool()>& done, uint32_t ms);
     int SendRaw(const QByteArray& frame);
     void SendRwRequest(const QString& title, const QByteArray& frame, bool marksControl);
@@ -190,6 +199,8 @@ private:
     void SetupTcp();
     void OpenTcp();
     void CloseTcp();
+    void StartClientAttempt();
+    void ClientAttemptConnected(qintptr descriptor);
     void ClientConnected();
     void ClientDisconnected();
     void ClientError();
@@ -198,6 +209,10 @@ private:
     void ServerClientDisconnected(QTcpSocket* peer);
     void ServerClientRead(QTcpSocket* peer);
     void StoreFromSocket(QTcpSocket* socket, int limit);
+    // The always-visible lines when the board's TCP link is lost and when it is back.
+    void TcpLinkLost(const QString& detail);
+    void TcpLinkBack();
+    QString TcpEndpoint() const;
 
     LogMemo* m_memo = nullptr;
     QString m_iniPath;
@@ -206,10 +221,19 @@ private:
     DecoderState m_decoder;
     QList<QTcpSocket*> m_serverPeers;
     QTimer* m_clientRetry = nullptr;
+    TcpConnectAttempt m_clientAttempt;
     bool m_tcpActive = false;
+    bool m_tcpLost = false;  // lost while active, not back yet
     int m_waitDepth = 0;
     int m_abortGeneration = 0;
     bool m_rxRedacted = false;
+    // Every response code decoded since the last SendFrame (bit per code), with the
+    // first ACK and NACK frame among them.
+    uint32_t m_codesSinceSend = 0;
+    QByteArray m_firstAck;
+    QByteArray m_firstNack;
+    bool m_sumBoxOpen = false;
+    int m_sumErrorsWhileOpen = 0;
     bool m_overrunReported = false;
     bool m_serialFailed = false;
 };

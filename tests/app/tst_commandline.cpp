@@ -1,6 +1,7 @@
 // The command line: option parsing, and the executable run as a user or a script
 // would, against the simulated board on a pseudo-terminal.
 #include "app/commandline.h"
+#include "frame/frame.h"
 #include "sim/simboard.h"
 #include "support/testsupport.h"
 
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class TestCommandLine : public QObject {
@@ -18,6 +20,7 @@ private slots:
     void parse();
     void helpAndVersionEndAtOnce();
     void executableConnectsEchoesAndQuits();
+    void exitAfterEndsTheRunWhileASumBoxIsOpen();
 };
 
 void TestCommandLine::parse_data()
@@ -121,6 +124,45 @@ void TestCommandLine::executableConnectsEchoesAndQuits()
     // The chosen port is written back to the settings file on the way out.
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(f.readAll()).contains(board.ptySlavePath()));
+}
+
+void TestCommandLine::exitAfterEndsTheRunWhileASumBoxIsOpen()
+{
+    // A hostile board: every answer with a bad SUM, and a stream of bad frames on top.
+    // The real program opens its "SUM EEROR: " box, which nobody will answer.
+    const QString app = qEnvironmentVariable("QUENBO_APP");
+    if (app.isEmpty())
+        QSKIP("QUENBO_APP not set");
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Option]\nCHK_IFB_TIME=500\nWaitResetTime1=10\n");
+    f.close();
+    sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
+    QVERIFY(board.startPty());
+    board.faults().forAll().corruptSum();
+    QByteArray bad = *BuildFrame(0, 0x44, QByteArray(1, '\x01'));
+    bad[bad.size() - 2] = char(bad[bad.size() - 2] ^ 0x5A);
+    QTimer storm;
+    connect(&storm, &QTimer::timeout, &board, [&] { board.sendUnsolicited(bad + bad + bad); });
+    storm.start(20);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(app, {"--ini", ini, "--port", board.ptySlavePath(), "--connect", "--exit-after", "3"});
+    QSignalSpy finished(&p, &QProcess::finished);
+    const bool ended = finished.wait(25000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    QVERIFY2(ended, "the program kept running behind its box");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -94,6 +94,8 @@ private slots:
     void sendRestartTitlesItsTrace();
     void passwordNeverReachesTheLog();
     void latePasswordReplyStaysRedacted();
+    void cutOffSecretReplyNeverCompletesLater_data();
+    void cutOffSecretReplyNeverCompletesLater();
     void staleReplyBytesNeverReachTheLog_data();
     void staleReplyBytesNeverReachTheLog();
     void ssidListIsSilentWithoutDebugDisplay();
@@ -285,6 +287,40 @@ void TestBoardExchange::latePasswordReplyStaysRedacted()
     const QString all = b.memo.lines.join('\n');
     QVERIFY2(!all.contains(HexOf(Password.left(4))), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("bytes)")), qPrintable(all));
+}
+
+void TestBoardExchange::cutOffSecretReplyNeverCompletesLater_data()
+{
+    // The answer carrying the secret arrives cut off (no SUM, no CR); the next ordinary
+    // answer is exactly as long as the missing part, so its bytes would complete the
+    // stale frame (with a wrong SUM) and show the secret in the "SUM EEROR: " box.
+    QTest::addColumn<int>("secret");  // BoardRequest::Secret
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("station password read") << int(BoardRequest::Secret::InReply) << Hex("03 03");
+    QTest::newRow("station password write (save)") << int(BoardRequest::Secret::InRequest)
+                                                   << (Hex("04 03") + Password);
+}
+
+void TestBoardExchange::cutOffSecretReplyNeverCompletesLater()
+{
+    QFETCH(int, secret);
+    QFETCH(QByteArray, request);
+    QUENBO_REQUIRE_PTY();
+    Bench b;
+    b.DebugOn();
+    const QByteArray next = ScriptedBoard::Ack(Hex("90") + "1.0.3");  // 13 bytes
+    const QByteArray secretReply = ScriptedBoard::Ack(Hex("03 03") + Password + "-and-some-more-text");
+    b.board->Answer(request, secretReply.left(secretReply.size() - next.size()));
+    b.board->Answer(Hex("90"), next);
+
+    BoardRequest first = BoardRequest::Ack(request, LogForce::Debug);
+    first.secret = BoardRequest::Secret(secret);
+    QVERIFY(!b.queries->Exchange().Run(first));  // time-out
+    QVERIFY(b.queries->Exchange().Run(BoardRequest::Ack(Hex("90"), LogForce::Debug)));
+    QCOMPARE(b.prompt.Texts(), QStringList{});
+    const QString all = b.memo.lines.join('\n');
+    QVERIFY2(!all.contains(HexOf(Password.left(4))), qPrintable(all));
+    QVERIFY2(!all.contains(QString::fromLatin1(Password)), qPrintable(all));
 }
 
 void TestBoardExchange::staleReplyBytesNeverReachTheLog_data()

@@ -40,6 +40,7 @@ private slots:
     void controlsAndPresets();
     void entryClickShowsEntry();
     void hotPlugRefreshClearsSelection();
+    void pollsOnlyWhileShown();
     void openOnEmptyListExplainsAndStays();
     void extraPortsAreListedOnce();
 };
@@ -117,6 +118,7 @@ void TestOpenComDlg::hotPlugRefreshClearsSelection()
     QVERIFY(!dlg.RefreshPorts());  // same set: the selection stays
     QCOMPARE(dlg.SelectedEntry(), QStringLiteral("COM1(a)"));
 
+    dlg.show();
     fake.ports.append(COMPPORT_NMAE{"COM4", "USB Serial Device"});  // plugged in while open
     QTRY_COMPARE_WITH_TIMEOUT(dlg.Entries().size(), 2, 3 * TOpenCom1Dlg::HotPlugPollMs);
     QCOMPARE(dlg.SelectedEntry(), QString());
@@ -125,6 +127,38 @@ void TestOpenComDlg::hotPlugRefreshClearsSelection()
     fake.ports.removeFirst();  // unplugged
     QVERIFY(dlg.RefreshPorts());
     QCOMPARE(dlg.Entries(), QStringList{"COM4(USB Serial Device)"});
+}
+
+void TestOpenComDlg::pollsOnlyWhileShown()
+{
+    // The port scan costs CPU; nobody sees the list of a dialog that is not shown
+    // (--connect answers it unseen) or was answered already.
+    int scans = 0;
+    QList<COMPPORT_NMAE> ports{{"COM1", "a"}};
+    TOpenCom1Dlg dlg(nullptr, [&] {
+        ++scans;
+        return ports;
+    });
+    dlg.Prepare(QStringLiteral("COM1"), 0, 0);
+    QVERIFY(!dlg.IsPolling());
+    const int afterPrepare = scans;
+    QTest::qWait(int(2.5 * TOpenCom1Dlg::HotPlugPollMs));
+    QCOMPARE(scans, afterPrepare);
+
+    dlg.show();
+    QVERIFY(dlg.IsPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(scans > afterPrepare, 3 * TOpenCom1Dlg::HotPlugPollMs);
+
+    dlg.hide();
+    QVERIFY(!dlg.IsPolling());
+    dlg.show();
+    QVERIFY(dlg.IsPolling());
+    Child<QPushButton>(&dlg, "OKBtn")->click();  // answered
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(!dlg.IsPolling());
+    dlg.show();
+    Child<QPushButton>(&dlg, "CancelBtn")->click();
+    QVERIFY(!dlg.IsPolling());
 }
 
 void TestOpenComDlg::openOnEmptyListExplainsAndStays()

@@ -1,5 +1,6 @@
 // The receive ring and frame assembler, fed through the same path the serial and
 // socket receive events use (StoreReceived), and run as the 50 ms tick runs it.
+#include "frame/bytetext.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
@@ -9,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <functional>
 
 namespace {
 // A link without transport: nothing is opened, the tick still assembles.
@@ -48,6 +50,8 @@ private slots:
     void ringWrapsExactlyAtTheEnd();
     void overrunNeverOverwritesUnreadBytes();
     void rxTraceLineAndRedaction();
+    void endOfSecretExchangeDiscardsItsBytes();
+    void oneSumBoxAtATime();
 };
 
 void TestAssembler::splitAtEveryOffset_data()
@@ -237,6 +241,72 @@ void TestAssembler::rxTraceLineAndRedaction()
     b.feed(bad);
     b.run();
     QCOMPARE(b.prompt.Texts(), QStringList{QStringLiteral("SUM EEROR: (12 bytes)")});
+}
+
+void TestAssembler::endOfSecretExchangeDiscardsItsBytes()
+{
+    Bench b;
+    b.link.SetTraces(1, 1);
+    const QByteArray secret = MakeFrame(0, 0x30, {0x03, 0x03, 'p', 'a', 's', 's', 'w', 'o', 'r', 'd', '-', '4', '2'});
+    b.link.SetRxTraceRedacted(true);
+    b.feed(secret.left(secret.size() - int(kPlainAck.size())));  // cut off
+    b.run();
+    b.feed(Hex("02 00 30"));  // a late piece, not assembled yet
+    b.link.SetRxTraceRedacted(false);  // the exchange is over
+    QCOMPARE(b.link.UnreadBytes(), 0);
+    b.memo.lines.clear();
+    // Without the discard, this answer would complete the stale frame (its CR lands
+    // on the stale frame's CR position) and the box would show the secret in hex.
+    b.feed(kPlainAck);
+    b.run();
+    QCOMPARE(b.prompt.Texts(), QStringList{});
+    QCOMPARE(b.decoded.count(), 1);
+    QCOMPARE(b.response(int(kPlainAck.size())), kPlainAck);
+    QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:02 00 30 00 03 35 0D ")});
+}
+
+namespace {
+// A box the user looks at for a while: the timer keeps running meanwhile.
+class LingeringPrompt : public RecordingPrompt {
+public:
+    std::function<void()> whileOpen;
+    void Message(Kind kind, Buttons buttons, const QString& caption, const QString& text) override
+    {
+        RecordingPrompt::Message(kind, buttons, caption, text);
+        if (whileOpen)
+            whileOpen();
+    }
+};
+}  // namespace
+
+void TestAssembler::oneSumBoxAtATime()
+{
+    Bench b;
+    LingeringPrompt lingering;  // installed over the bench's recorder
+    QByteArray bad = kVersionAck;
+    bad[11] = char(bad[11] ^ 0x01);
+    lingering.whileOpen = [&] {
+        // More bad frames and one good answer arrive and are assembled while the
+        // box is open: the answer is decoded, the bad frames open no box.
+        b.feed(bad + bad + kPlainAck + bad);
+        b.run();
+        QCOMPARE(lingering.boxes.size(), 1);
+        QCOMPARE(b.decoded.count(), 3);
+    };
+    QByteArray storm;
+    for (int k = 0; k < 50; ++k)
+        storm += bad;
+    b.feed(kNack + storm + kVersionAck);
+    b.run();
+    QCOMPARE(lingering.Texts(), QStringList{QStringLiteral("SUM EEROR: ") + LogHexLine(bad.left(12))});
+    QCOMPARE(b.memo.lines, QStringList{QStringLiteral("NG: 52 more frames dropped for a bad sum (SUM EEROR)")});
+    // Once the box is closed, the next bad frame opens a box again.
+    lingering.whileOpen = nullptr;
+    b.memo.lines.clear();
+    b.feed(bad);
+    b.run();
+    QCOMPARE(lingering.boxes.size(), 2);
+    QVERIFY(b.memo.lines.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAssembler)

@@ -81,6 +81,11 @@ void TestSerial::vanishedDeviceClosesOnceWithoutSpinning()
     for (const QString& l : f.memo.lines)
         closedLines += l.startsWith(QStringLiteral("NG: COM Port closed")) ? 1 : 0;
     QCOMPARE(closedLines, 1);
+    // Said plainly, with the port's name (the system's own text may follow).
+    const QStringList said = f.memo.lines.filter(QStringLiteral("NG: COM Port closed"));
+    QVERIFY2(said.first().startsWith(QStringLiteral("NG: COM Port closed: the device was disconnected (")
+                                     + f.pty.slavePath()),
+             qPrintable(said.first()));
     QVERIFY2(cpu < 0.5, qPrintable(QStringLiteral("cpu %1 s in 1 s").arg(cpu)));
 }
 

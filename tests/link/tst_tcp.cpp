@@ -3,11 +3,13 @@
 #include "frame/frame.h"
 #include "support/testsupport.h"
 #include "link/logmemo.h"
+#include "link/tcpconnect.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -31,6 +33,9 @@ private slots:
     void clientExchangesFramesAndLargeBlocks();
     void clientRetriesWithDelayWhenRefused();
     void serverTargetsNewestPeer();
+    void clientSaysWhenTheBoardIsLostAndBack();
+    void serverSaysWhenTheLastPeerLeftAndOneIsBack();
+    void oneConnectionAttemptPerRound();
 };
 
 void TestTcp::clientExchangesFramesAndLargeBlocks()
@@ -134,6 +139,140 @@ void TestTcp::serverTargetsNewestPeer()
     QVERIFY(WaitFor([&] { return !link.IsLinkOpen(); }));
     QVERIFY(memo.lines.contains(QStringLiteral("ServerSocket1ClientDisconnect")));
     QCOMPARE(second.state(), QAbstractSocket::ConnectedState);
+}
+
+namespace {
+int Count(const StringListMemo& memo, const QString& prefix)
+{
+    return int(memo.lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix))).size());
+}
+const QString kLost = QStringLiteral("NG: TCP link to the board lost (");
+const QString kBack = QStringLiteral("TCP link to the board is back (");
+}  // namespace
+
+void TestTcp::clientSaysWhenTheBoardIsLostAndBack()
+{
+    // Debug lines off: the two lines are for every user.
+    QTcpServer board;
+    QVERIFY(board.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = board.serverPort();
+    QTcpSocket* peer = nullptr;
+    connect(&board, &QTcpServer::newConnection, this, [&] { peer = board.nextPendingConnection(); });
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = port;
+    TTComXDlg link(c, &memo);
+    QVERIFY(link.IsLinkOpen());
+    QVERIFY(WaitFor([&] { return peer != nullptr; }));
+    QVERIFY(memo.lines.isEmpty());  // the first connection is no news
+
+    // The board resets the connection and is gone for good.
+    board.close();
+    peer->abort();
+    QVERIFY(WaitFor([&] { return Count(memo, kLost) == 1; }));
+    QVERIFY2(memo.lines.first().startsWith(kLost + QStringLiteral("127.0.0.1:%1)").arg(port)),
+             qPrintable(memo.lines.first()));
+    QTest::qWait(4 * TTComXDlg::ClientRetryDelayMs);  // several refused reconnection rounds
+    QCOMPARE(memo.lines.size(), 1);
+    QVERIFY(!link.IsLinkOpen());
+
+    // It comes back on the same port.
+    peer = nullptr;
+    QVERIFY(board.listen(QHostAddress::LocalHost, port));
+    QVERIFY(WaitFor([&] { return link.IsLinkOpen(); }));
+    QCOMPARE(memo.lines, (QStringList{memo.lines.first(), kBack + QStringLiteral("127.0.0.1:%1)").arg(port)}));
+
+    // Our own close is not a loss.
+    link.OpenLink();
+    QVERIFY(link.IsLinkOpen());
+    QCOMPARE(Count(memo, kLost), 1);
+    QVERIFY(prompt.boxes.isEmpty());
+}
+
+void TestTcp::serverSaysWhenTheLastPeerLeftAndOneIsBack()
+{
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    const quint16 port = FreePort();
+    QTcpSocket first;
+    QTcpSocket second;
+    QTimer::singleShot(200, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 1;
+    c.ListenPort = port;
+    TTComXDlg link(c, &memo);
+    QVERIFY(link.IsLinkOpen());
+    second.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(second.waitForConnected(2000));
+    QTest::qWait(100);
+    first.disconnectFromHost();  // another peer is still there: not lost
+    QTest::qWait(200);
+    QCOMPARE(Count(memo, kLost), 0);
+    second.abort();  // the last peer leaves
+    QVERIFY(WaitFor([&] { return Count(memo, kLost) == 1; }));
+    QCOMPARE(memo.lines.first(), kLost + QStringLiteral("port %1): the last peer left").arg(port));
+    first.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(WaitFor([&] { return Count(memo, kBack) == 1; }));
+    QCOMPARE(memo.lines.size(), 2);
+    QVERIFY(prompt.boxes.isEmpty());
+}
+
+void TestTcp::oneConnectionAttemptPerRound()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the socket's own connect is used here");
+#endif
+    // A refused attempt is reported once, and nothing else is tried behind it.
+    TcpConnectAttempt attempt;
+    QStringList failures;
+    int connected = 0;
+    attempt.Failed = [&](const QString& error) { failures << error; };
+    attempt.Connected = [&](qintptr d) {
+        ++connected;
+        TcpConnectAttempt::CloseDescriptor(d);
+    };
+    QVERIFY(attempt.Start(QHostAddress(QHostAddress::LocalHost), FreePort()));
+    QVERIFY(attempt.IsPending());
+    QVERIFY(WaitFor([&] { return !failures.isEmpty(); }));
+    QTest::qWait(100);
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(connected, 0);
+    QVERIFY(!attempt.IsPending());
+
+    // Against a board that accepts and drops every connection, each retry round of the
+    // link connects exactly once.
+    QTcpServer board;
+    QVERIFY(board.listen(QHostAddress::LocalHost, 0));
+    int accepted = 0;
+    connect(&board, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* peer = board.nextPendingConnection()) {
+            ++accepted;
+            peer->abort();
+            peer->deleteLater();
+        }
+    });
+    QTemporaryDir dir;
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = board.serverPort();
+    c.IniPath = DebugIni(dir);
+    TTComXDlg link(c, &memo);
+    QVERIFY(WaitFor([&] { return memo.lines.count(QStringLiteral("ClientSocket1Connect00")) >= 3; }));
+    link.OpenLink();  // our own close, then a fresh attempt
+    QVERIFY(WaitFor([&] { return accepted >= memo.lines.count(QStringLiteral("ClientSocket1Connect00")); }));
+    QCOMPARE(accepted, int(memo.lines.count(QStringLiteral("ClientSocket1Connect00"))));
+
+    // A host name is looked up by the socket, which then connects as before.
+    QVERIFY(!attempt.Start(QHostAddress(), 1));
 }
 
 QTEST_GUILESS_MAIN(TestTcp)

@@ -21,6 +21,8 @@ private slots:
     void busyGuardRefusesSecondCommand();
     void abortEndsTheWait();
     void otherKindIsNeverTakenForAnAck();
+    void answerFollowedInTheSameRead_data();
+    void answerFollowedInTheSameRead();
 };
 
 void TestWaits::judgement_data()
@@ -161,6 +163,60 @@ void TestWaits::otherKindIsNeverTakenForAnAck()
     QVERIFY(!f.link->WaitAck());
     QCOMPARE(f.link->ResponseCode(), 3);
     QCOMPARE(f.link->R(2), uint8_t(0x30));  // unchanged, and not taken as the answer
+}
+
+void TestWaits::answerFollowedInTheSameRead_data()
+{
+    // Everything in one write, so one tick decodes all frames.
+    QTest::addColumn<bool>("ack");  // WaitAck, or WaitResponse(2, 1500)
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("result");
+    const QByteArray ack = MakeFrame(0, 0x30, {0x90, 'V', '1'});
+    const QByteArray tag = MakeFrame(0, 0x6C, {0x03, 0x11, 0x22, 0x33, 0x44});
+    const QByteArray frameD = MakeFrame(0, 0x44, {0x01});
+    const QByteArray frameG = MakeFrame(0, 0x47, {0x05, 0x06});
+    const QByteArray nack = MakeFrame(0, 0x31, {0x05, 0x12});
+    for (bool a : {true, false}) {
+        const char* w = a ? "WaitAck: " : "WaitResponse: ";
+        QTest::newRow(qPrintable(QString::fromLatin1(w) + "ack + tag report")) << a << (ack + tag) << true;
+        QTest::newRow(qPrintable(QString::fromLatin1(w) + "ack + D")) << a << (ack + frameD) << true;
+        QTest::newRow(qPrintable(QString::fromLatin1(w) + "tag report + ack")) << a << (tag + ack) << true;
+        QTest::newRow(qPrintable(QString::fromLatin1(w) + "ack + G (G replaces Response)")) << a << (ack + frameG)
+                                                                                             << true;
+        QTest::newRow(qPrintable(QString::fromLatin1(w) + "ack + nack")) << a << (ack + nack) << true;
+    }
+    QTest::newRow("WaitAck: nack + tag report takes the NACK path") << true << (nack + tag) << false;
+}
+
+void TestWaits::answerFollowedInTheSameRead()
+{
+    QFETCH(bool, ack);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, result);
+    QUENBO_REQUIRE_PTY();
+    PtyLinkFixture f;
+    f.link->SetTxTrace(1);
+    // A stale ACK of an earlier command sits in Response.
+    f.link->SendFrame(kRequest);
+    f.ReplyLater(MakeFrame(0, 0x30, {0x93, 'o', 'l', 'd'}), 20);
+    QVERIFY(f.link->WaitAck());
+    f.memo.lines.clear();
+
+    f.link->SendFrame(kRequest);
+    f.ReplyLater(reply, 60);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(ack ? f.link->WaitAck() : f.link->WaitResponse(2, 1500), result);
+    QVERIFY(clock.elapsed() < 1000);  // no time-out
+    QVERIFY(!f.memo.lines.contains(kTimeout));
+    if (result) {
+        // The answer is this command's ACK, whatever came after it.
+        QCOMPARE(f.link->ResponseCode(), 2);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.link->Response()), 10), MakeFrame(0, 0x30, {0x90, 'V', '1'}));
+    } else {
+        QCOMPARE(f.link->R(2), uint8_t(0x31));
+        QVERIFY(f.memo.lines.contains(kNack));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWaits)
