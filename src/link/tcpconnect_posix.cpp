@@ -64,6 +64,9 @@ void TcpConnectAttempt::Finish()
         error = errno;
     const int fd = m_fd;
     m_fd = -1;
+    // Off before the descriptor closes: a live notifier on a closed descriptor makes
+    // the event loop complain on every pass.
+    m_notifier->setEnabled(false);
     m_notifier->deleteLater();
     m_notifier = nullptr;
     if (error == 0) {
