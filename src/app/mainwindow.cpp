@@ -43,6 +43,10 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     Log.DebugDisplay = 0;
     IniPath = Start.IniPath.isEmpty() ? DefaultIniPath() : Start.IniPath;
     Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags);
+    const QString iniProblem = SettingsFileProblem(IniPath);
+    if (!iniProblem.isEmpty())
+        Log.WriteLog(QStringLiteral("Settings file %1 is not written back: %2").arg(IniPath, iniProblem),
+                     LogForce::Always);
 
     SetupLook();
     SetupActions();

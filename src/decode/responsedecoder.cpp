@@ -167,53 +167,78 @@ QStringList DecodeLcdBoardResponse(const uint8_t* r)
     return lines;
 }
 
-QStringList DecodeFrame(const uint8_t* frameBuffer, DecoderState& state)
+QStringList DecodeFrame(const uint8_t* frameBuffer, DecoderState& state, bool explain)
 {
     const int len = frameBuffer[3];
+    const uint8_t cmd = frameBuffer[2];
+    // The copy clears what lies past the frame: a short answer must never show bytes
+    // of an earlier one (such as the station password) at fixed positions.
+    auto copy = [&] {
+        std::memcpy(state.Response, frameBuffer, size_t(len + 7));
+        std::memset(state.Response + len + 7, 0, size_t(DecoderState::BufferSize - (len + 7)));
+    };
+    // What the waiting side sees: the response code and the copies. This part runs for
+    // every frame and stays cheap; the readable lines below cost far more and are
+    // built only when somebody will read them.
+    switch (cmd) {
+    case 0x30:  // ACK
+        state.ResponseCode = rc::Ack;
+        state.ResponseSeen = 1;
+        copy();
+        break;
+    case 0x62:  // 'b' LCD board
+        state.ResponseCode = rc::LcdBoard;
+        copy();
+        break;
+    case 0x44: state.ResponseCode = rc::D; break;
+    case 0x64: state.ResponseCode = rc::d; break;
+    case 0x69: state.ResponseCode = rc::i; break;
+    case 0x31:  // NACK
+        state.ResponseCode = rc::Nack;
+        copy();
+        break;
+    case 0x49: state.ResponseCode = rc::UidI; break;
+    case 0x4C: state.ResponseCode = rc::L; break;
+    case 0x6C: state.ResponseCode = rc::TagReport; break;
+    case 0x47:  // 'G'
+        state.ResponseCode = rc::G;
+        copy();
+        break;
+    default: break;
+    }
+    if (!explain)
+        return {};
+
     // Work on the frame alone: fixed positions past a short frame read 0, never the
     // leftovers of an earlier frame in the assembler's buffer.
     uint8_t f[DecoderState::BufferSize] = {};
     std::memcpy(f, frameBuffer, size_t(len + 7));
     const uint8_t* data = f + 4;
-    // The copy clears what lies past the frame: a short answer must never show bytes
-    // of an earlier one (such as the station password) at fixed positions.
-    auto copy = [&] {
-        std::memcpy(state.Response, f, size_t(len + 7));
-        std::memset(state.Response + len + 7, 0, size_t(DecoderState::BufferSize - (len + 7)));
-    };
     QStringList lines;
-    switch (f[2]) {
+    switch (cmd) {
     case 0x30:  // ACK
-        state.ResponseCode = rc::Ack;
-        state.ResponseSeen = 1;
-        copy();
         if (state.LastRwCommand == 'O')
-            lines = DecodeControlResponse(state.Response);
+            lines = DecodeControlResponse(f);
         break;
     case 0x62:  // 'b' LCD board
-        state.ResponseCode = rc::LcdBoard;
-        copy();
-        lines = DecodeLcdBoardResponse(state.Response);
+        lines = DecodeLcdBoardResponse(f);
         break;
-    case 0x44: state.ResponseCode = rc::D; break;
-    case 0x64: state.ResponseCode = rc::d; break;
-    case 0x69: state.ResponseCode = rc::i; break;
+    case 0x44:
+    case 0x64:
+    case 0x69:
+    case 0x4C:
+    case 0x47: break;
     case 0x31:  // NACK; with LEN 1 the detail byte read is the ETX, as on the real link
-        state.ResponseCode = rc::Nack;
-        copy();
         lines << NackErrorText(data[0], data[1]);
         break;
     case 0x49: {  // 'I' UID
-        state.ResponseCode = rc::UidI;
         QString s = QStringLiteral("UID2: ");
         for (int k = 8; k >= 1; --k)
             s += Hex2(data[k]);
         lines << s;
         break;
     }
-    case 0x4C: state.ResponseCode = rc::L; break;
     case 0x6C: {  // 'l' tag report
-        state.ResponseCode = rc::TagReport;
         const uint8_t type = data[0];
         if (type > 8) {
             QString s = QStringLiteral("DEBG: ");
@@ -228,10 +253,6 @@ QStringList DecodeFrame(const uint8_t* frameBuffer, DecoderState& state)
         }
         break;
     }
-    case 0x47:  // 'G'
-        state.ResponseCode = rc::G;
-        copy();
-        break;
     default:
         lines << QStringLiteral("レスポンスフォーマットエラー");
         break;

@@ -33,8 +33,9 @@ struct DecoderState {
 
 // Decodes the frame at the start of frameBuffer (LEN at index 3, LEN + 7 bytes) and
 // returns the explanatory lines in order. Fixed positions past a short frame read 0;
-// the tag report never reads past the ETX.
-QStringList DecodeFrame(const uint8_t* frameBuffer, DecoderState& state);
+// the tag report never reads past the ETX. With explain false the lines are not built
+// (an empty list comes back); the response code and the copies are the same either way.
+QStringList DecodeFrame(const uint8_t* frameBuffer, DecoderState& state, bool explain = true);
 
 // Lines for an ACK that answers the reader/writer's control command ('O').
 QStringList DecodeControlResponse(const uint8_t* response);

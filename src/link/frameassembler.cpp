@@ -1,7 +1,7 @@
 #include "link/frameassembler.h"
 #include "frame/frame.h"
 
-FrameAssembler::Event FrameAssembler::Feed(uint8_t b)
+FrameAssembler::Event FrameAssembler::FeedRest(uint8_t b)
 {
     if (!InFrame) {
         if (b == frame::STX) {

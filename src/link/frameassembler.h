@@ -17,7 +17,18 @@ public:
     static constexpr int IdleRuns = 100;
 
     // Feeds one byte; GoodFrame/BadFrame leave the frame in FrameBuffer (FrameLength bytes).
-    Event Feed(uint8_t b);
+    // Storing a byte inside a frame and skipping a byte between frames are done here,
+    // inline, as they are nearly every byte of a busy link; the rest in FeedRest.
+    Event Feed(uint8_t b)
+    {
+        if (InFrame && FrameIndex != 3 && FrameIndex < FrameEnd) {
+            FrameBuffer[FrameIndex++] = b;
+            return Event::None;
+        }
+        if (!InFrame && b != 0x02)  // STX
+            return Event::None;
+        return FeedRest(b);
+    }
     // One assembler run that found no new byte: after IdleRuns such runs without a
     // byte, the next one drops a half-received frame.
     void IdleRun();
@@ -32,4 +43,7 @@ public:
     int FrameIndex = 0;
     int FrameEnd = 0;
     int RxIdleCountdown = 0;
+
+private:
+    Event FeedRest(uint8_t b);
 };

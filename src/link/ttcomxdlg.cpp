@@ -446,7 +446,8 @@ void TTComXDlg::ShowSumErrorBox(const QString& text)
 
 void TTComXDlg::DecodeFrame()
 {
-    const QStringList lines = ::DecodeFrame(Assembler.FrameBuffer, m_decoder);
+    // The lines go to the link log only: build them only when it will show them.
+    const QStringList lines = ::DecodeFrame(Assembler.FrameBuffer, m_decoder, m_memo && fDispTxInfo);
     for (const QString& line : lines)
         LinkLog(line);
     const int code = m_decoder.ResponseCode;

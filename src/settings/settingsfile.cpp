@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -47,14 +48,38 @@ void OptionSection::SetPortName(const QString& name)
 }
 
 namespace {
-// Loads the file if it exists; a missing file is an empty document.
+// A line the settings format keeps when the file is written back: blank, a comment,
+// a section header or key=value. Anything else (and any NUL byte) would be lost or
+// mangled by a rewrite.
+bool KeepableLine(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
+        return true;
+    if (t.startsWith('['))
+        return t.endsWith(']');
+    return t.indexOf('=') > 0;
+}
+
+// Loads the file if it exists; a missing file is an empty document. Lines holding a
+// NUL byte are left out (the parser would stop at the first one and lose the rest).
 bool Load(CSimpleIniA& ini, const QString& path)
 {
     ini.SetUnicode(false);
     ini.SetMultiKey(false);
     if (!QFileInfo::exists(path))
         return true;
-    return ini.LoadFile(QFile::encodeName(path).constData()) >= 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = file.readAll();
+    if (!all.contains('\0'))
+        return ini.LoadData(all.constData(), size_t(all.size())) >= 0;
+    QByteArray kept;
+    for (const QByteArray& line : all.split('\n'))
+        if (!line.contains('\0'))
+            kept += line + '\n';
+    return ini.LoadData(kept.constData(), size_t(kept.size())) >= 0;
 }
 
 int ReadInt(const CSimpleIniA& ini, const char* section, const char* key, int def)
@@ -89,11 +114,14 @@ void WriteInt(CSimpleIniA& ini, const char* section, const char* key, int value)
 }
 
 // The writer's preconditions: create the file if it is missing (give up when that is
-// impossible), give up on a read-only file, then load it.
+// impossible), give up on a read-only file and on a file a rewrite would damage, then
+// load it.
 bool PrepareWrite(CSimpleIniA& ini, const QString& path)
 {
     const QFileInfo info(path);
     if (info.exists()) {
+        if (!SettingsFileProblem(path).isEmpty())
+            return false;
         // The read-only attribute: no write permission bit at all (root would pass a
         // plain access check), or no write access for us.
         const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
@@ -198,6 +226,21 @@ const ComDebugKey ComDebugKeys[] = {
     {"MAX_REC_NO", &ComDebugSection::MAX_REC_NO},
 };
 }  // namespace
+
+QString SettingsFileProblem(const QString& iniPath)
+{
+    QFile file(iniPath);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    if (all.contains('\0'))
+        return QStringLiteral("it holds NUL bytes");
+    const QList<QByteArray> lines = all.split('\n');
+    for (int k = 0; k < lines.size(); ++k)
+        if (!KeepableLine(lines[k]))
+            return QStringLiteral("line %1 is neither a section, key=value, a comment nor blank").arg(k + 1);
+    return {};
+}
 
 OptionSection ReadOptionSection(const QString& iniPath, uint8_t& modeFlags)
 {

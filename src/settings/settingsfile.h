@@ -15,6 +15,12 @@ QString IniPath(const QString& executablePath);
 // IniPath of the running executable.
 QString DefaultIniPath();
 
+// Why writing the settings file back would damage it (NUL bytes, a line that is
+// neither a section, key=value, a comment nor blank), or an empty text when it is a
+// well-formed settings file or missing. Such a file is still read as far as it can
+// be, but the writers below leave it alone.
+QString SettingsFileProblem(const QString& iniPath);
+
 struct OptionSection {
     int ComPort = 1;          // serial port "COM" + number
     QString ComPortName;      // any other port name (device path); wins when not empty
@@ -43,8 +49,8 @@ struct OptionSection {
 // window's TCP/IP record); the other bits of modeFlags are kept.
 OptionSection ReadOptionSection(const QString& iniPath, uint8_t& modeFlags);
 // Writes "Option"; fTCPServer is first set from bit 0 of modeFlags. Returns false when
-// the write was skipped (read-only file, file cannot be created or loaded); that is
-// never reported to the user.
+// the write was skipped (read-only file, file cannot be created or loaded, a file
+// SettingsFileProblem objects to); the writer itself reports nothing.
 bool WriteOptionSection(const QString& iniPath, OptionSection& option, uint8_t modeFlags);
 
 struct ComDebugSection {

@@ -30,6 +30,8 @@ private slots:
     void tcpServerFollowsModeFlags();
     void handAddedKeysSurvive();
     void readOnlyAndUncreatableFilesAreSkipped();
+    void filesARewriteWouldDamage_data();
+    void filesARewriteWouldDamage();
     void comDebugSerialKeysOnlyForSerial();
     void portNames();
     void iniPathBesideExecutable_data();
@@ -169,6 +171,54 @@ void TestSettingsFile::readOnlyAndUncreatableFilesAreSkipped()
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/q.ini"));
     QVERIFY(!WriteOptionSection(nowhere, o, flags));
     QVERIFY(!QFile::exists(nowhere));
+}
+
+void TestSettingsFile::filesARewriteWouldDamage_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("damaged");  // the writers must leave the file alone
+    QTest::addColumn<int>("comPort");   // what is read all the same
+    QTest::addColumn<int>("tcpPort");
+    auto row = [](const char* name, const QByteArray& c, bool damaged, int comPort, int tcpPort) {
+        QTest::newRow(name) << c << damaged << comPort << tcpPort;
+    };
+    row("well-formed with comments and blanks", "; mine\n# also mine\n\n[Option]\n  ComPort = 4\nTCPPort=99\n", false,
+        4, 99);
+    row("well-formed with CR LF", "[Option]\r\nComPort=4\r\n\r\n[Other]\r\nx=1\r\n", false, 4, 3335);
+    row("NUL byte in a line: the lines after it still read",
+        QByteArray("[Option]\nComPort=7\nJU\0NK\nTCPPort=99\n", 37), true, 7, 99);
+    row("line without =", "[Option]\nComPort=5\nhello world\n", true, 5, 3335);
+    row("key missing before =", "[Option]\nComPort=5\n=6\n", true, 5, 3335);
+    row("section header with trailing text", "[Option] old\nComPort=5\n", true, 5, 3335);
+    row("binary file", QByteArray::fromHex("7F454C4602010100000000000000000003003E00"), true, 1, 3335);
+}
+
+void TestSettingsFile::filesARewriteWouldDamage()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, damaged);
+    QFETCH(int, comPort);
+    QFETCH(int, tcpPort);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quenbo.ini"));
+    WriteAll(ini, content);
+    uint8_t flags = 0;
+    OptionSection o = ReadOptionSection(ini, flags);
+    QCOMPARE(o.ComPort, comPort);
+    QCOMPARE(o.TCPPort, tcpPort);
+    QCOMPARE(SettingsFileProblem(ini).isEmpty(), !damaged);
+    o.ComSpeed = 3;
+    QCOMPARE(WriteOptionSection(ini, o, flags), !damaged);
+    QCOMPARE(WriteComDebugSection(ini, ComDebugSection{}, true), !damaged);
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    if (damaged) {
+        QCOMPARE(after, content);  // byte for byte
+    } else {
+        QCOMPARE(ReadOptionSection(ini, flags).ComSpeed, 3);
+        QCOMPARE(ReadOptionSection(ini, flags).ComPort, comPort);
+    }
 }
 
 void TestSettingsFile::comDebugSerialKeysOnlyForSerial()

@@ -29,6 +29,8 @@ class TestDecoder : public QObject {
 private slots:
     void frames_data();
     void frames();
+    void withoutLinesSameEffects_data() { frames_data(); }
+    void withoutLinesSameEffects();
     void responseKeepsLastCopiedFrame();
     void tagReportNeverReadsPastTheFrame();
 };
@@ -114,6 +116,30 @@ void TestDecoder::frames()
     QCOMPARE(d.state.ResponseSeen, frame[2] == char(0x30) ? 1 : 0);
     const QByteArray response(reinterpret_cast<const char*>(d.state.Response), int(frame.size()));
     QCOMPARE(response == frame, copied);
+}
+
+void TestDecoder::withoutLinesSameEffects()
+{
+    // With the lines switched off the waiting side must see exactly the same: code,
+    // seen flag and every byte of Response, starting from a state full of leftovers
+    // and a buffer with stale bytes after the frame.
+    QFETCH(QByteArray, frame);
+    QFETCH(int, lastRw);
+    uint8_t buffer[DecoderState::BufferSize];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    std::memcpy(buffer, frame.constData(), size_t(frame.size()));
+    DecoderState explained;
+    explained.LastRwCommand = uint8_t(lastRw);
+    explained.ResponseCode = 42;
+    std::memset(explained.Response, 0xCC, sizeof explained.Response);
+    DecoderState quiet = explained;
+    DecodeFrame(buffer, explained, true);
+    QVERIFY(DecodeFrame(buffer, quiet, false).isEmpty());
+    QCOMPARE(quiet.ResponseCode, explained.ResponseCode);
+    QCOMPARE(quiet.ResponseSeen, explained.ResponseSeen);
+    QCOMPARE(quiet.LastRwCommand, explained.LastRwCommand);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(quiet.Response), DecoderState::BufferSize),
+             QByteArray(reinterpret_cast<const char*>(explained.Response), DecoderState::BufferSize));
 }
 
 void TestDecoder::responseKeepsLastCopiedFrame()
