@@ -1,8 +1,20 @@
 #include "app/commandline.h"
 #include "app/versioninfo.h"
 
+#include "settings/settingslocation.h"
+
 #include <QCommandLineParser>
+#include <QDir>
 #include <cstdio>
+
+QString SettingsFileLine(const QString& iniOption)
+{
+    const SettingsLocation loc = ChooseSettingsLocation(CurrentSettingsPlace(iniOption));
+    QString line = QStringLiteral("\nSettings file: ") + QDir::toNativeSeparators(loc.path) + QLatin1Char('\n');
+    if (!loc.defaultsPath.isEmpty())
+        line += QStringLiteral("  (first run: starts from %1)\n").arg(QDir::toNativeSeparators(loc.defaultsPath));
+    return line;
+}
 
 CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& options)
 {
@@ -32,6 +44,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
     }
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(SettingsFileLine(parser.value(ini))), stdout);
         result.exitNow = true;
         return result;
     }

@@ -8,6 +8,7 @@
 #include "dialogs/opencomdlg.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "settings/settingslocation.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
@@ -41,7 +42,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
 
     SettingsLoaded = 0;
     Log.DebugDisplay = 0;
-    IniPath = Start.IniPath.isEmpty() ? DefaultIniPath() : Start.IniPath;
+    IniPath = ResolveSettingsLocation(Start.IniPath).path;
     Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags);
 
     SetupLook();
@@ -78,6 +79,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
         };
 
     AboutBox = new TAboutBox(this);
+    AboutBox->SetSettingsFile(IniPath);
     connect(AboutBox, &TAboutBox::debugSwitchRequested, this, &TQuenboAppForm::SwitchDebugOn);
     connect(AboutBox, &TAboutBox::serviceMenuRequested, this, &TQuenboAppForm::ShowServiceMenu);
 
