@@ -1,9 +1,11 @@
 // Where the settings file lives: beside the executable when it can be written
 // there, else in the user's configuration folder with the file beside the
 // executable as first-time defaults; --ini always wins.
+#include "app/commandline.h"
 #include "settings/settingsfile.h"
 #include "settings/settingslocation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@ private slots:
     void choice();
     void firstRunCopiesTheDefaultsOnce();
     void userFolderWithoutDefaultsIsCreatedForWriting();
+    void helpNamesTheFileInUse();
 };
 
 void TestSettingsLocation::choice_data()
@@ -138,6 +141,17 @@ void TestSettingsLocation::userFolderWithoutDefaultsIsCreatedForWriting()
     option.ComSpeed = 4;
     QVERIFY(WriteOptionSection(loc.path, option, flags));
     QCOMPARE(ReadOptionSection(loc.path, flags).ComSpeed, 4);
+}
+
+void TestSettingsLocation::helpNamesTheFileInUse()
+{
+    QCOMPARE(SettingsFileLine(QStringLiteral("/tmp/other.ini")),
+             QStringLiteral("\nSettings file: ") + QDir::toNativeSeparators(QStringLiteral("/tmp/other.ini"))
+                 + QLatin1Char('\n'));
+    // Without --ini: the running program's choice (the build tree is writable, so
+    // beside the test program unless the tests run from a read-only tree).
+    const SettingsLocation loc = ChooseSettingsLocation(CurrentSettingsPlace(QString()));
+    QVERIFY(SettingsFileLine(QString()).contains(QDir::toNativeSeparators(loc.path)));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsLocation)
