@@ -25,11 +25,9 @@ endif()
 # format of quenbo-cli (when the tree has it).
 set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/quenbo)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_docdir})
-foreach(_doc docs/config-format.md docs/quenbo-demo.png)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${_doc})
-    install(FILES ${PROJECT_SOURCE_DIR}/${_doc} DESTINATION ${_docdir})
-  endif()
-endforeach()
+# OPTIONAL: decided when installing, so a document added later needs no new configure.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/config-format.md ${PROJECT_SOURCE_DIR}/docs/quenbo-demo.png
+        DESTINATION ${_docdir} OPTIONAL)
 if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/linux/copyright DESTINATION ${_docdir})
   # Debian wants a compressed changelog in every binary package (native: "changelog.gz").
