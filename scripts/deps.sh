@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quenbo needs to build, test and run: as root it
-# installs what is missing; otherwise it prints the apt-get line to run.
+# installs what is missing; otherwise it prints the apt-get line to run. With --test
+# it adds what the package test needs (dpkg-dev, lintian, file, desktop-file-utils).
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libsimpleini-dev
           fonts-ipafont-gothic xvfb xauth imagemagick)
+[ "${1:-}" = --test ] && packages+=(dpkg-dev lintian file desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,7 +2,7 @@
 # Builds Quenbo and runs every test (offscreen, no display needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --test
 build=${QUENBO_BUILD_DIR:-build}
 # An unoptimised build with line tables only compiles about a third faster than an
 # optimised one, and the tests spend their time waiting on ports, not computing.

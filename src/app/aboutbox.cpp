@@ -3,6 +3,7 @@
 #include "app/versioninfo.h"
 #include "ui_aboutbox.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
 
@@ -50,6 +51,15 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
              && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         CommentsDblClick();
     return QDialog::eventFilter(watched, event);
+}
+
+void TAboutBox::SetSettingsFile(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString text = QStringLiteral("設定ファイル: ") + shown;
+    ui->SettingsFile->setText(ui->SettingsFile->fontMetrics().elidedText(text, Qt::ElideMiddle, 280));
+    ui->SettingsFile->setToolTip(shown);
+    setFixedSize(sizeHint().expandedTo(QSize(298, 218)));
 }
 
 void TAboutBox::ProgramIconClick()

@@ -26,6 +26,9 @@ public:
     // Whether Ctrl is held at the moment of a click; replaceable for tests.
     std::function<bool()> CtrlDown;
 
+    // Shows the settings file in use (elided to the box's width; whole as tooltip).
+    void SetSettingsFile(const QString& path);
+
     void ProgramIconClick();
     void CommentsDblClick();
 

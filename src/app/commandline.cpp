@@ -1,14 +1,26 @@
 #include "app/commandline.h"
 #include "app/versioninfo.h"
 
+#include "settings/settingslocation.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
+#include <QDir>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+
+QString SettingsFileLine(const QString& iniOption)
+{
+    const SettingsLocation loc = ChooseSettingsLocation(CurrentSettingsPlace(iniOption));
+    QString line = QStringLiteral("\nSettings file: ") + QDir::toNativeSeparators(loc.path) + QLatin1Char('\n');
+    if (!loc.defaultsPath.isEmpty())
+        line += QStringLiteral("  (first run: starts from %1)\n").arg(QDir::toNativeSeparators(loc.defaultsPath));
+    return line;
+}
 
 CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& options)
 {
@@ -38,6 +50,7 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
     }
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(SettingsFileLine(parser.value(ini))), stdout);
         result.exitNow = true;
         return result;
     }

@@ -1,13 +1,13 @@
 #pragma once
 // The command line of the tool:
-//   --ini PATH              use this settings file instead of the one beside the program
+//   --ini PATH              use this settings file (otherwise see settings/settingslocation.h)
 //   --port NAME             preselect this port in the port dialog (listed even if not found)
 //   --connect               confirm the port dialog at once, as pressing "Open" would
 //   --echo-log              copy every log line to standard output (UTF-8)
 //   --screenshot PATH       save a PNG of the main window after the start-up read
 //   --quit-after-startup    close the window once the start-up read is done
 //   --exit-after SECONDS    close the window after this many seconds
-// plus --help and --version.
+// plus --help (which also names the settings file in use) and --version.
 #include "app/startoptions.h"
 
 #include <QStringList>
@@ -19,6 +19,9 @@ struct CommandLineResult {
     bool exitNow = false;  // --help / --version were handled
     QString message;
 };
+
+// The --help line naming the settings file the tool would use with this --ini value.
+QString SettingsFileLine(const QString& iniOption);
 
 // Parses the arguments (argv[0] first). --help and --version print and set exitNow.
 CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& options);

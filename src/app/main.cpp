@@ -14,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenbo"));
     QApplication::setApplicationVersion(VersionText(2));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quenbo"));  // ties the window to quenbo.desktop
 
     StartOptions options;
     const CommandLineResult parsed = ParseCommandLine(QApplication::arguments(), options);

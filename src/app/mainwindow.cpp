@@ -8,10 +8,13 @@
 #include "dialogs/opencomdlg.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "settings/settingslocation.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -41,7 +44,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
 
     SettingsLoaded = 0;
     Log.DebugDisplay = 0;
-    IniPath = Start.IniPath.isEmpty() ? DefaultIniPath() : Start.IniPath;
+    IniPath = ResolveSettingsLocation(Start.IniPath).path;
     Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags);
     const QString iniProblem = SettingsFileProblem(IniPath);
     if (!iniProblem.isEmpty())
@@ -70,6 +73,10 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     Timer1->setInterval(TimerIntervalMs);
     connect(Timer1, &QTimer::timeout, this, &TQuenboAppForm::Timer1Timer);
 
+    AskLogFile = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("ログを保存"), QStringLiteral("quenbo-log.txt"),
+                                            QStringLiteral("テキスト (*.txt);;") + AllFilesFilter);
+    };
     RunFileDialog = [this](bool save) {
         return save ? QFileDialog::getSaveFileName(this, QString(), QString(), AllFilesFilter)
                     : QFileDialog::getOpenFileName(this, QString(), QString(), AllFilesFilter);
@@ -82,6 +89,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
         };
 
     AboutBox = new TAboutBox(this);
+    AboutBox->SetSettingsFile(IniPath);
     connect(AboutBox, &TAboutBox::debugSwitchRequested, this, &TQuenboAppForm::SwitchDebugOn);
     connect(AboutBox, &TAboutBox::serviceMenuRequested, this, &TQuenboAppForm::ShowServiceMenu);
 
@@ -163,6 +171,9 @@ void TQuenboAppForm::SetupActions()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(ui->MnMemoClear);
     connect(ui->MnMemoClear, &QAction::triggered, this, &TQuenboAppForm::MnMemoClearClick);
+    auto* memoSave = PopupMenu1->addAction(QStringLiteral("ログを保存..."));
+    memoSave->setObjectName(QStringLiteral("MnMemoSave"));
+    connect(memoSave, &QAction::triggered, this, &TQuenboAppForm::MnMemoSaveClick);
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(ui->Memo1->mapToGlobal(pos)); });
 }
@@ -421,6 +432,32 @@ void TQuenboAppForm::FormClose()
 void TQuenboAppForm::MnMemoClearClick()
 {
     m_memo->Clear();
+}
+
+void TQuenboAppForm::MnMemoSaveClick()
+{
+    const QString path = AskLogFile ? AskLogFile() : QString();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SaveLogTo(path, &error))
+        UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
+                                      QStringLiteral("ログを保存できません: ") + QDir::toNativeSeparators(path)
+                                          + QStringLiteral("\n") + error);
+}
+
+bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error) const
+{
+    // All or nothing: an existing file is replaced only once the new one is complete.
+    QSaveFile file(path);
+    QString text = ui->Memo1->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text.toUtf8()) >= 0 && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 void TQuenboAppForm::FileNew1Execute()

@@ -131,6 +131,8 @@ public:
     TEnumCom::Source PortSource = TEnumCom::SystemPorts;
     // Runs the open (save == false) or save dialog; returns the chosen file name.
     std::function<QString(bool save)> RunFileDialog;
+    // Asks where "ログを保存..." writes the log; empty: cancelled. Tests give a path.
+    std::function<QString()> AskLogFile;
     // Cleared by tests that show the window without a board.
     bool ConnectOnFirstShow = true;
     // The detection in progress during the first show (nullptr otherwise).
@@ -154,6 +156,10 @@ private:
     void FormClose();
     void Timer1Timer();
     void MnMemoClearClick();
+    // "ログを保存...": the memo's lines into a UTF-8 text file chosen by AskLogFile.
+    void MnMemoSaveClick();
+    // Writes the memo's lines, one per line, UTF-8; false (with the reason) on failure.
+    bool SaveLogTo(const QString& path, QString* error = nullptr) const;
     void FileNew1Execute();
     void FileOpen1Execute();
     void FileSave1Execute();

@@ -3,7 +3,7 @@
 #include <QString>
 
 struct StartOptions {
-    QString IniPath;           // settings file; empty: beside the executable
+    QString IniPath;           // --ini; empty: ResolveSettingsLocation decides
     QString PortName;          // --port: preselected (and listed) in the port dialog
     bool AutoConnect = false;  // --connect: confirm the port dialog at once
     bool EchoLog = false;      // --echo-log: every memo line also to stdout

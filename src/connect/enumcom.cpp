@@ -67,7 +67,27 @@ void SortPorts(QList<COMPPORT_NMAE>& ports)
 
 QString EntryText(const COMPPORT_NMAE& port)
 {
+    if (port.Description.trimmed().isEmpty())
+        return port.PortName;
     return port.PortName + QLatin1Char('(') + port.Description + QLatin1Char(')');
+}
+
+QString EntryToolTip(const COMPPORT_NMAE& port)
+{
+    QStringList lines;
+    lines << (port.SystemLocation.isEmpty() ? port.PortName : port.SystemLocation);
+    if (!port.Description.trimmed().isEmpty())
+        lines << port.Description.trimmed();
+    if (!port.Manufacturer.trimmed().isEmpty())
+        lines << QStringLiteral("Manufacturer: ") + port.Manufacturer.trimmed();
+    auto hex = [](quint16 v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')); };
+    if (port.VendorId && port.ProductId)
+        lines << QStringLiteral("USB VID:PID: ") + hex(*port.VendorId) + QLatin1Char(':') + hex(*port.ProductId);
+    else if (port.VendorId)
+        lines << QStringLiteral("USB VID: ") + hex(*port.VendorId);
+    if (!port.SerialNumber.trimmed().isEmpty())
+        lines << QStringLiteral("Serial number: ") + port.SerialNumber.trimmed();
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString EntryPortName(const QString& entry)
@@ -91,8 +111,12 @@ std::optional<int> EntryPortNumber(const QString& entry)
 QList<COMPPORT_NMAE> TEnumCom::SystemPorts()
 {
     QList<COMPPORT_NMAE> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        ports.append({info.portName(), info.description()});
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        ports.append({info.portName(), info.description(), info.systemLocation(), info.manufacturer(),
+                      info.hasVendorIdentifier() ? std::optional<quint16>(info.vendorIdentifier()) : std::nullopt,
+                      info.hasProductIdentifier() ? std::optional<quint16>(info.productIdentifier()) : std::nullopt,
+                      info.serialNumber()});
+    }
     return ports;
 }
 

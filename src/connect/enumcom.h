@@ -8,19 +8,46 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 struct COMPPORT_NMAE {
+    COMPPORT_NMAE() = default;
+    COMPPORT_NMAE(QString name, QString description) : PortName(std::move(name)), Description(std::move(description)) {}
+    // A port with what the system knows of its device.
+    COMPPORT_NMAE(QString name, QString description, QString location, QString manufacturer,
+                  std::optional<quint16> vendorId, std::optional<quint16> productId, QString serialNumber)
+        : PortName(std::move(name)), Description(std::move(description)), SystemLocation(std::move(location)),
+          Manufacturer(std::move(manufacturer)), VendorId(vendorId), ProductId(productId),
+          SerialNumber(std::move(serialNumber))
+    {
+    }
+
     QString PortName;
     QString Description;
-    bool operator==(const COMPPORT_NMAE& o) const { return PortName == o.PortName && Description == o.Description; }
+    // What tells one adapter from another (shown as the entry's tooltip); empty or
+    // absent when the system does not know it (built-in ports, pseudo-terminals).
+    QString SystemLocation;  // the device: /dev/ttyUSB0, \\.\COM3
+    QString Manufacturer;
+    std::optional<quint16> VendorId, ProductId;
+    QString SerialNumber;
+    bool operator==(const COMPPORT_NMAE& o) const
+    {
+        return PortName == o.PortName && Description == o.Description && SystemLocation == o.SystemLocation
+               && Manufacturer == o.Manufacturer && VendorId == o.VendorId && ProductId == o.ProductId
+               && SerialNumber == o.SerialNumber;
+    }
 };
 
 // Natural, case-insensitive order of port names: negative, 0 or positive.
 int ComparePortNames(const QString& a, const QString& b);
 void SortPorts(QList<COMPPORT_NMAE>& ports);
 
-// The dialog's entry text: name "(" description ")", no blanks added.
+// The dialog's entry text: name "(" description ")", no blanks added; the name
+// alone when there is no description (never empty parentheses).
 QString EntryText(const COMPPORT_NMAE& port);
+// The entry's tooltip, one line each for what is known: device, description,
+// manufacturer, USB VID:PID (4 hex digits each), serial number.
+QString EntryToolTip(const COMPPORT_NMAE& port);
 // The port name of an entry: its text up to the first "(" (the whole text without one).
 QString EntryPortName(const QString& entry);
 // The COM port number of an entry: the port name without its first three characters

@@ -62,8 +62,10 @@ void TOpenCom1Dlg::Fill(const QList<COMPPORT_NMAE>& ports)
     const QSignalBlocker quiet(ui->LBComPort);
     m_listed = ports;
     ui->LBComPort->clear();
-    for (const COMPPORT_NMAE& p : ports)
+    for (const COMPPORT_NMAE& p : ports) {
         ui->LBComPort->addItem(EntryText(p));
+        ui->LBComPort->item(ui->LBComPort->count() - 1)->setToolTip(EntryToolTip(p));
+    }
     ui->LBComPort->setCurrentRow(-1);
     ui->LBComPort->clearSelection();
 }

@@ -1,4 +1,5 @@
 #include "link/ttcomxdlg.h"
+#include "link/portaccess.h"
 
 #include "decode/rwrequests.h"
 #include "frame/frame.h"
@@ -200,10 +201,12 @@ void TTComXDlg::OpenTransport()
         }
         SetLinkOpen(true);
     } else {
+        const QString why = PortAccessText(InspectPortAccess(CommX1->portName(), CommX1->error()));
         SetLinkOpen(false);
         UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                       CommX1->portName() + QStringLiteral("がオープン出来ません!!\n\n")
-                                          + QStringLiteral("  ポートを及びパラメータ設定を再確認してください。"));
+                                          + QStringLiteral("  ポートを及びパラメータ設定を再確認してください。")
+                                          + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(COMPPORT_NMAE)
+
 class TestEnumCom : public QObject {
     Q_OBJECT
 private slots:
@@ -14,6 +16,8 @@ private slots:
     void entryParsing_data();
     void entryParsing();
     void enumerateSortsWhatTheSourceReports();
+    void entryTextAndToolTip_data();
+    void entryTextAndToolTip();
     void speedAndParityCodes();
 };
 
@@ -88,6 +92,45 @@ void TestEnumCom::enumerateSortsWhatTheSourceReports()
     QCOMPARE(EntryText(e[1]), QStringLiteral("COM10(B)"));
     TEnumCom none([] { return QList<COMPPORT_NMAE>{}; });
     QCOMPARE(none.Enumerate(), 0);
+}
+
+// Records as QSerialPortInfo reports them for typical devices.
+void TestEnumCom::entryTextAndToolTip_data()
+{
+    QTest::addColumn<COMPPORT_NMAE>("port");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+
+    COMPPORT_NMAE ftdi{"ttyUSB0", "FT232R USB UART", "/dev/ttyUSB0", "FTDI", quint16(0x0403), quint16(0x6001),
+                       "A50285BI"};
+    QTest::newRow("USB adapter") << ftdi << "ttyUSB0(FT232R USB UART)"
+                                 << "/dev/ttyUSB0\nFT232R USB UART\nManufacturer: FTDI\nUSB VID:PID: 0403:6001\n"
+                                    "Serial number: A50285BI";
+    COMPPORT_NMAE cdc{"ttyACM0", "", "/dev/ttyACM0", "Espressif", quint16(0x303a), quint16(0x1001), ""};
+    QTest::newRow("USB without description or serial")
+        << cdc << "ttyACM0" << "/dev/ttyACM0\nManufacturer: Espressif\nUSB VID:PID: 303a:1001";
+    COMPPORT_NMAE builtin{"ttyS0", "", "/dev/ttyS0", "", std::nullopt, std::nullopt, ""};
+    QTest::newRow("built-in port: no parentheses") << builtin << "ttyS0" << "/dev/ttyS0";
+    COMPPORT_NMAE blank{"ttyS1", "  ", "/dev/ttyS1", "", std::nullopt, std::nullopt, ""};
+    QTest::newRow("blank description counts as none") << blank << "ttyS1" << "/dev/ttyS1";
+    COMPPORT_NMAE win{"COM3", "USB Serial Device", "\\\\.\\COM3", "Microsoft", quint16(0x10c4), quint16(0xea60),
+                      "0001"};
+    QTest::newRow("Windows COM port") << win << "COM3(USB Serial Device)"
+                                      << "\\\\.\\COM3\nUSB Serial Device\nManufacturer: Microsoft\n"
+                                         "USB VID:PID: 10c4:ea60\nSerial number: 0001";
+    COMPPORT_NMAE extra{"/tmp/tty-kb05", ""};
+    QTest::newRow("extra port by path") << extra << "/tmp/tty-kb05" << "/tmp/tty-kb05";
+}
+
+void TestEnumCom::entryTextAndToolTip()
+{
+    QFETCH(COMPPORT_NMAE, port);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QCOMPARE(EntryText(port), text);
+    QCOMPARE(EntryToolTip(port), toolTip);
+    // The text still names the port for the code that reads the choice back.
+    QCOMPARE(EntryPortName(EntryText(port)), port.PortName);
 }
 
 void TestEnumCom::speedAndParityCodes()

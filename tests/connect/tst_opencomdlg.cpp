@@ -43,6 +43,7 @@ private slots:
     void pollsOnlyWhileShown();
     void openOnEmptyListExplainsAndStays();
     void extraPortsAreListedOnce();
+    void entriesCarryToolTipsInListOrder();
 };
 
 void TestOpenComDlg::preselection_data()
@@ -198,12 +199,28 @@ void TestOpenComDlg::extraPortsAreListedOnce()
     TOpenCom1Dlg dlg(nullptr, fake.source());
     dlg.SetExtraPorts({QStringLiteral("/tmp/tty-kb05"), QStringLiteral("ttyUSB0"), QString()});
     dlg.Prepare(QStringLiteral("/tmp/tty-kb05"), 0, 0);
-    QCOMPARE(dlg.Entries(), (QStringList{"ttyUSB0(FT232R)", "/tmp/tty-kb05()"}));
-    QCOMPARE(dlg.SelectedEntry(), QStringLiteral("/tmp/tty-kb05()"));
+    QCOMPARE(dlg.Entries(), (QStringList{"ttyUSB0(FT232R)", "/tmp/tty-kb05"}));
+    QCOMPARE(dlg.SelectedEntry(), QStringLiteral("/tmp/tty-kb05"));
     // The extra port survives a refresh.
     fake.ports.append(COMPPORT_NMAE{"ttyACM0", "b"});
     QVERIFY(dlg.RefreshPorts());
-    QVERIFY(dlg.Entries().contains(QStringLiteral("/tmp/tty-kb05()")));
+    QVERIFY(dlg.Entries().contains(QStringLiteral("/tmp/tty-kb05")));
+}
+
+void TestOpenComDlg::entriesCarryToolTipsInListOrder()
+{
+    FakePorts fake{{{"ttyUSB10", "CP2102", "/dev/ttyUSB10", "Silicon Labs", quint16(0x10c4), quint16(0xea60), "0001"},
+                    {"ttyS0", "", "/dev/ttyS0", "", std::nullopt, std::nullopt, ""},
+                    {"ttyUSB2", "FT232R USB UART", "/dev/ttyUSB2", "FTDI", quint16(0x0403), quint16(0x6001), "A5"}}};
+    TOpenCom1Dlg dlg(nullptr, fake.source());
+    dlg.Prepare(QStringLiteral("ttyS0"), 0, 0);
+    QCOMPARE(dlg.Entries(), (QStringList{"ttyS0", "ttyUSB2(FT232R USB UART)", "ttyUSB10(CP2102)"}));
+    QCOMPARE(dlg.SelectedEntry(), QStringLiteral("ttyS0"));
+    QListWidget* list = Child<QListWidget>(&dlg, "LBComPort");
+    QCOMPARE(list->item(0)->toolTip(), QStringLiteral("/dev/ttyS0"));
+    QVERIFY(list->item(1)->toolTip().contains(QStringLiteral("USB VID:PID: 0403:6001")));
+    QVERIFY(list->item(2)->toolTip().contains(QStringLiteral("Manufacturer: Silicon Labs")));
+    QVERIFY(list->item(2)->toolTip().contains(QStringLiteral("Serial number: 0001")));
 }
 
 QTEST_MAIN(TestOpenComDlg)

@@ -100,7 +100,8 @@ void TestSerial::openFailureShowsTheBox()
     QCOMPARE(LinkTestAccess::LinkOpen(link), 0);
     QCOMPARE(prompt.boxes.size(), 1);
     QCOMPARE(prompt.boxes[0].text, QStringLiteral("/nonexistent/ttyQUENBOがオープン出来ません!!\n\n"
-                                                  "  ポートを及びパラメータ設定を再確認してください。"));
+                                                  "  ポートを及びパラメータ設定を再確認してください。\n\n"
+                                                  "/nonexistent/ttyQUENBO が見つかりません(装置が接続されているか確認してください)。"));
 }
 
 namespace {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree (default: build) and
+# checks it: the files it installs, its dependencies and recommendations, the
+# desktop entry, and lintian without errors. Exits 77 (skipped) when dpkg-deb or
+# lintian are missing (scripts/deps.sh --test installs them).
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
+deb=$(ls "$out"/quenbo_*.deb)
+echo "Package: $(basename "$deb")"
+fail=0
+problem() { echo "FAIL: $*"; fail=1; }
+
+# Contents: exactly these files (directories left out); quenbo-cli when the tree built it.
+expected=(
+  ./usr/bin/quenbo ./usr/bin/quenbo-sim
+  ./usr/share/applications/quenbo.desktop
+  ./usr/share/doc/quenbo/README.md ./usr/share/doc/quenbo/changelog.gz ./usr/share/doc/quenbo/copyright
+  ./usr/share/icons/hicolor/scalable/apps/quenbo.svg
+)
+for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quenbo.png"); done
+[ -e "$build/src/cli/quenbo-cli" ] && expected+=(./usr/bin/quenbo-cli)
+src=$(cd "$(dirname "$0")/.." && pwd)
+for doc in config-format.md quenbo-demo.png; do
+  [ -e "$src/docs/$doc" ] && expected+=("./usr/share/doc/quenbo/$doc")
+done
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$out/actual"
+printf '%s\n' "${expected[@]}" | sort >"$out/expected"
+if ! diff -u "$out/expected" "$out/actual"; then problem "contents differ from the list above"; fi
+
+# Programs are stripped executables; icons are what their names say.
+dpkg-deb -x "$deb" "$out/root"
+for exe in "$out"/root/usr/bin/*; do
+  file -b "$exe" | grep -q 'ELF.*executable.*stripped' || problem "$(basename "$exe"): $(file -b "$exe")"
+  file -b "$exe" | grep -q 'not stripped' && problem "$(basename "$exe") is not stripped"
+done
+for size in 16 48 256; do
+  file -b "$out/root/usr/share/icons/hicolor/${size}x${size}/apps/quenbo.png" | grep -q "PNG image data, $size x $size" ||
+    problem "the ${size}x${size} icon is not a $size-pixel PNG"
+done
+grep -q '<svg' "$out/root/usr/share/icons/hicolor/scalable/apps/quenbo.svg" || problem "the scalable icon is no SVG"
+
+# Desktop entry: runs the installed program with the theme icon, in both languages.
+desk="$out/root/usr/share/applications/quenbo.desktop"
+for line in 'Exec=quenbo' 'Icon=quenbo' 'Categories=Utility;Development;' 'Name=Quenbo' 'Name\[ja\]='; do
+  grep -q "^$line" "$desk" || problem "desktop entry lacks $line"
+done
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desk" || problem "desktop-file-validate"; fi
+
+# Dependencies come from the shared libraries; the Japanese font is recommended.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for lib in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6network6 qt6-qpa-plugins; do
+  grep -qw -- "$lib" <<<"$depends" || problem "Depends lacks $lib"
+done
+[ "$(dpkg-deb -f "$deb" Recommends)" = fonts-ipafont-gothic ] || problem "Recommends is not fonts-ipafont-gothic"
+
+# lintian: errors fail the test; warnings are shown.
+lintian --allow-root --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || true
+cat "$out/lintian.log"
+if grep -q '^E:' "$out/lintian.log"; then problem "lintian reports errors"; fi
+
+[ $fail -eq 0 ] && echo "Package checks passed."
+exit $fail
