@@ -254,12 +254,16 @@ int TTComXDlg::SendRaw(const QByteArray& frame)
             return 0;
         const qint64 n = target->write(frame);
         target->flush();  // out now, not at the next event-loop turn
+        if (n > 0)
+            emit frameSent(frame, m_rxRedacted);
         return n < 0 ? 0 : int(n);
     }
     if (!CommX1->isOpen())
         return 1;
     const qint64 n = CommX1->write(frame);
     CommX1->flush();  // out now, not at the next event-loop turn
+    if (n > 0)
+        emit frameSent(frame, m_rxRedacted);
     return n < 0 ? 0 : int(n);
 }
 
@@ -386,7 +390,13 @@ void TTComXDlg::AssembleFrames()
         if (trace && !redacted)
             rx += LogHexLine(&b, 1);
         switch (Assembler.Feed(b)) {
-        case FrameAssembler::Event::GoodFrame: DecodeFrame(); break;
+        case FrameAssembler::Event::GoodFrame:
+            emit frameReceived(QByteArray(reinterpret_cast<const char*>(Assembler.FrameBuffer), Assembler.FrameLength()),
+                               redacted);
+            if (!self)
+                return;
+            DecodeFrame();
+            break;
         case FrameAssembler::Event::BadFrame: ReportSumError(); break;
         default: break;
         }
