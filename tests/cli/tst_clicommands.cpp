@@ -721,6 +721,15 @@ void TestCliCommands::captureOptionErrors()
     const CliRun r = RunCli({"monitor", "--port", dir.filePath("no-such-tty"), "--capture", dir.filePath("no/such/dir.txt")});
     QCOMPARE(r.exit, 2);
     QVERIFY2(r.err.contains(QLatin1String("no/such/dir.txt")), qPrintable(r.err));
+
+    // A capture that loses lines is no success.
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        return;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    const CliRun full = RunCli(QStringList{"monitor", "--seconds", "1", "--capture", "/dev/full"} + sim->Connection());
+    QCOMPARE(full.exit, 1);
+    QVERIFY2(full.err.contains(QLatin1String("not every frame could be written")), qPrintable(full.err));
 }
 
 void TestCliCommands::provisionReportsEveryBoard()
