@@ -70,7 +70,7 @@ QStringList UnsolicitedKinds()
 {
     return {QStringLiteral("tag8"), QStringLiteral("tag3"), QStringLiteral("tagdebug"), QStringLiteral("uid"),
             QStringLiteral("lcdclock"), QStringLiteral("lcdsw"), QStringLiteral("D"), QStringLiteral("d"),
-            QStringLiteral("i"), QStringLiteral("L"), QStringLiteral("G")};
+            QStringLiteral("i"), QStringLiteral("L"), QStringLiteral("G"), QStringLiteral("nack")};
 }
 
 bool IsUnsolicitedKind(const QString& kind) { return UnsolicitedKinds().contains(kind); }
@@ -91,6 +91,8 @@ QByteArray SampleUnsolicited(const QString& kind, uint8_t adr, const QDateTime& 
         return LcdClockFrame(adr, now);
     if (kind == QStringLiteral("lcdsw"))
         return LcdBoardFrame(adr, 0x01, QByteArray(1, char(sequence & 1)));
+    if (kind == QStringLiteral("nack"))  // a refusal out of turn (code 0x44), as after a garbled request
+        return ReportFrame(adr, frame::NACK, QByteArray(1, char(0x44)));
     if (kind.size() == 1 && QStringLiteral("DdiLG").contains(kind))
         return ReportFrame(adr, uint8_t(kind[0].unicode()), QByteArray(1, seq));
     return QByteArray();

@@ -30,7 +30,7 @@ QByteArray LcdClockFrame(uint8_t adr, const QDateTime& time);
 QByteArray ReportFrame(uint8_t adr, uint8_t cmd, const QByteArray& data = QByteArray());
 
 // Kinds for periodic reports, by the names the command line uses:
-//   tag8 tag3 tagdebug uid lcdclock lcdsw D d i L G
+//   tag8 tag3 tagdebug uid lcdclock lcdsw D d i L G nack
 QStringList UnsolicitedKinds();
 bool IsUnsolicitedKind(const QString& kind);
 // A sample frame of a kind; `sequence` varies the tag and UID contents.

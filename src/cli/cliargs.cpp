@@ -29,9 +29,12 @@ const QList<CommandInfo>& Commands()
          "sequence of the window, restarts the board and reads it back to confirm.\n"
          "A file without a password keeps the board's password. --dry-run stops after\n"
          "the difference."},
-        {"monitor", 0, 0, "monitor [--seconds N]",
+        {"monitor", 0, 0, "monitor [--seconds N] [--capture FILE]",
          "Prints every decoded frame with a timestamp until Ctrl+C or N seconds.\n"
-         "With -v the received bytes are shown too."},
+         "With -v the received bytes are shown too. --capture writes every frame\n"
+         "both ways to FILE, one a line: UTC time (ISO 8601), TX or RX, the bytes in\n"
+         "hex; frames carrying a password keep only their header\n"
+         "(\"02 00 45 0C <redacted 15 bytes>\")."},
         {"provision", 1, 1, "provision FILE --port A --port B ... [--jobs N]",
          "write-config FILE on many boards at once (one child process per board, at\n"
          "most N at a time, default 4), then a table: port, board ID, station MAC,\n"
@@ -145,7 +148,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             inlineValue = true;
         }
         static const QStringList withValue = {"--port", "--speed", "--parity", "--tcp", "--listen", "--id", "--timeout",
-                                              "--ini", "-o", "--output", "--seconds", "--jobs"};
+                                              "--ini", "-o", "--output", "--seconds", "--jobs", "--capture"};
         if (withValue.contains(name) && !inlineValue) {
             if (k + 1 >= arguments.size())
                 return fail(QStringLiteral("%1 needs a value").arg(name));
@@ -183,6 +186,10 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
         } else if (name == QLatin1String("--seconds")) {
             if (!ReadInt(value, 1, 86400 * 365, o.Seconds))
                 return fail(QStringLiteral("--seconds must be a whole number of seconds from 1"));
+        } else if (name == QLatin1String("--capture")) {
+            if (value.isEmpty())
+                return fail(QStringLiteral("--capture needs a file name"));
+            o.Capture = value;
         } else if (name == QLatin1String("--jobs")) {
             if (!ReadInt(value, 1, 64, o.Jobs))
                 return fail(QStringLiteral("--jobs must be from 1 to 64"));
@@ -235,6 +242,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
         if (o.Ports.size() > 1)
             return fail(QStringLiteral("%1 takes one --port").arg(o.Command));
     }
+    if (!o.Capture.isEmpty() && o.Command != QLatin1String("monitor"))
+        return fail(QStringLiteral("--capture is an option of monitor"));
     if (o.Scan && o.Ports.isEmpty())
         return fail(QStringLiteral("--scan needs --port"));
     result.Options = o;

@@ -37,6 +37,7 @@ struct CliOptions {
     bool NoRestart = false;
     bool NoVerify = false;
     int Seconds = 0;         // monitor --seconds (0: until Ctrl+C)
+    QString Capture;         // monitor --capture FILE
     int Jobs = 4;            // provision --jobs
 };
 

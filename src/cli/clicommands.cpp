@@ -7,6 +7,7 @@
 #include "board/boardwrites.h"
 #include "board/maintenance.h"
 #include "board/startupread.h"
+#include "cli/framecapture.h"
 #include "cli/portaccess.h"
 #include "connect/boardprobe.h"
 #include "link/logmemo.h"
@@ -181,6 +182,8 @@ public:
             c.Parity = ParityCodeOf(m_options.Parity);
         }
         m_link = new TTComXDlg(c, &m_memo);
+        if (OnLink)
+            OnLink(m_link);  // before the first frame (a capture sees the connection's read)
         m_link->SetTraces(m_options.Verbose, m_options.Verbose);
         if (m_options.Id)
             m_link->SetIdNo(uint8_t(*m_options.Id));
@@ -216,6 +219,8 @@ public:
 
     TTComXDlg* Link() { return m_link; }
     AppLog& Log() { return m_log; }
+    // Called with the link as soon as it exists.
+    std::function<void(TTComXDlg*)> OnLink;
     CliMemo& Memo() { return m_memo; }
 
 private:
@@ -518,7 +523,7 @@ std::optional<unsigned> ModeWordArgument(const QString& text)
 
 // The decoded traffic with a timestamp per line, until Ctrl+C or the seconds are over.
 // Nothing is sent after the connection's read.
-int RunMonitor(const CliOptions& o, Session& s, QTextStream& out)
+int RunMonitor(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err, const FrameCapture* capture)
 {
     // The decoder's lines are the link's own log lines: both traces on, the raw
     // received bytes left out unless -v.
@@ -542,6 +547,10 @@ int RunMonitor(const CliOptions& o, Session& s, QTextStream& out)
     loop.exec();
     std::signal(SIGINT, previous);
     s.Memo().Sink = nullptr;
+    if (capture && capture->Failed()) {
+        err << "error: " << o.Capture << ": not every frame could be written" << Qt::endl;
+        return ExitDiffers;
+    }
     return ExitOk;
 }
 
@@ -805,7 +814,19 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
         }
     }
 
+    // The capture file is created before the port opens: a bad path sends nothing.
+    FrameCapture capture;
+    const bool capturing = o.Command == QLatin1String("monitor") && !o.Capture.isEmpty();
+    if (capturing) {
+        QString error;
+        if (!capture.Open(o.Capture, error)) {
+            err << "error: " << o.Capture << ": " << error << Qt::endl;
+            return ExitUsage;
+        }
+    }
     Session s(o, err);
+    if (capturing)
+        s.OnLink = [&capture](TTComXDlg* link) { capture.Attach(link); };
     if (!s.Open())
         return ExitNoBoard;
     if (o.Command == QLatin1String("info"))
@@ -815,7 +836,7 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
     if (o.Command == QLatin1String("restart"))
         return RunRestart(s, err);
     if (o.Command == QLatin1String("monitor"))
-        return RunMonitor(o, s, out);
+        return RunMonitor(o, s, out, err, capturing ? &capture : nullptr);
     if (o.Command == QLatin1String("mode"))
         return RunMode(o, s, out, err);
     if (o.Command == QLatin1String("system-mode")) {

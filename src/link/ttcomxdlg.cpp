@@ -1,4 +1,6 @@
 #include "link/ttcomxdlg.h"
+
+#include <QMetaMethod>
 #include "link/portaccess.h"
 
 #include "decode/rwrequests.h"
@@ -260,12 +262,16 @@ int TTComXDlg::SendRaw(const QByteArray& frame)
             return 0;
         const qint64 n = target->write(frame);
         target->flush();  // out now, not at the next event-loop turn
+        if (n > 0)
+            emit frameSent(frame, m_rxRedacted);
         return n < 0 ? 0 : int(n);
     }
     if (!CommX1->isOpen())
         return 1;
     const qint64 n = CommX1->write(frame);
     CommX1->flush();  // out now, not at the next event-loop turn
+    if (n > 0)
+        emit frameSent(frame, m_rxRedacted);
     return n < 0 ? 0 : int(n);
 }
 
@@ -391,13 +397,23 @@ void TTComXDlg::AssembleFrames()
         if (trace)
             rx = QStringLiteral("RX:");
         QPointer<TTComXDlg> self(this);
+        const bool capture = isSignalConnected(QMetaMethod::fromSignal(&TTComXDlg::frameReceived));
         for (int k = 0; k < n; ++k) {
             const uint8_t b = RxRing[RxReadIndex];
             RxReadIndex = (RxReadIndex + 1) % RingSize;
             if (trace && !redacted)
                 rx += LogHexLine(&b, 1);
             switch (Assembler.Feed(b)) {
-            case FrameAssembler::Event::GoodFrame: DecodeFrame(); break;
+            case FrameAssembler::Event::GoodFrame:
+                if (capture) {  // the frame copy only for a listener (traffic capture)
+                    emit frameReceived(QByteArray(reinterpret_cast<const char*>(Assembler.FrameBuffer),
+                                                  Assembler.FrameLength()),
+                                       redacted);
+                    if (!self)
+                        return;
+                }
+                DecodeFrame();
+                break;
             case FrameAssembler::Event::BadFrame: ReportSumError(sumBox); break;
             default: break;
             }

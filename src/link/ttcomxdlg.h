@@ -153,6 +153,11 @@ signals:
     void frameDecoded();
     // AbortWaits was called (wakes the running waits).
     void waitsAborted();
+    // Every frame written to the transport and every whole frame the assembler cut out
+    // of the received bytes (a capture file listens here). secret: the exchange carries
+    // a password (SetRxTraceRedacted is on), so a listener must not keep the bytes.
+    void frameSent(const QByteArray& frame, bool secret);
+    void frameReceived(const QByteArray& frame, bool secret);
 
 private:
     friend class LinkTestAccess;  // tests/support/linktestaccess.h

@@ -3,6 +3,15 @@
 // check of a bad file before anything is sent, the password kept out of output
 // unless asked for, read-only commands that never write, and a missing board.
 #include "board/boardcommands.h"
+#include "board/boardqueries.h"
+#include "board/boardwrites.h"
+#include "cli/framecapture.h"
+#include "frame/frame.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "sim/simboard.h"
+#include "sim/unsolicited.h"
+#include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -10,6 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -182,6 +192,9 @@ private slots:
     void noBoardIsExitThree();
     void maintenanceCommands();
     void monitorPrintsUnsolicitedReports();
+    void monitorCapturesEveryFrame();
+    void captureRedactsPasswordFrames();
+    void captureOptionErrors();
     void provisionReportsEveryBoard();
 
 private:
@@ -565,6 +578,158 @@ void TestCliCommands::monitorPrintsUnsolicitedReports()
         QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
     QVERIFY(!r.out.contains(QLatin1String("RX:")));  // raw bytes only with -v
     QVERIFY(Writes(sim->Finish()).isEmpty());
+}
+
+namespace {
+struct CaptureLine {
+    QDateTime time;
+    QString direction;
+    QByteArray frame;  // the hex as bytes (empty for a redacted line)
+    QString text;
+};
+
+// The capture file's lines; a line that does not follow the format fails the test.
+QList<CaptureLine> ReadCapture(const QString& path)
+{
+    QList<CaptureLine> lines;
+    const QRegularExpression format(QStringLiteral("^(\\S+) (TX|RX) ((?:[0-9A-F]{2} )*(?:[0-9A-F]{2}|<redacted \\d+ bytes>))$"));
+    for (const QByteArray& raw : ReadAll(path).split('\n')) {
+        if (raw.isEmpty())
+            continue;
+        const QString text = QString::fromLatin1(raw);
+        const QRegularExpressionMatch m = format.match(text);
+        if (!m.hasMatch()) {
+            qWarning("capture line out of format: %s", raw.constData());
+            return {};
+        }
+        CaptureLine l;
+        l.text = text;
+        l.time = QDateTime::fromString(m.captured(1), Qt::ISODateWithMs);
+        l.direction = m.captured(2);
+        if (!m.captured(3).contains(QLatin1Char('<')))
+            l.frame = QByteArray::fromHex(m.captured(3).toLatin1());
+        lines << l;
+    }
+    return lines;
+}
+}  // namespace
+
+void TestCliCommands::monitorCapturesEveryFrame()
+{
+    // The board reports tags and refuses something out of turn; the capture holds the
+    // connection's read both ways and every report, each line in the documented format.
+    QTemporaryDir dir;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path(), {"--unsolicited", "tag8@200", "--unsolicited", "nack@300"});
+    QVERIFY(sim);
+    const QString file = dir.filePath(QStringLiteral("traffic.txt"));
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    const CliRun r = RunCli(QStringList{"monitor", "--seconds", "1", "--capture", file} + sim->Connection());
+    const QDateTime ended = QDateTime::currentDateTimeUtc();
+    QCOMPARE(r.exit, 0);
+    const QList<CaptureLine> lines = ReadCapture(file);
+    QVERIFY2(lines.size() >= 5, ReadAll(file).constData());
+
+    int tags = 0, nacks = 0, sent = 0;
+    QDateTime previous = started.addMSecs(-1);
+    for (const CaptureLine& l : lines) {
+        QVERIFY2(l.time.isValid() && l.time.timeSpec() == Qt::UTC, qPrintable(l.text));
+        QVERIFY2(l.time >= previous && l.time <= ended.addMSecs(1), qPrintable(l.text));
+        previous = l.time;
+        QVERIFY2(IsCompleteFrame(l.frame), qPrintable(l.text));
+        if (l.direction == QLatin1String("TX")) {
+            QCOMPARE(l.frame, *BuildFrame(0, BOARD_CMD, QByteArray(1, char(GET_MODE_CMD))));  // the connection's read
+            ++sent;
+        }
+        else if (uint8_t(l.frame[2]) == uint8_t(sim::TagReport8(0, QByteArray(4, 'x'))[2]))
+            ++tags;
+        else if (l.frame == sim::SampleUnsolicited(QStringLiteral("nack"), 0, QDateTime(), 0))
+            ++nacks;
+    }
+    QCOMPARE(sent, 1);  // nothing is sent after the connection's read
+    QVERIFY(tags >= 2);
+    QVERIFY(nacks >= 1);
+    QVERIFY(Writes(sim->Finish()).isEmpty());
+}
+
+void TestCliCommands::captureRedactsPasswordFrames()
+{
+    // A password read (secret in the answer) and a password write (secret in the
+    // request) pass a captured link: their frames keep only the header, the other
+    // frames are written whole.
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    sim::SimBoard board;
+    QVERIFY(board.listenTcp(0));
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = board.tcpPort();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("traffic.txt"));
+    {
+        FrameCapture capture;
+        QString error;
+        QVERIFY2(capture.Open(file, error), qPrintable(error));
+        TTComXDlg link(c, &memo);
+        QVERIFY(link.IsLinkOpen());
+        capture.Attach(&link);
+        QTimer timer1;  // the assembler's tick
+        QObject::connect(&timer1, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+        timer1.start(20);
+        AppLog log(&memo);
+        BoardQueries q(&link, log);
+        BoardWrites w(&link, log);
+        QString ssid, password;
+        QVERIFY(q.ReadWifiStation(ssid, password));
+        QCOMPARE(password, StationPassword);
+        QVERIFY(w.SetWiFiSSIDPass("Lab", "new-pass-4711", LogForce::Debug));
+        SYS_DOUSA_PARAM word = 0;
+        QVERIFY(q.ReadModeWord(2000, word));  // after the secret: whole again
+        QCOMPARE(board.state().Stored.Password, QByteArray("new-pass-4711"));
+        QVERIFY(!capture.Failed());
+    }
+    const QByteArray text = ReadAll(file);
+    for (const QByteArray& secret : {StationPassword.toLatin1(), QByteArray("new-pass-4711")}) {
+        QVERIFY(!text.contains(secret));
+        QVERIFY2(!text.contains(secret.toHex(' ').toUpper()), text.constData());
+    }
+    const QList<CaptureLine> lines = ReadCapture(file);
+    QVERIFY2(lines.size() >= 8, text.constData());
+    int redacted[2] = {0, 0};  // TX, RX
+    for (const CaptureLine& l : lines) {
+        if (!l.frame.isEmpty()) {
+            QVERIFY2(IsCompleteFrame(l.frame), qPrintable(l.text));
+            continue;
+        }
+        ++redacted[l.direction == QLatin1String("TX") ? 0 : 1];
+        // The header stays: STX, our ADR, the command, LEN.
+        QVERIFY2(l.text.contains(QRegularExpression(QStringLiteral(" (TX|RX) 02 00 [0-9A-F]{2} [0-9A-F]{2} <redacted"))),
+                 qPrintable(l.text));
+    }
+    QCOMPARE(redacted[0], 2);  // the password read's request and the password write
+    QCOMPARE(redacted[1], 2);  // their answers
+    QCOMPARE(lines.constLast().direction, QStringLiteral("RX"));
+    QVERIFY(!lines.constLast().frame.isEmpty());  // the mode word's answer in full
+}
+
+void TestCliCommands::captureOptionErrors()
+{
+    QTemporaryDir dir;
+    // Only monitor captures; a file that cannot be created stops before the port opens.
+    QCOMPARE(RunCli({"info", "--port", "x", "--capture", dir.filePath("c.txt")}).exit, 2);
+    const CliRun r = RunCli({"monitor", "--port", dir.filePath("no-such-tty"), "--capture", dir.filePath("no/such/dir.txt")});
+    QCOMPARE(r.exit, 2);
+    QVERIFY2(r.err.contains(QLatin1String("no/such/dir.txt")), qPrintable(r.err));
+
+    // A capture that loses lines is no success.
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        return;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    const CliRun full = RunCli(QStringList{"monitor", "--seconds", "1", "--capture", "/dev/full"} + sim->Connection());
+    QCOMPARE(full.exit, 1);
+    QVERIFY2(full.err.contains(QLatin1String("not every frame could be written")), qPrintable(full.err));
 }
 
 void TestCliCommands::provisionReportsEveryBoard()

@@ -1,0 +1,55 @@
+#include "cli/framecapture.h"
+
+#include "link/ttcomxdlg.h"
+
+#include <QObject>
+
+namespace {
+constexpr int HeaderBytes = 4;  // STX ADR CMD LEN: no part of a password
+
+QString Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+}  // namespace
+
+bool FrameCapture::Open(const QString& path, QString& error)
+{
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void FrameCapture::Attach(TTComXDlg* link)
+{
+    QObject::connect(link, &TTComXDlg::frameSent, link,
+                     [this](const QByteArray& frame, bool secret) { Write(true, frame, secret); });
+    QObject::connect(link, &TTComXDlg::frameReceived, link,
+                     [this](const QByteArray& frame, bool secret) { Write(false, frame, secret); });
+}
+
+QString FrameCapture::Line(const QDateTime& utc, bool sent, const QByteArray& frame, bool secret)
+{
+    QString line = utc.toUTC().toString(Qt::ISODateWithMs) + (sent ? QStringLiteral(" TX ") : QStringLiteral(" RX "));
+    if (!secret)
+        return line + Hex(frame);
+    const QByteArray header = frame.left(HeaderBytes);
+    if (!header.isEmpty())
+        line += Hex(header) + QLatin1Char(' ');
+    return line + QStringLiteral("<redacted %1 bytes>").arg(frame.size() - header.size());
+}
+
+void FrameCapture::Write(bool sent, const QByteArray& frame, bool secret)
+{
+    if (!m_file.isOpen())
+        return;
+    const QByteArray line = Line(QDateTime::currentDateTimeUtc(), sent, frame, secret).toLatin1() + '\n';
+    // Flushed per line: a monitor ended with Ctrl+C or killed keeps every line so far.
+    if (m_file.write(line) != line.size() || !m_file.flush())
+        m_failed = true;
+    else
+        ++m_lines;
+}
