@@ -1,6 +1,4 @@
 #include "link/ttcomxdlg.h"
-
-#include <QMetaMethod>
 #include "link/portaccess.h"
 
 #include "decode/rwrequests.h"
@@ -13,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
