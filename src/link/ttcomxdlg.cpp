@@ -397,12 +397,21 @@ void TTComXDlg::AssembleFrames()
             rx = QStringLiteral("RX:");
         QPointer<TTComXDlg> self(this);
         const bool capture = isSignalConnected(QMetaMethod::fromSignal(&TTComXDlg::frameReceived));
+        static_assert((RingSize & (RingSize - 1)) == 0, "the ring index wraps with a mask");
+        // The read index lives in a local between frame events: most bytes only move
+        // through the assembler. Before anything that runs other code (decoding,
+        // listeners, the sum report) the member is brought up to date and re-read after.
+        int read = RxReadIndex;
         for (int k = 0; k < n; ++k) {
-            const uint8_t b = RxRing[RxReadIndex];
-            RxReadIndex = (RxReadIndex + 1) % RingSize;
+            const uint8_t b = RxRing[read];
+            read = (read + 1) & (RingSize - 1);
             if (trace && !redacted)
                 rx += LogHexLine(&b, 1);
-            switch (Assembler.Feed(b)) {
+            const FrameAssembler::Event event = Assembler.Feed(b);
+            if (event == FrameAssembler::Event::None)
+                continue;
+            RxReadIndex = read;
+            switch (event) {
             case FrameAssembler::Event::GoodFrame:
                 if (capture) {  // the frame copy only for a listener (traffic capture)
                     emit frameReceived(QByteArray(reinterpret_cast<const char*>(Assembler.FrameBuffer),
@@ -418,7 +427,9 @@ void TTComXDlg::AssembleFrames()
             }
             if (!self)
                 return;  // destroyed by a listener of frameDecoded
+            read = RxReadIndex;
         }
+        RxReadIndex = read;
         if (trace) {
             if (redacted)
                 rx += QStringLiteral("(%1 bytes)").arg(n);
