@@ -17,6 +17,7 @@
 #include "sim/simboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
+#include "servicewindow.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
 
@@ -118,22 +119,11 @@ private slots:
     void requestTracesAreAlwaysWritten();
 
 private:
-    StartOptions Options() const
-    {
-        StartOptions o;
-        o.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
-        return o;
-    }
     // A window with a link to the simulated board and the "ESP32" menu shown; the
     // editors' dialogs are answered by `answer` (default: OK unchanged).
     std::unique_ptr<TQuenboAppForm> Window(sim::SimBoard& board, DialogAction answer = {})
     {
-        auto w = std::make_unique<TQuenboAppForm>(Options());
-        LinkConfig c;
-        c.PortName = board.ptySlavePath();
-        w->AttachLink(new TTComXDlg(c, w->Memo()));
-        w->Timer1->start();
-        w->ShowServiceMenu();
+        auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
         w->RunEditorDialog = answer ? answer : [](QDialog&) { return int(QDialog::Accepted); };
         return w;
     }
@@ -148,9 +138,7 @@ private:
 
 void TestEditorWindow::init()
 {
-    QFile ini(m_dir.filePath(QStringLiteral("q.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n");
+    QVERIFY(WriteQuickSettings(m_dir.filePath(QStringLiteral("q.ini"))));
     m_prompt.boxes.clear();
 }
 

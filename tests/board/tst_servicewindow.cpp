@@ -12,6 +12,7 @@
 #include "sim/simboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
+#include "servicewindow.h"
 #include "widgets/radiogroup.h"
 
 #include <QAction>
@@ -100,12 +101,7 @@ private:
     // clock fixed and the LED dialog answered by `led`.
     std::unique_ptr<TQuenboAppForm> Window(sim::SimBoard& board, LedChoice led = LedUnchanged)
     {
-        auto w = std::make_unique<TQuenboAppForm>(Options());
-        LinkConfig c;
-        c.PortName = board.ptySlavePath();
-        w->AttachLink(new TTComXDlg(c, w->Memo()));
-        w->Timer1->start();
-        w->ShowServiceMenu();
+        auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
         w->LocalClock = [] { return PcNow; };
         w->RunLedDialog = [led](TESP32_LEDCont1& d) {
             if (led == LedCancel)
@@ -138,9 +134,7 @@ private:
 
 void TestServiceWindow::init()
 {
-    QFile ini(m_dir.filePath(QStringLiteral("q.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n");
+    QVERIFY(WriteQuickSettings(m_dir.filePath(QStringLiteral("q.ini"))));
     m_prompt.boxes.clear();
     m_prompt.inputAnswers.clear();
     m_prompt.inputPrompts.clear();
