@@ -174,8 +174,11 @@ QStringList DecodeFrame(const uint8_t* frameBuffer, DecoderState& state, bool ex
     // The copy clears what lies past the frame: a short answer must never show bytes
     // of an earlier one (such as the station password) at fixed positions.
     auto copy = [&] {
-        std::memcpy(state.Response, frameBuffer, size_t(len + 7));
-        std::memset(state.Response + len + 7, 0, size_t(DecoderState::BufferSize - (len + 7)));
+        const int n = len + 7;
+        std::memcpy(state.Response, frameBuffer, size_t(n));
+        if (state.ResponseUsed > n)
+            std::memset(state.Response + n, 0, size_t(state.ResponseUsed - n));
+        state.ResponseUsed = n;
     };
     // What the waiting side sees: the response code and the copies. This part runs for
     // every frame and stays cheap; the readable lines below cost far more and are

@@ -29,6 +29,10 @@ struct DecoderState {
     int ResponseSeen = 0;
     uint8_t LastRwCommand = 0;
     uint8_t Response[BufferSize] = {};
+    // How many leading bytes of Response may be non-zero. The decoder clears only
+    // what an earlier, longer copy left there; whoever else writes Response sets
+    // this to BufferSize.
+    int ResponseUsed = BufferSize;
 };
 
 // Decodes the frame at the start of frameBuffer (LEN at index 3, LEN + 7 bytes) and

@@ -1,10 +1,23 @@
 #include "frame/frame.h"
 
+#include <cstring>
+
 uint8_t FrameSum(const uint8_t* frame)
 {
-    const int len = frame[3];
-    unsigned sum = 0;
-    for (int i = 0; i <= len + 4; ++i)
+    // Every received frame is summed, most of them a dozen bytes long: eight bytes
+    // at a time, added as four 16-bit lanes (each lane stays far below overflow for
+    // the longest frame), is several times quicker than a byte loop here.
+    const int count = frame[3] + 5;  // STX .. ETX
+    constexpr uint64_t evenBytes = 0x00FF00FF00FF00FFull;
+    uint64_t lanes = 0;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, frame + i, sizeof word);
+        lanes += (word & evenBytes) + ((word >> 8) & evenBytes);
+    }
+    unsigned sum = unsigned((lanes * 0x0001000100010001ull) >> 48);
+    for (; i < count; ++i)
         sum += frame[i];
     return static_cast<uint8_t>(sum & 0xFF);
 }

@@ -29,6 +29,11 @@ public:
             return Event::None;
         return FeedRest(b);
     }
+    // Feeds bytes until the first event and says how many it used (all of them when
+    // the event is None). The same rules as byte by byte, but the body of a frame is
+    // copied in one go and the gap before an STX is searched, not stepped through:
+    // the receive loop of a busy link spends its time here.
+    Event Feed(const uint8_t* data, int count, int& used);
     // One assembler run that found no new byte: after IdleRuns such runs without a
     // byte, the next one drops a half-received frame.
     void IdleRun();

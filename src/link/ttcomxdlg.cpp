@@ -398,16 +398,20 @@ void TTComXDlg::AssembleFrames()
         QPointer<TTComXDlg> self(this);
         const bool capture = isSignalConnected(QMetaMethod::fromSignal(&TTComXDlg::frameReceived));
         static_assert((RingSize & (RingSize - 1)) == 0, "the ring index wraps with a mask");
-        // The read index lives in a local between frame events: most bytes only move
-        // through the assembler. Before anything that runs other code (decoding,
-        // listeners, the sum report) the member is brought up to date and re-read after.
+        // The ring is fed to the assembler in contiguous runs up to its next event;
+        // the read index lives in a local between events. Before anything that runs
+        // other code (decoding, listeners, the sum report) the member is brought up
+        // to date and re-read after.
         int read = RxReadIndex;
-        for (int k = 0; k < n; ++k) {
-            const uint8_t b = RxRing[read];
-            read = (read + 1) & (RingSize - 1);
+        int left = n;
+        while (left > 0) {
+            const uint8_t* run = RxRing + read;
+            int used = 0;
+            const FrameAssembler::Event event = Assembler.Feed(run, std::min(left, RingSize - read), used);
             if (trace && !redacted)
-                rx += LogHexLine(&b, 1);
-            const FrameAssembler::Event event = Assembler.Feed(b);
+                rx += LogHexLine(run, used);
+            read = (read + used) & (RingSize - 1);
+            left -= used;
             if (event == FrameAssembler::Event::None)
                 continue;
             RxReadIndex = read;
@@ -427,7 +431,9 @@ void TTComXDlg::AssembleFrames()
             }
             if (!self)
                 return;  // destroyed by a listener of frameDecoded
+            // A listener may have discarded unread bytes: never read past the writer.
             read = RxReadIndex;
+            left = std::min(left, UnreadBytes());
         }
         RxReadIndex = read;
         if (trace) {
@@ -484,11 +490,13 @@ void TTComXDlg::DecodeFrame()
         m_codesSinceSend |= 1u << code;
         // The first ACK and NACK since SendFrame are kept: a frame decoded after
         // them in the same tick (a tag report, a 'G') may replace Response.
-        const QByteArray copy(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
+        const auto response = [this] {
+            return QByteArray(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
+        };
         if (code == rc::Ack && m_firstAck.isEmpty())
-            m_firstAck = copy;
+            m_firstAck = response();
         else if (code == rc::Nack && m_firstNack.isEmpty())
-            m_firstNack = copy;
+            m_firstNack = response();
     }
     emit frameDecoded();
 }
@@ -586,6 +594,7 @@ bool TTComXDlg::TakeAnswer(int code)
     if ((code != rc::Ack && code != rc::Nack) || frame.size() != DecoderState::BufferSize)
         return false;
     std::memcpy(m_decoder.Response, frame.constData(), size_t(DecoderState::BufferSize));
+    m_decoder.ResponseUsed = DecoderState::BufferSize;
     m_decoder.ResponseCode = code;
     return true;
 }

@@ -49,16 +49,37 @@ void OptionSection::SetPortName(const QString& name)
 
 namespace {
 // A line the settings format keeps when the file is written back: blank, a comment,
-// a section header or key=value. Anything else (and any NUL byte) would be lost or
+// a section header or key=value, judged as the INI parser reads it (CR ends a line
+// too; blanks are spaces and tabs; text after a section's "]" and a key=value line
+// without a key are dropped). Anything else (and any NUL byte) would be lost or
 // mangled by a rewrite.
+bool KeepablePiece(const QByteArray& piece)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    int k = 0;
+    while (k < piece.size() && blank(piece[k]))
+        ++k;
+    if (k == piece.size() || piece[k] == ';' || piece[k] == '#')
+        return true;
+    if (piece[k] == '[') {
+        int close = piece.indexOf(']', k);
+        if (close < 0)
+            return false;
+        while (++close < piece.size())
+            if (!blank(piece[close]))
+                return false;
+        return true;
+    }
+    const int equals = piece.indexOf('=', k);
+    return equals > k;  // a key before the '=' (leading blanks are skipped above)
+}
+
 bool KeepableLine(const QByteArray& line)
 {
-    const QByteArray t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
-        return true;
-    if (t.startsWith('['))
-        return t.endsWith(']');
-    return t.indexOf('=') > 0;
+    for (const QByteArray& piece : line.split('\r'))
+        if (!KeepablePiece(piece))
+            return false;
+    return true;
 }
 
 // Loads the file if it exists; a missing file is an empty document. Lines holding a

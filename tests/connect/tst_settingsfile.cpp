@@ -190,6 +190,11 @@ void TestSettingsFile::filesARewriteWouldDamage_data()
     row("line without =", "[Option]\nComPort=5\nhello world\n", true, 5, 3335);
     row("key missing before =", "[Option]\nComPort=5\n=6\n", true, 5, 3335);
     row("section header with trailing text", "[Option] old\nComPort=5\n", true, 5, 3335);
+    // The parser ends a line at a CR as well: a CR inside what looks like one line
+    // splits it into pieces a rewrite would drop.
+    row("CR inside a section header", "[Option]\nComPort=5\n[x\ry]\nTCPPort=99\n", true, 5, 3335);
+    row("a second ] after a section name", "[Option]]\nComPort=5\n", true, 5, 3335);
+    row("a vertical tab is no blank line", "[Option]\nComPort=5\n\v\n", true, 5, 3335);
     row("binary file", QByteArray::fromHex("7F454C4602010100000000000000000003003E00"), true, 1, 3335);
 }
 

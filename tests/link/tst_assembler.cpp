@@ -1,6 +1,7 @@
 // The receive ring and frame assembler, fed through the same path the serial and
 // socket receive events use (StoreReceived), and run as the 50 ms tick runs it.
 #include "frame/bytetext.h"
+#include "link/frameassembler.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
@@ -52,6 +53,8 @@ private slots:
     void rxTraceLineAndRedaction();
     void endOfSecretExchangeDiscardsItsBytes();
     void oneSumBoxAtATime();
+    void runFeedMatchesByteFeed_data();
+    void runFeedMatchesByteFeed();
 };
 
 void TestAssembler::splitAtEveryOffset_data()
@@ -307,6 +310,71 @@ void TestAssembler::oneSumBoxAtATime()
     b.run();
     QCOMPARE(lingering.boxes.size(), 2);
     QVERIFY(b.memo.lines.isEmpty());
+}
+
+void TestAssembler::runFeedMatchesByteFeed_data()
+{
+    // Streams that exercise every rule of the cutter; the link feeds them in runs.
+    QTest::addColumn<QByteArray>("stream");
+    QByteArray badSum = kVersionAck;
+    badSum[badSum.size() - 2] = char(badSum[badSum.size() - 2] ^ 0x01);
+    QByteArray noCr = kNack;
+    noCr[noCr.size() - 1] = 0x0A;
+    QByteArray random;
+    uint32_t x = 12345;
+    for (int k = 0; k < 3000; ++k) {
+        x = x * 1103515245u + 12345u;
+        random.append(char((x >> 16) % 4 == 0 ? 0x02 : (x >> 8) & 0xFF));
+    }
+    QTest::newRow("garbage and frames") << Hex("FF 00 41 0D 03") + kNack + kVersionAck + Hex("41") + kPlainAck;
+    QTest::newRow("STX and LEN 2 as data") << MakeFrame(0, 0x30, {0x02, 0x02}) + MakeFrame(0, 0x6C, {0x02, 0x02, 0x02});
+    QTest::newRow("bad sum, then good") << badSum + kVersionAck;
+    QTest::newRow("missing CR drops the next byte") << noCr + kPlainAck + noCr + Hex("02") + kNack;
+    QTest::newRow("LEN 255 cut short") << Hex("02 00 30 FF") + QByteArray(40, 0x41) + kNack;
+    QTest::newRow("random bytes, a quarter STX") << random;
+}
+
+void TestAssembler::runFeedMatchesByteFeed()
+{
+    // Whatever the run lengths, feeding runs must give the same events, the same
+    // frames and the same end state as feeding the bytes one at a time.
+    QFETCH(QByteArray, stream);
+    using Event = FrameAssembler::Event;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.constData());
+    const int size = int(stream.size());
+    auto record = [](const FrameAssembler& a, Event e) {
+        return QByteArray::number(int(e)) + ':'
+               + (e == Event::GoodFrame || e == Event::BadFrame
+                      ? QByteArray(reinterpret_cast<const char*>(a.FrameBuffer), a.FrameLength()).toHex()
+                      : QByteArray());
+    };
+    FrameAssembler byByte;
+    QList<QByteArray> expected;
+    for (int k = 0; k < size; ++k) {
+        const Event e = byByte.Feed(bytes[k]);
+        if (e != Event::None)
+            expected << record(byByte, e);
+    }
+    for (int runLength : {1, 2, 3, 7, 13, 64, size}) {
+        FrameAssembler byRun;
+        QList<QByteArray> seen;
+        int pos = 0;
+        while (pos < size) {
+            const int count = std::min(runLength, size - pos);
+            int used = -1;
+            const Event e = byRun.Feed(bytes + pos, count, used);
+            QVERIFY2(used >= 1 && used <= count, qPrintable(QStringLiteral("run %1: used %2").arg(runLength).arg(used)));
+            if (e != Event::None)
+                seen << record(byRun, e);
+            else
+                QCOMPARE(used, count);
+            pos += used;
+        }
+        QCOMPARE(seen, expected);
+        QCOMPARE(byRun.InFrame, byByte.InFrame);
+        QCOMPARE(byRun.FrameIndex, byByte.FrameIndex);
+        QCOMPARE(byRun.FrameEnd, byByte.FrameEnd);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAssembler)

@@ -12,6 +12,7 @@ private slots:
     void rebuildsWorkedFrames();
     void lengthLimits();
     void sumWrapsAndCoversAddress();
+    void sumOfEveryLengthAndByteValue();
     void logHexLine();
     void readerWriterRequests_data();
     void readerWriterRequests();
@@ -85,6 +86,25 @@ void TestFrame::sumWrapsAndCoversAddress()
     QByteArray bad = *a0;
     bad[6] = char(0xDA);
     QVERIFY(!IsCompleteFrame(bad));
+}
+
+void TestFrame::sumOfEveryLengthAndByteValue()
+{
+    // The sum runs over STX .. ETX (LEN + 5 bytes) eight bytes at a time: every LEN,
+    // with all-0xFF bytes (the largest lane totals) and with varied bytes, must give
+    // the plain byte-by-byte sum, and bytes after the ETX must not count.
+    for (uint8_t fill : {uint8_t(0xFF), uint8_t(0)}) {
+        for (int len = 0; len <= 255; ++len) {
+            uint8_t f[272];
+            for (int k = 0; k < int(sizeof f); ++k)
+                f[k] = fill ? fill : uint8_t(k * 37 + len);
+            f[3] = uint8_t(len);
+            unsigned expected = 0;
+            for (int k = 0; k < len + 5; ++k)
+                expected += f[k];
+            QCOMPARE(FrameSum(f), uint8_t(expected));
+        }
+    }
 }
 
 void TestFrame::logHexLine()
