@@ -6,7 +6,15 @@ bash scripts/deps.sh --test
 build=${QUENBO_BUILD_DIR:-build}
 # An unoptimised build with line tables only compiles about a third faster than an
 # optimised one, and the tests spend their time waiting on ports, not computing.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" >/dev/null
+# Ninja schedules the many small steps (moc, compile, link) better than make; a build
+# folder made earlier keeps the generator it was made with.
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+cmake "${generator[@]}" -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j2 --timeout 180
+# The tests spend their time waiting on ports and timers, not computing: run more of
+# them at once than there are cores (the longest start first, see tests/CMakeLists.txt).
+ctest --test-dir "$build" --output-on-failure -j"$(( $(nproc) + 2 ))" --timeout 180
