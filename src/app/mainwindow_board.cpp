@@ -3,6 +3,7 @@
 // board, judges the answers and writes the log; these handlers only move values
 // between it and the controls.
 #include "app/mainwindow.h"
+#include "app/octetedits.h"
 #include "ui_mainwindow.h"
 
 #include "board/boardcommands.h"
@@ -18,14 +19,6 @@
 #include <array>
 
 namespace {
-// A row of four octet edits; the edit numbered 1 takes the first octet.
-void ShowAddress(const std::array<NumberEdit*, 4>& edits, uint32_t address)
-{
-    const Octets4 octets = AddressOctets(address);
-    for (int k = 0; k < 4; ++k)
-        edits[k]->setValue(octets[k]);
-}
-
 // Fills the main window's controls as the start-up read goes along.
 class WindowStartupView : public StartupView {
 public:

@@ -5,6 +5,7 @@
 // layer to write. Apart from the Bluetooth target (BtTargetMac), nothing read or
 // edited here touches the window's panels or its copies of the board's settings.
 #include "app/mainwindow.h"
+#include "app/octetedits.h"
 #include "ui_mainwindow.h"
 
 #include "board/boardqueries.h"
@@ -32,20 +33,6 @@ namespace {
 const QString ProgParamCaption = QStringLiteral("Prog parame");
 const QString ProgParamTitle = QStringLiteral("設定値を入力してください(HEX, 2byte)");
 
-void ShowAddress(const TESP32SetTCPIP::Address& edits, uint32_t address)
-{
-    const Octets4 octets = AddressOctets(address);
-    for (size_t k = 0; k < edits.size(); ++k)
-        edits[k]->setValue(octets[k]);
-}
-
-SavePanelValues::Octets Octets(const TESP32SetTCPIP::Address& edits)
-{
-    SavePanelValues::Octets octets{};
-    for (size_t k = 0; k < edits.size(); ++k)
-        octets[k] = edits[k]->value();
-    return octets;
-}
 }  // namespace
 
 void TQuenboAppForm::SetupEditorMenus()
@@ -157,13 +144,13 @@ void TQuenboAppForm::CPIPWiFi1Click()
     p.WifiRole = dialog.WifiRole()->itemIndex();
     p.WifiDhcp = dialog.WifiDhcp()->itemIndex();
     p.ApMode = dialog.ApMode()->isChecked();
-    p.BoardIP = Octets(dialog.BoardIP());
+    p.BoardIP = OctetsOf(dialog.BoardIP());
     p.BoardPort = dialog.BoardPort()->value();
-    p.Mask = Octets(dialog.Mask());
-    p.ServerIP = Octets(dialog.ServerIP());
+    p.Mask = OctetsOf(dialog.Mask());
+    p.ServerIP = OctetsOf(dialog.ServerIP());
     p.ServerPort = dialog.ServerPort()->value();
-    p.Gateway = Octets(dialog.Gateway());
-    p.Dns = Octets(dialog.Dns());
+    p.Gateway = OctetsOf(dialog.Gateway());
+    p.Dns = OctetsOf(dialog.Dns());
     editors.Writes().SetTCPIPParam(TcpIpFromPanel(*read, p), LogAlways);
 }
 

@@ -4,6 +4,7 @@
 // window keeps its commands off for the whole save and lets a close wait until the
 // save has stopped.
 #include "app/mainwindow.h"
+#include "app/octetedits.h"
 #include "ui_mainwindow.h"
 
 #include "board/boardqueries.h"
@@ -20,11 +21,6 @@
 #include <algorithm>
 
 namespace {
-SavePanelValues::Octets Octets(const std::array<NumberEdit*, 4>& edits)
-{
-    return {edits[0]->value(), edits[1]->value(), edits[2]->value(), edits[3]->value()};
-}
-
 SavePanelValues GatherPanel(const Ui::TQuenboAppForm& ui)
 {
     SavePanelValues p;
@@ -39,13 +35,13 @@ SavePanelValues GatherPanel(const Ui::TQuenboAppForm& ui)
     p.LanDhcp = ui.RGDHCP->itemIndex();
     p.WifiRole = ui.TBTCPIP2->itemIndex();
     p.WifiDhcp = ui.RGDHCP2->itemIndex();
-    p.Mask = Octets({ui.EdMask1, ui.EdMask2, ui.EdMask3, ui.EdMask4});
+    p.Mask = OctetsOf({ui.EdMask1, ui.EdMask2, ui.EdMask3, ui.EdMask4});
     p.BoardPort = ui.EdTCPPort->value();
-    p.BoardIP = Octets({ui.EdTCIP1, ui.EdTCIP2, ui.EdTCIP3, ui.EdTCIP4});
+    p.BoardIP = OctetsOf({ui.EdTCIP1, ui.EdTCIP2, ui.EdTCIP3, ui.EdTCIP4});
     p.ServerPort = ui.EdTCPServPort->value();
-    p.ServerIP = Octets({ui.EdSTCPIP1, ui.EdSTCPIP2, ui.EdSTCPIP3, ui.EdSTCPIP4});
-    p.Gateway = Octets({ui.EdGTCIP1, ui.EdGTCIP2, ui.EdGTCIP3, ui.EdGTCIP4});
-    p.Dns = Octets({ui.EdDNSTCIP1, ui.EdDNSTCIP2, ui.EdDNSTCIP3, ui.EdDNSTCIP4});
+    p.ServerIP = OctetsOf({ui.EdSTCPIP1, ui.EdSTCPIP2, ui.EdSTCPIP3, ui.EdSTCPIP4});
+    p.Gateway = OctetsOf({ui.EdGTCIP1, ui.EdGTCIP2, ui.EdGTCIP3, ui.EdGTCIP4});
+    p.Dns = OctetsOf({ui.EdDNSTCIP1, ui.EdDNSTCIP2, ui.EdDNSTCIP3, ui.EdDNSTCIP4});
     p.BtMaster = ui.CBBTMasterMode->isChecked();
     const std::array<NumberEdit*, 6> mac{ui.EdAddr0, ui.EdAddr1, ui.EdAddr2, ui.EdAddr3, ui.EdAddr4, ui.EdAddr5};
     for (size_t k = 0; k < mac.size(); ++k)

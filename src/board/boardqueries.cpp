@@ -7,8 +7,8 @@
 #include "link/ttcomxdlg.h"
 
 namespace {
-constexpr LogForce Debug = LogForce::Debug;
-constexpr LogForce Always = LogForce::Always;
+using logforce::Debug;
+using logforce::Always;
 
 QByteArray Bytes(std::initializer_list<uint8_t> bytes)
 {

@@ -5,7 +5,7 @@
 #include "link/logmemo.h"
 
 namespace {
-constexpr LogForce Debug = LogForce::Debug;
+using logforce::Debug;
 }  // namespace
 
 namespace {

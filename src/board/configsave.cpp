@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-constexpr LogForce Debug = LogForce::Debug;
+using logforce::Debug;
 
 const QString SaveFailedText = QStringLiteral("設定の保存に失敗しました");
 

@@ -5,8 +5,8 @@
 #include "link/ttcomxdlg.h"
 
 namespace {
-constexpr LogForce Always = LogForce::Always;
-constexpr LogForce Debug = LogForce::Debug;
+using logforce::Always;
+using logforce::Debug;
 
 constexpr const char* RtcWeekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QByteArray>
 
 namespace {
-constexpr LogForce Always = LogForce::Always;
+using logforce::Always;
 }  // namespace
 
 uint8_t SystemModeForMenu(const QString& objectName)

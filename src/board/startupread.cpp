@@ -6,7 +6,7 @@
 #include "board/boardreplies.h"
 
 namespace {
-constexpr LogForce Debug = LogForce::Debug;
+using logforce::Debug;
 
 // The parameter chain: each step reads one group and shows it; the first failure
 // ends the chain and leaves that group's and all later groups' controls as they were.

@@ -41,6 +41,11 @@ protected:
 // Whether a log line is for the service engineer only (shown while the debug display
 // is on) or for every user.
 enum class LogForce { Debug = 0, Always = 1 };
+// Short names for files that pass a level on nearly every log line (using logforce::Debug).
+namespace logforce {
+inline constexpr LogForce Debug = LogForce::Debug;
+inline constexpr LogForce Always = LogForce::Always;
+}  // namespace logforce
 
 // The main window's log writers. Debug lines appear only while DebugDisplay is set
 // (the service gesture sets it). Command handlers pass LogForce::Always so their
