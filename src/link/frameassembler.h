@@ -18,7 +18,7 @@ public:
 
     // Feeds one byte; GoodFrame/BadFrame leave the frame in FrameBuffer (FrameLength bytes).
     // Storing a byte inside a frame and skipping a byte between frames are done here,
-    // inline, as they are nearly every byte of a busy link; the rest in FeedRest.
+    // inline; the rest in FeedRest. (The link feeds whole runs, see below.)
     Event Feed(uint8_t b)
     {
         if (InFrame && FrameIndex != 3 && FrameIndex < FrameEnd) {
