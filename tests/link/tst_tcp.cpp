@@ -25,6 +25,25 @@ QString DebugIni(QTemporaryDir& dir)
     return ini;
 }
 
+// The link as a TCP client of 127.0.0.1:port, and as a server listening on port.
+LinkConfig ClientConfig(quint16 port)
+{
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 0;
+    c.RemoteAddress = QStringLiteral("127.0.0.1");
+    c.RemotePort = port;
+    return c;
+}
+
+LinkConfig ServerConfig(quint16 port)
+{
+    LinkConfig c;
+    c.TransportKind = TransportTcp;
+    c.ServerMode = 1;
+    c.ListenPort = port;
+    return c;
+}
 }  // namespace
 
 class TestTcp : public QObject {
@@ -48,11 +67,7 @@ void TestTcp::clientExchangesFramesAndLargeBlocks()
 
     RecordingPrompt prompt;
     StringListMemo memo;
-    LinkConfig c;
-    c.TransportKind = TransportTcp;
-    c.ServerMode = 0;
-    c.RemoteAddress = QStringLiteral("127.0.0.1");
-    c.RemotePort = board.serverPort();
+    LinkConfig c = ClientConfig(board.serverPort());
     c.IniPath = DebugIni(dir);
     TTComXDlg link(c, &memo);
     QVERIFY(link.IsLinkOpen());
@@ -86,11 +101,7 @@ void TestTcp::clientRetriesWithDelayWhenRefused()
     RecordingPrompt prompt;
     StringListMemo memo;
     QObject owner;
-    LinkConfig c;
-    c.TransportKind = TransportTcp;
-    c.ServerMode = 0;
-    c.RemoteAddress = QStringLiteral("127.0.0.1");
-    c.RemotePort = FreePort();  // nothing listens there
+    LinkConfig c = ClientConfig(FreePort());  // nothing listens there
     c.IniPath = DebugIni(dir);
     // The constructor waits for the connection; end that wait after a second.
     QTimer::singleShot(1000, &owner, [&] {
@@ -114,10 +125,7 @@ void TestTcp::serverTargetsNewestPeer()
     QTcpSocket first;
     QTcpSocket second;
     QTimer::singleShot(200, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
-    LinkConfig c;
-    c.TransportKind = TransportTcp;
-    c.ServerMode = 1;
-    c.ListenPort = port;
+    LinkConfig c = ServerConfig(port);
     c.IniPath = DebugIni(dir);
     TTComXDlg link(c, &memo);  // waits for the board to connect
     QVERIFY(link.IsLinkOpen());
@@ -160,11 +168,7 @@ void TestTcp::clientSaysWhenTheBoardIsLostAndBack()
     connect(&board, &QTcpServer::newConnection, this, [&] { peer = board.nextPendingConnection(); });
     RecordingPrompt prompt;
     StringListMemo memo;
-    LinkConfig c;
-    c.TransportKind = TransportTcp;
-    c.ServerMode = 0;
-    c.RemoteAddress = QStringLiteral("127.0.0.1");
-    c.RemotePort = port;
+    LinkConfig c = ClientConfig(port);
     TTComXDlg link(c, &memo);
     QVERIFY(link.IsLinkOpen());
     QVERIFY(WaitFor([&] { return peer != nullptr; }));
@@ -201,10 +205,7 @@ void TestTcp::serverSaysWhenTheLastPeerLeftAndOneIsBack()
     QTcpSocket first;
     QTcpSocket second;
     QTimer::singleShot(200, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
-    LinkConfig c;
-    c.TransportKind = TransportTcp;
-    c.ServerMode = 1;
-    c.ListenPort = port;
+    LinkConfig c = ServerConfig(port);
     TTComXDlg link(c, &memo);
     QVERIFY(link.IsLinkOpen());
     second.connectToHost(QHostAddress::LocalHost, port);
@@ -259,11 +260,7 @@ void TestTcp::oneConnectionAttemptPerRound()
     QTemporaryDir dir;
     RecordingPrompt prompt;
     StringListMemo memo;
-    LinkConfig c;
-    c.TransportKind = TransportTcp;
-    c.ServerMode = 0;
-    c.RemoteAddress = QStringLiteral("127.0.0.1");
-    c.RemotePort = board.serverPort();
+    LinkConfig c = ClientConfig(board.serverPort());
     c.IniPath = DebugIni(dir);
     TTComXDlg link(c, &memo);
     QVERIFY(WaitFor([&] { return memo.lines.count(QStringLiteral("ClientSocket1Connect00")) >= 3; }));
