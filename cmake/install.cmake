@@ -73,5 +73,7 @@ include(CPack)
 # its dependencies and lintian (skipped where dpkg-deb or lintian are missing).
 if(QUENBO_BUILD_TESTS AND TARGET quenbo AND NOT WIN32)
   add_test(NAME packaging.deb COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/package-test.sh ${PROJECT_BINARY_DIR})
-  set_tests_properties(packaging.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL ON)
+  # It packs into a folder of its own, so it runs beside the other tests; its cost
+  # (seconds, measured) starts it among the first instead of alone at the end.
+  set_tests_properties(packaging.deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 COST 30)
 endif()
