@@ -12,7 +12,7 @@
 // the window disable its command menus for that time.
 #include "settings/settingsfile.h"
 #include "decode/responsedecoder.h"
-#include "link/frameassembler.h"
+#include "frame/frameassembler.h"
 #include "link/tcpconnect.h"
 
 #include <QByteArray>

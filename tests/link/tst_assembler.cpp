@@ -1,7 +1,7 @@
 // The receive ring and frame assembler, fed through the same path the serial and
 // socket receive events use (StoreReceived), and run as the 50 ms tick runs it.
 #include "frame/bytetext.h"
-#include "link/frameassembler.h"
+#include "frame/frameassembler.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
