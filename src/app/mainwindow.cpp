@@ -5,6 +5,7 @@
 #include "app/plaintextmemo.h"
 #include "app/programicon.h"
 #include "app/timerresolution.h"
+#include "connect/linkboxes.h"
 #include "dialogs/opencomdlg.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
@@ -292,6 +293,7 @@ void TQuenboAppForm::SetStatusText(const QString& text)
 void TQuenboAppForm::WireLink(TTComXDlg* link)
 {
     connect(link, &TTComXDlg::busyChanged, this, &TQuenboAppForm::LinkBusyChanged);
+    ShowLinkErrorBoxes(*link);
 }
 
 void TQuenboAppForm::AttachLink(TTComXDlg* link)

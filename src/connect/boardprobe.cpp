@@ -2,6 +2,7 @@
 
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
+#include "connect/linkboxes.h"
 #include "settings/serialcodes.h"
 #include "settings/settingsfile.h"
 #include "link/logmemo.h"
@@ -94,10 +95,17 @@ void BoardProbe::CreateLink()
     config.ServerMode = m_option.fTCPServer;
     config.RemotePort = m_option.TCPServPort;
     config.RemoteAddress = m_option.TCPServAddr;
-    config.IniPath = IniPath;
-    m_link = new TTComXDlg(config, m_log.Memo(), m_host.LinkParent());
-    m_link->SetTraces(m_log.DebugDisplay, m_log.DebugDisplay);
+    if (!IniPath.isEmpty())
+        config.ComDebug = ReadComDebugSection(IniPath);
+    m_link = new TTComXDlg(MakeTransport(config), LinkOptionsOf(config), m_log.Memo(), m_host.LinkParent());
+    // The window's boxes for the link's errors, before the port opens: a port that
+    // does not open is one of them.
+    ShowLinkErrorBoxes(*m_link);
     emit linkCreated(m_link);
+    m_link->OpenLink();
+    // The opening traced as "ComDebug" says; from now on the debug display decides.
+    if (m_link)
+        m_link->SetTraces(m_log.DebugDisplay, m_log.DebugDisplay);
 }
 
 void BoardProbe::Cancel()

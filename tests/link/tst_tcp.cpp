@@ -68,7 +68,7 @@ void TestTcp::clientExchangesFramesAndLargeBlocks()
     RecordingPrompt prompt;
     StringListMemo memo;
     LinkConfig c = ClientConfig(board.serverPort());
-    c.IniPath = DebugIni(dir);
+    c.ComDebug = ReadComDebugSection(DebugIni(dir));
     TTComXDlg link(c, &memo);
     QVERIFY(link.IsLinkOpen());
     QVERIFY(memo.lines.contains(QStringLiteral("ClientSocket1Connect00")));
@@ -102,7 +102,7 @@ void TestTcp::clientRetriesWithDelayWhenRefused()
     StringListMemo memo;
     QObject owner;
     LinkConfig c = ClientConfig(FreePort());  // nothing listens there
-    c.IniPath = DebugIni(dir);
+    c.ComDebug = ReadComDebugSection(DebugIni(dir));
     // The constructor waits for the connection; end that wait after a second.
     QTimer::singleShot(1000, &owner, [&] {
         if (auto* l = owner.findChild<TTComXDlg*>())
@@ -126,7 +126,7 @@ void TestTcp::serverTargetsNewestPeer()
     QTcpSocket second;
     QTimer::singleShot(200, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
     LinkConfig c = ServerConfig(port);
-    c.IniPath = DebugIni(dir);
+    c.ComDebug = ReadComDebugSection(DebugIni(dir));
     TTComXDlg link(c, &memo);  // waits for the board to connect
     QVERIFY(link.IsLinkOpen());
     QVERIFY(memo.lines.contains(QStringLiteral("ServerSocket1Listen")));
@@ -261,7 +261,7 @@ void TestTcp::oneConnectionAttemptPerRound()
     RecordingPrompt prompt;
     StringListMemo memo;
     LinkConfig c = ClientConfig(board.serverPort());
-    c.IniPath = DebugIni(dir);
+    c.ComDebug = ReadComDebugSection(DebugIni(dir));
     TTComXDlg link(c, &memo);
     QVERIFY(WaitFor([&] { return memo.lines.count(QStringLiteral("ClientSocket1Connect00")) >= 3; }));
     link.OpenLink();  // our own close, then a fresh attempt
