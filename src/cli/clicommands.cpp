@@ -188,14 +188,9 @@ public:
         if (!m_options.IniPath.isEmpty())
             c.ComDebug = ReadComDebugSection(m_options.IniPath);
         if (!m_options.TcpHost.isEmpty()) {
-            c.TransportKind = TransportTcp;
-            c.ServerMode = 0;
-            c.RemoteAddress = m_options.TcpHost;
-            c.RemotePort = m_options.TcpPort;
+            SetTcpClient(c, m_options.TcpHost, m_options.TcpPort);
         } else if (m_options.ListenPort) {
-            c.TransportKind = TransportTcp;
-            c.ServerMode = 1;
-            c.ListenPort = m_options.ListenPort;
+            SetTcpServer(c, m_options.ListenPort);
         } else {
             c.PortName = m_options.Ports.value(0);
             c.ComSpeed = SpeedCodeOf(m_options.Scan ? CliSpeeds().value(0) : m_options.Baud);

@@ -86,15 +86,7 @@ QStringList BoardProbe::RememberedPorts() const
 
 void BoardProbe::CreateLink()
 {
-    LinkConfig config;
-    config.TransportKind = m_option.UseUSB;
-    config.PortName = m_option.PortName();
-    config.ComSpeed = m_option.ComSpeed;
-    config.Parity = m_option.Parity;
-    config.ListenPort = m_option.TCPPort;
-    config.ServerMode = m_option.fTCPServer;
-    config.RemotePort = m_option.TCPServPort;
-    config.RemoteAddress = m_option.TCPServAddr;
+    LinkConfig config = LinkConfigOf(m_option);
     if (!IniPath.isEmpty())
         config.ComDebug = ReadComDebugSection(IniPath);
     m_link = new TTComXDlg(MakeTransport(config), LinkOptionsOf(config), m_log.Memo(), m_host.LinkParent());
@@ -129,7 +121,7 @@ bool BoardProbe::Connect(const ConnectChoice& choice)
 
 void BoardProbe::Detect(const ConnectChoice& choice)
 {
-    const bool serial = m_option.UseUSB == TransportSerial;
+    const bool serial = UsesSerialPort(m_option);
     m_confirmed = choice.Confirmed;
     m_noPort = false;
     m_found = false;

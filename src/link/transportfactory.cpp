@@ -63,6 +63,40 @@ SerialSettings SerialSettingsOf(const LinkConfig& config)
 }
 }  // namespace
 
+LinkConfig LinkConfigOf(const OptionSection& option)
+{
+    LinkConfig config;
+    config.TransportKind = option.UseUSB;
+    config.PortName = option.PortName();
+    config.ComSpeed = option.ComSpeed;
+    config.Parity = option.Parity;
+    config.ListenPort = option.TCPPort;
+    config.ServerMode = option.fTCPServer;
+    config.RemotePort = option.TCPServPort;
+    config.RemoteAddress = option.TCPServAddr;
+    return config;
+}
+
+bool UsesSerialPort(const OptionSection& option)
+{
+    return option.UseUSB == TransportSerial;
+}
+
+void SetTcpClient(LinkConfig& config, const QString& address, int port)
+{
+    config.TransportKind = TransportTcp;
+    config.ServerMode = 0;
+    config.RemoteAddress = address;
+    config.RemotePort = port;
+}
+
+void SetTcpServer(LinkConfig& config, int listenPort)
+{
+    config.TransportKind = TransportTcp;
+    config.ServerMode = 1;
+    config.ListenPort = listenPort;
+}
+
 std::unique_ptr<Transport> MakeTransport(const LinkConfig& config)
 {
     switch (config.TransportKind) {

@@ -27,6 +27,16 @@ struct LinkConfig {
     LinkTimes Times;
 };
 
+// The link the "Option" section describes (the window's connection); "ComDebug"
+// and the times keep their defaults.
+LinkConfig LinkConfigOf(const OptionSection& option);
+// Whether the "Option" section's transport needs a serial port chosen in the dialog.
+bool UsesSerialPort(const OptionSection& option);
+// The tool as TCP client of the board at address:port (the command line's --tcp).
+void SetTcpClient(LinkConfig& config, const QString& address, int port);
+// The tool as TCP server on listenPort, waiting for the board (--listen).
+void SetTcpServer(LinkConfig& config, int listenPort);
+
 // Speed code of the "Option" section → baud (table in settings/serialcodes.h).
 int BaudFromSpeedCode(int code);
 // Parity code of the "Option" section → parity (table in settings/serialcodes.h).
