@@ -54,5 +54,7 @@ bool BoardExchange::Run(const BoardRequest& request)
         m_log.WriteLog(LogHexLine(*frame), request.force);
     }
     m_link->SendFrame(*frame, request.expected, request.secret != BoardRequest::Secret::None);
-    return request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck() : m_link->WaitResponse(rc::Ack, request.timeoutMs);
+    if (request.wait == BoardRequest::Wait::Ack)
+        return m_link->WaitAck();
+    return m_link->WaitResponse(rc::Ack, request.timeoutMs);
 }

@@ -515,7 +515,8 @@ void TTComXDlg::DecodeFrame()
 void TTComXDlg::JudgeAck()
 {
     if (!m_expected.Accepts(m_decoder.Response)) {
-        LinkLog(QStringLiteral("ACK ignored: not the answer to this request (%1)").arg(AnswerMatch::Describe(m_decoder.Response)));
+        LinkLog(QStringLiteral("ACK ignored: not the answer to this request (%1)")
+                    .arg(AnswerMatch::Describe(m_decoder.Response)));
         return;
     }
     // The first accepted ACK is kept: a frame decoded after it in the same tick (a
@@ -676,12 +677,14 @@ void TTComXDlg::SendRwRequest(const QString& title, const QByteArray& frame, con
 
 void TTComXDlg::RequestRomVersion()
 {
-    SendRwRequest(QStringLiteral("ＲＯＭのバージョン情報"), rw::RomVersionRequest(IDNo), rw::RomVersionAnswer(), true);
+    SendRwRequest(QStringLiteral("ＲＯＭのバージョン情報"), rw::RomVersionRequest(IDNo), rw::RomVersionAnswer(),
+                  true);
 }
 
 void TTComXDlg::RequestModelName()
 {
-    SendRwRequest(QStringLiteral("機種名（ModelName）の取得"), rw::ModelNameRequest(IDNo), rw::ModelNameAnswer(), true);
+    SendRwRequest(QStringLiteral("機種名（ModelName）の取得"), rw::ModelNameRequest(IDNo), rw::ModelNameAnswer(),
+                  true);
 }
 
 void TTComXDlg::SendBuzzer(uint8_t b0, uint8_t b1)

@@ -102,7 +102,8 @@ void TestCliAnswers::saveSucceedsWhileTheReaderReportsTags()
     // a write: a report arrives during every write's wait.
     QTemporaryDir dir;
     Sim sim;
-    QVERIFY(sim.Start(dir.path(), {"--unsolicited", "tag8@200", "--fault", "E04:delay=250", "--fault", "E01:delay=250"}));
+    QVERIFY(sim.Start(dir.path(),
+                      {"--unsolicited", "tag8@200", "--fault", "E04:delay=250", "--fault", "E01:delay=250"}));
     const QString file = dir.filePath(QStringLiteral("board.json"));
     const CliRun read = RunCli(QStringList{"read-config", "-o", file} + sim.Connection());
     QVERIFY2(read.exit == 0, qPrintable(read.err));

@@ -239,8 +239,8 @@ void TestAssembler::rxTraceLineAndRedaction()
     b.link.SendFrame(kPasswordRead, kPasswordAnswer, true);
     b.feed(kVersionAck);  // not its answer: the redaction stays
     b.run();
-    QCOMPARE(b.memo.lines, (QStringList{QStringLiteral("ACK ignored: not the answer to this request (echo 90 31, LEN 6)"),
-                                        QStringLiteral("RX:(13 bytes)")}));
+    const QString ignored = QStringLiteral("ACK ignored: not the answer to this request (echo 90 31, LEN 6)");
+    QCOMPARE(b.memo.lines, (QStringList{ignored, QStringLiteral("RX:(13 bytes)")}));
 
     // A corrupted frame carrying the secret is not dumped in the SUM box either.
     QByteArray bad = kVersionAck;

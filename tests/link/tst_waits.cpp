@@ -262,7 +262,9 @@ void TestWaits::onlyTheAnswerToTheRequestEndsTheWait_data()
     const QByteArray frameG = MakeFrame(0, 0x47, {0x05, 0x06});
     for (bool a : {true, false}) {
         const QString w = QString::fromLatin1(a ? "WaitAck: " : "WaitResponse: ");
-        auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(w + QLatin1String(name))) << a; };
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(w + QLatin1String(name))) << a;
+        };
         row("stale ACK of the earlier request, then nothing") << QList<Arrival>{{50, kEspInfoAck}} << false
                                                              << QByteArray() << true << 1;
         row("stale ACK, then the answer") << QList<Arrival>{{50, kEspInfoAck}, {150, kModeAck}} << true << kModeAck
@@ -306,9 +308,10 @@ void TestWaits::onlyTheAnswerToTheRequestEndsTheWait()
     else
         QVERIFY(clock.elapsed() < 450);
     QCOMPARE(f.memo.lines.filter(QStringLiteral("ACK ignored: not the answer to this request")).size(), ignored);
-    if (ignored)
-        QVERIFY(f.memo.lines.contains(QStringLiteral("ACK ignored: not the answer to this request (echo 07 03, LEN 8)"))
-                || f.memo.lines.contains(QStringLiteral("ACK ignored: not the answer to this request (echo 00 03, LEN 2)")));
+    // The line names what the ignored ACK echoed and its LEN.
+    for (const QString& line : f.memo.lines.filter(QStringLiteral("ACK ignored")))
+        QVERIFY2(line.endsWith(QLatin1String("(echo 07 03, LEN 8)")) || line.endsWith(QLatin1String("(echo 00 03, LEN 2)")),
+                 qPrintable(line));
     if (result)
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.link->Response()), int(answer.size())), answer);
 }
