@@ -61,7 +61,7 @@ private:
     std::optional<QString> ReadIdentity(uint8_t sub, int timeoutMs, const QString& title, const QString& prefix,
                                         const QString& failure);
     void MenuIdentity(uint8_t sub, const QString& title);
-    void MenuRwAnswer();
+    void MenuRwAnswer(uint8_t sub);
     bool GetParam(uint8_t item, LogForce force, BoardRequest::Secret secret = BoardRequest::Secret::None);
     void LogLine(const QString& text, LogForce force);
 

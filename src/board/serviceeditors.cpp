@@ -10,7 +10,6 @@ namespace {
 // the word; the long form of a network board adds R[7] link state, R[8] the mode
 // flags, R[9..10] the port and R[11..14] the address, last octet first.
 constexpr int ModeLongLen = 11;
-constexpr int ModeWordMinLen = 3;
 }  // namespace
 
 void ServiceEditors::Line(const QString& text) { m_writes.Exchange().Log().WriteLog(text, m_force); }
@@ -62,10 +61,11 @@ std::optional<ModeWordRead> ServiceEditors::ReadModeWord()
     if (!m_writes.Exchange().Run(BoardRequest::Ack(QByteArray(1, char(GET_MODE_CMD)), m_force)))
         return std::nullopt;
     const uint8_t* r = m_writes.Exchange().Response();
-    if (ReplyLen(r) < ModeWordMinLen)
+    const std::optional<SYS_DOUSA_PARAM> word = ModeWordOf(r);
+    if (!word)
         return std::nullopt;  // no word in it: nothing to edit
     ModeWordRead read;
-    read.Word = ModeWordOf(r);
+    read.Word = *word;
     read.StatusLines = ModeWordStatusLines(r);
     for (const QString& line : read.StatusLines)
         Line(line);
@@ -108,9 +108,10 @@ UartParam UartFromDialog(UartParam read, int speed, int parity, int firstSpeed)
 
 QStringList ModeWordStatusLines(const uint8_t* r)
 {
-    if (ReplyLen(r) != ModeLongLen)
+    const std::optional<SYS_DOUSA_PARAM> word = ModeWordOf(r);
+    if (!word || ReplyLen(r) != ModeLongLen)
         return {};
-    const int mode = InterfaceMode(ModeWordOf(r));
+    const int mode = InterfaceMode(*word);
     if (mode != IfWiFi && mode != IfLan)
         return {};
     const bool wifi = mode == IfWiFi;

@@ -11,6 +11,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "sim/simboard.h"
 #include "support/recordingprompt.h"
 #include "scriptedbench.h"
 #include "support/testsupport.h"
@@ -24,6 +25,10 @@ namespace {
 const QByteArray Password = "s3cr3t-Pw";
 
 struct Bench : ScriptedBench {
+    // The scripted board answers at once: a wait that runs out here is one the test
+    // means, and 400 ms make it as plain as the tool's 2000.
+    Bench() { link->SetAckWaitMs(400); }
+
     // A board that answers every query of the start-up read.
     void AnswerEverything(uint16_t modeWord)
     {
@@ -94,6 +99,8 @@ private slots:
     void sendRestartTitlesItsTrace();
     void passwordNeverReachesTheLog();
     void latePasswordReplyStaysRedacted();
+    void latePasswordAnswerStaysHiddenDuringTheNextWait_data();
+    void latePasswordAnswerStaysHiddenDuringTheNextWait();
     void cutOffSecretReplyNeverCompletesLater_data();
     void cutOffSecretReplyNeverCompletesLater();
     void staleReplyBytesNeverReachTheLog_data();
@@ -192,8 +199,8 @@ void TestBoardExchange::oversizedRequestIsNotSent()
 
 void TestBoardExchange::otherFrameKindIsNotAnAnswer()
 {
-    // A frame of another kind (here a reader/writer 'D' report) ends WaitAck; it must
-    // not pass for the answer, even though Response still holds the previous ACK.
+    // A frame of another kind (here a reader/writer 'D' report) is no answer; it must
+    // not pass for one, even though Response still holds the previous ACK.
     QUENBO_REQUIRE_PTY();
     Bench b;
     b.Answer("05", Hex("05 24 0A C4 12 34 56"));
@@ -289,6 +296,67 @@ void TestBoardExchange::latePasswordReplyStaysRedacted()
     QVERIFY2(all.contains(QStringLiteral("bytes)")), qPrintable(all));
 }
 
+void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait_data()
+{
+    // The password read gives up after 300 ms; the board answers it after 500 ms, while
+    // the next query (the TCP/IP read) waits, and answers that query right after.
+    QTest::addColumn<bool>("badSum");
+    QTest::newRow("whole answer") << false;
+    QTest::newRow("answer with a wrong SUM") << true;
+}
+
+void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait()
+{
+    QFETCH(bool, badSum);
+    QUENBO_REQUIRE_PTY();
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    board.state().Stored.Password = Password;
+    sim::Fault& late = board.faults().forSub(0x03, 0x03).delay(500);
+    if (badSum)
+        late.corruptSum();
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    AppLog log(&memo);
+    log.DebugDisplay = 1;
+    LinkConfig c;
+    c.PortName = board.ptySlavePath();
+    TTComXDlg link(c, &memo);
+    link.SetTraces(1, 1);
+    link.SetAckWaitMs(300);
+    QTimer timer1;
+    QObject::connect(&timer1, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    timer1.start(50);
+    QList<QPair<QByteArray, bool>> captured;
+    QObject::connect(&link, &TTComXDlg::frameReceived, &link,
+                     [&](const QByteArray& f, bool secret) { captured.append({f, secret}); });
+    BoardQueries q(&link, log);
+
+    QString ssid, password;
+    QVERIFY(!q.ReadWifiStation(ssid, password));
+    QVERIFY(link.RxRedacted());
+    TCPIPPARAM record;
+    QVERIFY(q.ReadTcpIpParam(record));
+    QCOMPARE(record.BoardPort, board.state().Stored.TcpIp.BoardPort);  // its own answer, not the password's
+    QVERIFY(!link.RxRedacted());
+
+    const QString all = memo.lines.join('\n') + prompt.Texts().join('\n');
+    QVERIFY2(!all.contains(HexOf(Password.left(4))), qPrintable(all));
+    QVERIFY2(!all.contains(QString::fromLatin1(Password)), qPrintable(all));
+    QCOMPARE(prompt.Texts().size(), badSum ? 1 : 0);
+    if (badSum)
+        QVERIFY(prompt.Texts().first().startsWith(QStringLiteral("SUM EEROR: (")));
+    // Every received frame that holds the password is marked secret for a capture.
+    int passwordFrames = 0;
+    for (const auto& [frameBytes, secret] : captured) {
+        if (!frameBytes.contains(Password))
+            continue;
+        ++passwordFrames;
+        QVERIFY(secret);
+    }
+    QCOMPARE(passwordFrames, badSum ? 0 : 1);
+}
+
 void TestBoardExchange::cutOffSecretReplyNeverCompletesLater_data()
 {
     // The answer carrying the secret arrives cut off (no SUM, no CR); the next ordinary
@@ -331,9 +399,9 @@ void TestBoardExchange::staleReplyBytesNeverReachTheLog_data()
     QTest::addColumn<int>("menu");
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("IP Address") << 0 << Hex("03 73") << Hex("03");
+    QTest::newRow("IP Address, LEN 2") << 0 << Hex("03 73") << Hex("03 73");
     QTest::newRow("mode report, WiFi, LEN 2") << 1 << Hex("09") << Hex("09 03");
-    QTest::newRow("WiFi Ap Info, LEN 2") << 2 << Hex("03 71") << Hex("03 71");
+    QTest::newRow("WiFi Ap Info, LEN 8") << 2 << Hex("03 71") << Hex("03 71 01 04 A8 C0 50 00");
 }
 
 void TestBoardExchange::staleReplyBytesNeverReachTheLog()
