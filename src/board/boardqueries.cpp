@@ -190,11 +190,12 @@ bool BoardQueries::ReadWifiStation(QString& ssid, QString& password)
     return true;
 }
 
-bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record)
+bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record, bool* whole)
 {
     const bool acked = GetParam(PARAM_TCPIP, Debug);
-    if (acked)
-        ParseTcpIpParam(m_exchange.Response(), record);
+    const bool taken = acked && ParseTcpIpParam(m_exchange.Response(), record);
+    if (whole)
+        *whole = taken;
     LogLine(acked ? QStringLiteral("OK") : QStringLiteral("NG"), Debug);
     return acked;
 }
@@ -214,13 +215,17 @@ bool BoardQueries::ReadWifiAp(WiFi_AP& record, LogForce force)
     return true;
 }
 
-bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force)
+bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force, bool* whole)
 {
+    if (whole)
+        *whole = false;
     if (!GetParam(PARAM_BT_MAC, force)) {
         LogLine(QStringLiteral("NG"), force);
         return false;
     }
     const BtMacReply reply = ParseBtTargetMac(m_exchange.Response());
+    if (whole)
+        *whole = reply.mac.has_value() || ReplyLen(m_exchange.Response()) == 1;
     for (const QString& line : reply.lines)
         LogLine(line, force);
     if (reply.mac)

@@ -214,7 +214,10 @@ SaveOutcome SaveRun::Confirm()
     m_config = read;  // the copies hold what the board reports now
     if (outcome == StartupOutcome::Cancelled || m_view.Cancelled())
         return SaveOutcome::Cancelled;
-    if (outcome != StartupOutcome::Complete) {
+    if (read.NotRead())
+        Log().WriteLogAlways(NotReadLine(read.NotRead()));
+    // What was written is confirmed only by reading each written group back whole.
+    if (outcome != StartupOutcome::Complete || (m_plan.Groups() & ~read.Read)) {
         Log().WriteLogAlways(QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）"));
         return SaveOutcome::ReadStopped;
     }
@@ -240,6 +243,26 @@ std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QSt
     return StationTextBytes{*ssidBytes, *passwordBytes};
 }
 
+ConfigGroups SavePlan::Groups() const
+{
+    ConfigGroups groups = ConfigGroup::ModeWord;
+    groups.setFlag(ConfigGroup::Uart, WriteUart);
+    groups.setFlag(ConfigGroup::TcpIp, WriteTcpIp);
+    groups.setFlag(ConfigGroup::BtTarget, WriteBtMac);
+    groups.setFlag(ConfigGroup::Station, WriteStation);
+    return groups;
+}
+
+namespace {
+QString NotReadRefusal(ConfigGroups groups)
+{
+    return QStringLiteral("ボードから読み出していない設定は書き込めません: %1\n"
+                          "「ファイル」→「ボードから再読込」でボードの設定を読み直してから保存してください。"
+                          "設定は書き込んでいません。")
+        .arg(ConfigGroupNames(groups));
+}
+}  // namespace
+
 SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& p)
 {
     SavePlanResult result;
@@ -260,6 +283,15 @@ SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& 
         break;
     case IfLan: plan.WriteTcpIp = true; break;
     default: plan.WriteUart = true; break;
+    }
+
+    // Before anything else: a group that was not read holds the panels' design-time
+    // values, and even a group a control owns bit by bit may not have been typed.
+    const ConfigGroups notRead = plan.Groups() & ~(current.Read | p.GivenWhole);
+    if (notRead) {
+        result.NotRead = notRead;
+        result.Error = NotReadRefusal(notRead);
+        return result;
     }
 
     if (plan.WriteStation) {
@@ -332,7 +364,7 @@ SaveOutcome RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfi
     const SavePlanResult planned = BuildSavePlan(config, panel);
     if (!planned.Plan) {
         view.ShowSaveError(planned.Error);
-        return SaveOutcome::Invalid;
+        return planned.NotRead ? SaveOutcome::NotRead : SaveOutcome::Invalid;
     }
     return SaveRun(writes, queries, config, *planned.Plan, view, options).Run();
 }

@@ -59,6 +59,11 @@ struct SavePanelValues {
     // "BleuTooth" page
     bool BtMaster = false;       // CBBTMasterMode
     std::array<int, 6> BtMac{};  // EdAddr0..5
+
+    // Groups these values give whole, down to the bits no control owns (a
+    // configuration file does): the save may write them without a read of the board.
+    // The window's panels give none: what they show is the board's only once read.
+    ConfigGroups GivenWhole;
 };
 
 // What one save writes.
@@ -73,11 +78,17 @@ struct SavePlan {
     bool WriteStation = false;
     QByteArray SsidBytes;  // code-page bytes, checked against the board's limits
     QByteArray PasswordBytes;
+
+    // The groups this save writes: the mode word and the interface's groups.
+    ConfigGroups Groups() const;
 };
 
 struct SavePlanResult {
     std::optional<SavePlan> Plan;
     QString Error;  // when there is no plan: the text of the error box
+    // When there is no plan because groups the save would write were not read from
+    // the board (nor given whole): those groups.
+    ConfigGroups NotRead;
 };
 
 // The station texts as the board keeps them: each converted to code page 932 and
@@ -94,9 +105,12 @@ std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QSt
 // and a radio group without a choice keeps its bit.
 TCPIPPARAM TcpIpFromPanel(TCPIPPARAM read, const SavePanelValues& panel);
 
-// The plan for the panels' values on top of the current copies. Only the station
-// texts that this save would send are checked: each must convert to code page 932
-// and fit the board (SSID 32 bytes, password 64). The first failure is the one error.
+// The plan for the panels' values on top of the current copies. A group the save
+// would write that the copies do not hold from a read of the board (current.Read)
+// and the values do not give whole refuses the whole save: the box names the groups
+// and points to "ボードから再読込". Then only the station texts that this save would
+// send are checked: each must convert to code page 932 and fit the board (SSID 32
+// bytes, password 64). The first failure is the one error.
 SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& panel);
 
 // One "NG: " line per field the save wrote whose value the board now reports
@@ -131,6 +145,7 @@ struct SaveOptions {
 };
 
 enum class SaveOutcome {
+    NotRead,      // a group it would write was not read from the board; nothing was sent
     Invalid,      // a station text failed its check; nothing was sent
     Failed,       // a write failed; no mode write after it, no restart
     Cancelled,    // the window closed during the save

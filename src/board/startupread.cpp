@@ -10,10 +10,13 @@ using logforce::Debug;
 
 // The parameter chain: each step reads one group and shows it; the first failure
 // ends the chain and leaves that group's and all later groups' controls as they were.
+// A group counts as read only when its answer carried the whole group: a TCP/IP
+// reply of another length still lets the chain go on, but its record is not taken.
 bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
 {
     if (view.Cancelled() || !q.ReadUartParam(rec.Uart))
         return false;
+    rec.Read |= ConfigGroup::Uart;
     view.ShowUartParam(rec.Uart);
 
     QString ssid;
@@ -22,18 +25,25 @@ bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
         return false;
     rec.StationSsid = ssid;
     rec.StationPassword = password;
+    rec.Read |= ConfigGroup::Station;
     view.ShowStation(ssid, password);
 
-    if (view.Cancelled() || !q.ReadTcpIpParam(rec.TcpIp))
+    bool whole = false;
+    if (view.Cancelled() || !q.ReadTcpIpParam(rec.TcpIp, &whole))
         return false;
+    if (whole)
+        rec.Read |= ConfigGroup::TcpIp;
     view.ShowTcpIpParam(rec.TcpIp);
 
     if (view.Cancelled() || !q.ReadWifiAp(rec.Ap, Debug))
         return false;
+    rec.Read |= ConfigGroup::AccessPoint;
     view.ShowWifiAp(rec.Ap);
 
-    if (view.Cancelled() || !q.ReadBtTargetMac(rec.BtMac, Debug))
+    if (view.Cancelled() || !q.ReadBtTargetMac(rec.BtMac, Debug, &whole))
         return false;
+    if (whole)
+        rec.Read |= ConfigGroup::BtTarget;
     view.ShowBtTargetMac(rec.BtMac);
     return true;
 }
@@ -74,10 +84,14 @@ StartupOutcome RunStartupRead(BoardQueries& q, BoardConfig& rec, StartupView& vi
 
 StartupOutcome RunConfigurationRead(BoardQueries& q, BoardConfig& rec, StartupView& view)
 {
+    // What an earlier read gave says nothing about the board now: each read starts
+    // from nothing, so a read that stops leaves its later groups unread.
+    rec.Read = {};
     if (view.Cancelled())
         return StartupOutcome::Cancelled;
     if (!q.ReadModeWord(BoardAckTimeoutMs, rec.ModeWord))
         return view.Cancelled() ? StartupOutcome::Cancelled : StartupOutcome::NoModeWord;
+    rec.Read |= ConfigGroup::ModeWord;
 
     view.SelectInterface(SelectorIndexFromMode(rec.ModeWord));
     view.RunSelectorChange();

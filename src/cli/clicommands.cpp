@@ -238,14 +238,18 @@ void PrintJson(QTextStream& out, const QJsonObject& o)
     out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
 }
 
-// Reads the board's configuration; false with an error line when the chain stopped.
-bool ReadBoard(Session& s, BoardConfig& config, QTextStream& err)
+// Reads the board's configuration. With everyGroup (read-config, diff) every group
+// must come in full: a file or a comparison must never hold values the board did not
+// give. Otherwise (write-config) the read only has to get the mode word: the file
+// gives every group whole except, when it has none, the password, and the plan
+// refuses a group it needs from the board that was not read.
+bool ReadBoard(Session& s, BoardConfig& config, QTextStream& err, bool everyGroup)
 {
     BoardQueries q(s.Link(), s.Log());
     CollectingView view;
     const StartupOutcome outcome = RunConfigurationRead(q, config, view);
-    if (outcome != StartupOutcome::Complete) {
-        err << "error: the board did not answer every configuration query" << Qt::endl;
+    if (outcome == StartupOutcome::NoModeWord || (everyGroup && config.NotRead())) {
+        err << "error: not read from the board: " << ConfigGroupNames(config.NotRead()) << Qt::endl;
         return false;
     }
     return true;
@@ -361,7 +365,7 @@ int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 int RunReadConfig(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
     BoardConfig config;
-    if (!ReadBoard(s, config, err))
+    if (!ReadBoard(s, config, err, true))
         return ExitDiffers;
     const QByteArray text = QJsonDocument(ConfigToJson(config, o.WithSecrets)).toJson(QJsonDocument::Indented);
     if (o.Output.isEmpty() || o.Output == QLatin1String("-")) {
@@ -416,10 +420,15 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
     if (!s.Open())
         return ExitNoBoard;
     BoardConfig board;
-    if (!ReadBoard(s, board, err))
+    if (!ReadBoard(s, board, err, o.Command == QLatin1String("diff")))
         return ExitDiffers;
     QString error;
     const WriteTarget target = PlanWrite(board, *file, error);
+    if (target.NotRead) {
+        err << "error: not read from the board: " << ConfigGroupNames(target.NotRead)
+            << " (the file does not give it whole); nothing was written" << Qt::endl;
+        return ExitDiffers;
+    }
     if (!error.isEmpty()) {
         err << "error: " << error << Qt::endl;
         return ExitUsage;
@@ -475,6 +484,7 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
             << Qt::endl;
         return ExitOk;
     case SaveOutcome::Invalid: return ExitUsage;
+    case SaveOutcome::NotRead: return ExitDiffers;
     case SaveOutcome::Differs:
         logTail(QStringLiteral("NG: "));
         err << "error: the board reports other values than were written" << Qt::endl;
@@ -753,6 +763,10 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
     p.BtMaster = r.BtMaster();
     for (size_t k = 0; k < 6; ++k)
         p.BtMac[k] = f.BtMac[k];
+    // Every field of the format is required but the password: the file gives each group
+    // whole (the named bits on top of its raw words), the station only with a password.
+    p.GivenWhole = AllConfigGroups & ~ConfigGroups(ConfigGroup::AccessPoint);
+    p.GivenWhole.setFlag(ConfigGroup::Station, file.HasPassword);
 
     // The copies the save starts from: the board as read, with the file's whole words
     // where this interface's save writes them (the bits no panel control owns).
@@ -765,18 +779,24 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
     const SavePlanResult planned = BuildSavePlan(t.Copies, p);
     if (!planned.Plan) {
         error = planned.Error;
+        t.NotRead = planned.NotRead;
         return t;
     }
     t.Plan = *planned.Plan;
     if (!t.Plan.WriteTcpIp)
         t.Copies.TcpIp.ModeFlags = board.TcpIp.ModeFlags;
-    t.Changes = ConfigDifferences(board, t.Plan.Config);
+    // A group the board did not give is written as the file has it; there is nothing
+    // to compare it with.
+    const ConfigGroups unknown = board.NotRead();
+    for (ConfigGroup g : ConfigGroupList(unknown & t.Plan.Groups()))
+        t.Changes << ConfigGroupName(g) + QStringLiteral(": not read from the board; written as the file gives it");
+    t.Changes << ConfigDifferences(board, t.Plan.Config, unknown);
     // What the file says that this save leaves as the board has it.
     BoardConfig wanted = f;
     wanted.Ap = board.Ap;
     if (!file.HasPassword)
         wanted.StationPassword = board.StationPassword;
-    const QStringList all = ConfigDifferences(t.Plan.Config, wanted);
+    const QStringList all = ConfigDifferences(t.Plan.Config, wanted, unknown);
     for (const QString& line : all)
         t.NotWritten << line;
     return t;

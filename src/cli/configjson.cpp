@@ -189,26 +189,31 @@ private:
     QString& m_error;
 };
 
-// Every compared field as (name, text); the access point is the board's own and not
-// written, the password is compared separately.
-QList<std::pair<QString, QString>> Fields(const BoardConfig& c)
+// Every compared field: its name, its text and the group it belongs to. The access
+// point is the board's own and not written; the password is compared separately.
+struct Field {
+    QString name;
+    QString text;
+    ConfigGroup group;
+};
+QList<Field> Fields(const BoardConfig& c)
 {
-    QList<std::pair<QString, QString>> f;
-    f.append({QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord))});
-    f.append({QStringLiteral("modeWord"), HexWord(c.ModeWord)});
-    f.append({QStringLiteral("uart.raw"), UartRaw(c.Uart)});
-    f.append({QStringLiteral("station.ssid"), QLatin1Char('"') + c.StationSsid + QLatin1Char('"')});
     const TCPIPPARAM& t = c.TcpIp;
-    f.append({QStringLiteral("tcpip.flagsRaw"), HexByte(t.ModeFlags)});
-    f.append({QStringLiteral("tcpip.subnetMask"), DottedAddress(t.SubnetMask)});
-    f.append({QStringLiteral("tcpip.boardPort"), QString::number(t.BoardPort)});
-    f.append({QStringLiteral("tcpip.boardIp"), DottedAddress(t.BoardIP)});
-    f.append({QStringLiteral("tcpip.serverPort"), QString::number(t.ServerPort)});
-    f.append({QStringLiteral("tcpip.serverIp"), DottedAddress(t.ServerIP)});
-    f.append({QStringLiteral("tcpip.gateway"), DottedAddress(t.Gateway)});
-    f.append({QStringLiteral("tcpip.dns"), DottedAddress(t.DNSServer)});
-    f.append({QStringLiteral("bluetooth.targetMac"), MacText(c.BtMac.data())});
-    return f;
+    return {
+        {QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord)), ConfigGroup::ModeWord},
+        {QStringLiteral("modeWord"), HexWord(c.ModeWord), ConfigGroup::ModeWord},
+        {QStringLiteral("uart.raw"), UartRaw(c.Uart), ConfigGroup::Uart},
+        {QStringLiteral("station.ssid"), QLatin1Char('"') + c.StationSsid + QLatin1Char('"'), ConfigGroup::Station},
+        {QStringLiteral("tcpip.flagsRaw"), HexByte(t.ModeFlags), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.subnetMask"), DottedAddress(t.SubnetMask), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.boardPort"), QString::number(t.BoardPort), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.boardIp"), DottedAddress(t.BoardIP), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.serverPort"), QString::number(t.ServerPort), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.serverIp"), DottedAddress(t.ServerIP), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.gateway"), DottedAddress(t.Gateway), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.dns"), DottedAddress(t.DNSServer), ConfigGroup::TcpIp},
+        {QStringLiteral("bluetooth.targetMac"), MacText(c.BtMac.data()), ConfigGroup::BtTarget},
+    };
 }
 
 }  // namespace
@@ -368,15 +373,15 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     return result;
 }
 
-QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target)
+QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target, ConfigGroups unknown)
 {
     QStringList lines;
     const auto a = Fields(board);
     const auto b = Fields(target);
     for (int k = 0; k < a.size(); ++k)
-        if (a[k].second != b[k].second)
-            lines << QStringLiteral("%1: %2 -> %3").arg(a[k].first, a[k].second, b[k].second);
-    if (board.StationPassword != target.StationPassword)
+        if (!unknown.testFlag(a[k].group) && a[k].text != b[k].text)
+            lines << QStringLiteral("%1: %2 -> %3").arg(a[k].name, a[k].text, b[k].text);
+    if (!unknown.testFlag(ConfigGroup::Station) && board.StationPassword != target.StationPassword)
         lines << QStringLiteral("station.password: changes (not shown)");
     return lines;
 }

@@ -38,6 +38,7 @@ BoardConfig ReadConfig()
     c.TcpIp.SubnetMask = 0xFFFF0000;
     c.TcpIp.BoardPort = 1;
     c.BtMac = {1, 2, 3, 4, 5, 6};
+    c.Read = AllConfigGroups;
     return c;
 }
 
@@ -82,6 +83,8 @@ private slots:
     void stationTextChecks_data();
     void stationTextChecks();
     void comparison();
+    void groupsNotReadRefuseTheSave_data();
+    void groupsNotReadRefuseTheSave();
 };
 
 // Each write as it leaves, with ADR 0x00 (the link's default IDNo).
@@ -365,6 +368,52 @@ void TestConfigSave::comparison()
         "NG: Password differs from the one written (not shown)",
     };
     QCOMPARE(CompareSavedConfig(plan, read), expected);
+}
+
+void TestConfigSave::groupsNotReadRefuseTheSave_data()
+{
+    QTest::addColumn<int>("interface");  // CBIBSel
+    QTest::addColumn<bool>("apMode");
+    QTest::addColumn<int>("read");        // ConfigGroups the read gave
+    QTest::addColumn<int>("givenWhole");  // ConfigGroups the values give whole
+    QTest::addColumn<QString>("refused"); // the groups the box names; empty: a plan
+    const int all = int(AllConfigGroups);
+    const int noStation = all & ~int(ConfigGroup::Station);
+    const int modeOnly = int(ConfigGroup::ModeWord);
+    QTest::newRow("everything read") << 2 << false << all << 0 << "";
+    QTest::newRow("station not read: WiFi") << 2 << false << noStation << 0 << "SSID/password";
+    QTest::newRow("station not read: WiFi access point writes no station") << 2 << true << noStation << 0 << "";
+    QTest::newRow("station not read: USB") << 0 << false << noStation << 0 << "";
+    QTest::newRow("read stopped after the mode word: LAN") << 3 << false << modeOnly << 0 << "TCP/IP";
+    QTest::newRow("read stopped after the mode word: Bluetooth master")
+        << 1 << false << modeOnly << 0 << "TCP/IP, Bluetooth target";
+    QTest::newRow("nothing read: USB") << 0 << false << 0 << 0 << "mode word, UART";
+    QTest::newRow("nothing read, everything given whole") << 2 << false << 0 << all << "";
+    QTest::newRow("only the TCP/IP block given") << 3 << false << 0 << int(ConfigGroup::TcpIp) << "mode word";
+}
+
+void TestConfigSave::groupsNotReadRefuseTheSave()
+{
+    QFETCH(int, interface);
+    QFETCH(bool, apMode);
+    QFETCH(int, read);
+    QFETCH(int, givenWhole);
+    QFETCH(QString, refused);
+    BoardConfig current = ReadConfig();
+    current.Read = ConfigGroups::fromInt(unsigned(read));
+    SavePanelValues p = Panel(interface);
+    p.ApMode = apMode;
+    p.BtMaster = true;
+    p.GivenWhole = ConfigGroups::fromInt(unsigned(givenWhole));
+    const SavePlanResult r = BuildSavePlan(current, p);
+    if (refused.isEmpty()) {
+        QVERIFY2(r.Plan, qPrintable(r.Error));
+        return;
+    }
+    QVERIFY(!r.Plan);
+    QCOMPARE(ConfigGroupNames(r.NotRead), refused);
+    QVERIFY2(r.Error.contains(refused) && r.Error.contains(QStringLiteral("ボードから再読込")), qPrintable(r.Error));
+    QVERIFY(r.Error.contains(QStringLiteral("設定は書き込んでいません")));
 }
 
 QTEST_MAIN(TestConfigSave)

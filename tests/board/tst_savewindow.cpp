@@ -110,10 +110,20 @@ private slots:
     void commandsStayOffDuringTheSave();
     void closingDuringTheConfirmation();
     void firstShowThenSaveWithQuenboSim();
+    void lostAnswerKeepsItsGroupsFromTheSave();
+    void groupsNotReadInFull_data();
+    void groupsNotReadInFull();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
     std::unique_ptr<TQuenboAppForm> ReadWindow(sim::SimBoard& board, const QByteArray& ini = {})
+    {
+        auto w = ReadWindowKeepingLog(board, ini);
+        w->Memo()->Clear();
+        return w;
+    }
+    // The same with the start-up read's lines left in the memo.
+    std::unique_ptr<TQuenboAppForm> ReadWindowKeepingLog(sim::SimBoard& board, const QByteArray& ini = {})
     {
         const QString path = m_dir.filePath(QStringLiteral("q.ini"));
         QFile f(path);
@@ -129,7 +139,6 @@ private:
         w->Timer1->start();
         w->StartupRead();
         w->SettingsLoaded = 1;
-        w->Memo()->Clear();
         board.clearReceived();
         return w;
     }
@@ -563,6 +572,83 @@ void TestSaveWindow::firstShowThenSaveWithQuenboSim()
     QCOMPARE(board.Stored.Ssid, QByteArray("Lab-5G"));
     QCOMPARE(board.Stored.Password, NewPassword);
     QCOMPARE(board.Stored.TcpIp.ModeFlags, uint8_t(0x10));  // WiFi server
+}
+
+void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
+{
+    // The board's answer to the password read is lost once: the start-up read stops
+    // there, and the station texts, the TCP/IP record, the access point and the
+    // Bluetooth target keep the panels' design-time values. A WiFi save would write
+    // those (an empty SSID and password, an all-zero TCP/IP block), so it is refused
+    // before a frame leaves. "ボードから再読込" reads the board again; the save then
+    // writes the board's own station texts back.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.faults().forSub(0x03, 0x03).drop(1);
+    auto w = ReadWindowKeepingLog(board);
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")),
+             QStringList{"NG: not read from the board: SSID/password, TCP/IP, access point, Bluetooth target"});
+
+    Select(*w, 2);
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QVERIFY2(board.receivedRequests().isEmpty(), board.receivedRequests().value(0).toHex(' ').constData());
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    const QString box = m_prompt.boxes[0].text;
+    QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
+    QVERIFY2(box.contains(QStringLiteral("SSID/password, TCP/IP")) && box.contains(QStringLiteral("ボードから再読込")),
+             qPrintable(box));
+    QCOMPARE(board.state().Stored.Password, OldPassword);
+    QCOMPARE(board.state().Stored.TcpIp.ModeFlags, uint8_t(0x88));
+
+    w->Memo()->Clear();
+    w->MnReloadBoard->trigger();
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList());
+    Select(*w, 2);  // the read showed the board's interface again
+    board.clearReceived();
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QCOMPARE(m_prompt.Texts(), QStringList());
+    QCOMPARE(MemoLines(*w).last(), Confirmed);
+    QList<QByteArray> sent;
+    for (const QByteArray& f : board.receivedRequests())
+        sent << DataOf(f);
+    QCOMPARE(sent.mid(0, 3), (QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}));
+    QCOMPARE(board.state().Stored.Password, OldPassword);
+}
+
+void TestSaveWindow::groupsNotReadInFull_data()
+{
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<QString>("box");  // the groups the box names; empty: the save goes ahead
+    QTest::newRow("LAN save needs the TCP/IP record") << 3 << "TCP/IP";
+    QTest::newRow("USB save writes only groups that were read") << 0 << "";
+}
+
+void TestSaveWindow::groupsNotReadInFull()
+{
+    // The board answers the TCP/IP read with LEN 26, one byte short of the block: the
+    // read goes on (the answer was an ACK) but the record is not taken.
+    QFETCH(int, selector);
+    QFETCH(QString, box);
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.faults().forSub(0x03, 0x04).ack(Data("0304") + QByteArray(24, '\x11'));
+    auto w = ReadWindowKeepingLog(board);
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList{"NG: not read from the board: TCP/IP"});
+    Select(*w, selector);
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    if (box.isEmpty()) {
+        QCOMPARE(m_prompt.Texts(), QStringList());
+        QCOMPARE(DataOf(board.receivedRequests().value(0)), Data("0401C5F3"));
+        return;
+    }
+    QVERIFY(board.receivedRequests().isEmpty());
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    QVERIFY2(m_prompt.boxes[0].text.contains(box), qPrintable(m_prompt.boxes[0].text));
 }
 
 QTEST_MAIN(TestSaveWindow)

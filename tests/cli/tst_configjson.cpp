@@ -26,6 +26,7 @@ BoardConfig Sample()
     c.TcpIp.Gateway = 0xC0A80101;
     c.TcpIp.DNSServer = 0x08080808;
     c.BtMac = {0x11, 0x22, 0x33, 0xAA, 0xBB, 0xCC};
+    c.Read = AllConfigGroups;  // as a board read in full
     return c;
 }
 
@@ -40,6 +41,7 @@ private slots:
     void namedFieldsDecideTheirBits();
     void planWritesOnlyWhatTheInterfaceSaves();
     void fileWithoutPasswordKeepsTheBoards();
+    void planWithGroupsNotRead();
 };
 
 void TestConfigJson::everyFieldAndCarriedBitSurvives()
@@ -121,6 +123,29 @@ void TestConfigJson::fileWithoutPasswordKeepsTheBoards()
     t = PlanWrite(board, file, error);
     QVERIFY(t.Plan.PasswordBytes.isEmpty());
     QVERIFY(t.Changes.contains(QStringLiteral("station.password: changes (not shown)")));
+}
+
+void TestConfigJson::planWithGroupsNotRead()
+{
+    // The board's read stopped after the UART bytes. The file gives every group whole
+    // but the password: a WiFi write needs the board's password and is refused; with a
+    // password in the file it goes ahead and says which groups it could not compare.
+    BoardConfig board = Sample();
+    board.Read = ConfigGroup::ModeWord | ConfigGroup::Uart;
+    ConfigFile file{Sample(), false};
+    QString error;
+    WriteTarget t = PlanWrite(board, file, error);
+    QCOMPARE(t.NotRead, ConfigGroups(ConfigGroup::Station));
+    QVERIFY(!error.isEmpty());
+
+    file.HasPassword = true;
+    file.Config.TcpIp.BoardPort = 80;
+    error.clear();
+    t = PlanWrite(board, file, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(t.Plan.WriteStation && t.Plan.WriteTcpIp);
+    QCOMPARE(t.Changes, (QStringList{"SSID/password: not read from the board; written as the file gives it",
+                                     "TCP/IP: not read from the board; written as the file gives it"}));
 }
 
 QTEST_GUILESS_MAIN(TestConfigJson)
