@@ -5,6 +5,7 @@
 // as the board gave them.
 #include "board/records.h"
 
+#include <QByteArray>
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -51,8 +52,10 @@ QString NotReadLine(ConfigGroups notRead);
 struct BoardConfig {
     SYS_DOUSA_PARAM ModeWord = 0;  // operation-mode word (interface in bits 0-2)
     UartParam Uart;                // serial speed and parity bytes
-    QString StationSsid;           // WiFi station the board joins
-    QString StationPassword;
+    // The WiFi station the board joins: the code-page bytes exactly as the board sent
+    // them (shown decoded, written back as they are unless the user typed new text).
+    QByteArray StationSsid;
+    QByteArray StationPassword;
     TCPIPPARAM TcpIp;              // addresses, ports and the mode flags
     WiFi_AP Ap;                    // the board's own access point (read only)
     BtTargetMac BtMac{};           // Bluetooth connection target

@@ -1,5 +1,6 @@
 #include "board/boardqueries.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardreplies.h"
 #include "decode/responsedecoder.h"
@@ -177,16 +178,16 @@ bool BoardQueries::ReadUartParam(UartParam& param)
     return true;
 }
 
-bool BoardQueries::ReadWifiStation(QString& ssid, QString& password)
+bool BoardQueries::ReadWifiStation(QByteArray& ssid, QByteArray& password)
 {
     if (!GetParam(PARAM_SSID, Debug))
         return false;
-    ssid = StationText(m_exchange.Response());
-    LogLine(ssid, Debug);
+    ssid = StationBytes(m_exchange.Response());
+    LogLine(ShowAnsiBytes(ssid).Text, Debug);
     // The password read runs with the RX trace redacted and is never logged.
     if (!GetParam(PARAM_PASSWORD, Debug, BoardRequest::Secret::InReply))
         return false;
-    password = StationText(m_exchange.Response());
+    password = StationBytes(m_exchange.Response());
     return true;
 }
 

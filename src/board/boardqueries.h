@@ -33,9 +33,10 @@ public:
     // The operation-mode word; on failure word keeps what the caller put there.
     bool ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word);
     bool ReadUartParam(UartParam& param);
-    // SSID, then (only if that was answered) the password. The password never
-    // reaches the log or a trace.
-    bool ReadWifiStation(QString& ssid, QString& password);
+    // SSID, then (only if that was answered) the password, as the board keeps them
+    // (code-page bytes). The SSID's line shows it decoded; the password never reaches
+    // the log or a trace.
+    bool ReadWifiStation(QByteArray& ssid, QByteArray& password);
     // Succeeds on any ACK; only a reply with the whole block changes the record, and
     // only then is *whole set.
     bool ReadTcpIpParam(TCPIPPARAM& record, bool* whole = nullptr);

@@ -55,6 +55,8 @@ std::optional<UartParam> ParseUartParam(const uint8_t* r);
 // PARAM_SSID / PARAM_PASSWORD reply: the LEN - 2 code-page bytes from R[6]
 // (LEN 1 or 2: empty).
 QString StationText(const uint8_t* r);
+// The same bytes as the board keeps them, undecoded: what the save writes back.
+QByteArray StationBytes(const uint8_t* r);
 // PARAM_TCPIP reply: with LEN 27 fills the record from the block at R[6] and returns
 // true; any other LEN leaves the record as it was.
 bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record);

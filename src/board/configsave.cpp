@@ -58,10 +58,12 @@ TCPIPPARAM TcpIpFromPanel(TCPIPPARAM r, const SavePanelValues& p)
 
 namespace {
 
-// The code-page bytes of a station text, or the error box's text.
-std::optional<QByteArray> StationBytes(const QString& text, const QString& field, int limit, QString& error)
+// The bytes of one station field: the board's own while the field shows them
+// unchanged, else the text in code page 932; or the error box's text.
+std::optional<QByteArray> StationFieldBytes(const QString& text, const QByteArray& shown, const QString& field,
+                                            int limit, QString& error)
 {
-    const std::optional<QByteArray> bytes = EncodeAnsiText(text);
+    const std::optional<QByteArray> bytes = text == ShowAnsiBytes(shown).Text ? shown : EncodeAnsiText(text);
     if (!bytes) {
         error = QStringLiteral("%1にコードページ932（Shift_JIS）で表せない文字があります。%1は%2バイトまでの"
                                "コードページ932の文字で入力してください。設定は書き込んでいません。")
@@ -232,12 +234,14 @@ SaveOutcome SaveRun::Confirm()
 }
 }  // namespace
 
-std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password, QString& error)
+std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password,
+                                                  const StationTextBytes& shown, QString& error)
 {
-    const auto ssidBytes = StationBytes(ssid, QStringLiteral("SSID"), MaxSsidBytes, error);
+    const auto ssidBytes = StationFieldBytes(ssid, shown.Ssid, QStringLiteral("SSID"), MaxSsidBytes, error);
     if (!ssidBytes)
         return std::nullopt;
-    const auto passwordBytes = StationBytes(password, QStringLiteral("パスワード"), MaxPasswordBytes, error);
+    const auto passwordBytes
+        = StationFieldBytes(password, shown.Password, QStringLiteral("パスワード"), MaxPasswordBytes, error);
     if (!passwordBytes)
         return std::nullopt;
     return StationTextBytes{*ssidBytes, *passwordBytes};
@@ -297,13 +301,14 @@ SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& 
     if (plan.WriteStation) {
         // Checked before anything is built for sending: a text the board cannot take
         // must not leave the board half-written.
-        const auto bytes = CheckStationTexts(p.Ssid, p.Password, result.Error);
+        const auto bytes
+            = CheckStationTexts(p.Ssid, p.Password, {current.StationSsid, current.StationPassword}, result.Error);
         if (!bytes)
             return result;
         plan.SsidBytes = bytes->Ssid;
         plan.PasswordBytes = bytes->Password;
-        c.StationSsid = p.Ssid;
-        c.StationPassword = p.Password;
+        c.StationSsid = bytes->Ssid;
+        c.StationPassword = bytes->Password;
     }
     if (plan.WriteUart) {
         if (p.ComSpeed >= 0)
@@ -349,10 +354,11 @@ QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
         differ("BtTargetMac", MacText(w.BtMac.data()), MacText(read.BtMac.data()));
     if (plan.WriteStation) {
         // Compared as the board keeps them, in code-page bytes.
-        if (EncodeAnsiText(read.StationSsid) != plan.SsidBytes)
-            lines << QStringLiteral("NG: SSID written %1, read %2").arg(w.StationSsid, read.StationSsid);
+        if (read.StationSsid != plan.SsidBytes)
+            lines << QStringLiteral("NG: SSID written %1, read %2")
+                         .arg(ShowAnsiBytes(plan.SsidBytes).Text, ShowAnsiBytes(read.StationSsid).Text);
         // The password is compared, never shown.
-        if (EncodeAnsiText(read.StationPassword) != plan.PasswordBytes)
+        if (read.StationPassword != plan.PasswordBytes)
             lines << QStringLiteral("NG: Password differs from the one written (not shown)");
     }
     return lines;

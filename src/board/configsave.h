@@ -41,7 +41,7 @@ struct SavePanelValues {
     int FirstSpeed = -1;  // RGFirstSpeed → FirstSpeedCode
     // "WiFi" page
     bool ApMode = false;  // CBAPMode
-    QString Ssid;         // CBSSID
+    QString Ssid;         // CBSSID (unchanged: the board's bytes are written back)
     QString Password;     // EdPass
     // "TCP/IP" page
     int LanRole = -1;   // TBTCPIP: 0 client, 1 server
@@ -91,14 +91,19 @@ struct SavePlanResult {
     ConfigGroups NotRead;
 };
 
-// The station texts as the board keeps them: each converted to code page 932 and
-// within the board's limits (SSID 32 bytes, password 64), or, for the first text
-// that fails, the text of the error box (error set, nothing returned).
+// The station texts as the board keeps them: code-page bytes within the board's
+// limits (SSID 32 bytes, password 64).
 struct StationTextBytes {
     QByteArray Ssid;
     QByteArray Password;
 };
-std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password, QString& error);
+// The bytes to write for the texts of the two fields. A field whose text is still
+// what the window showed for the board's bytes (`shown`, decoded by ShowAnsiBytes)
+// keeps those bytes exactly; a changed field is its text in code page 932. For the
+// first field that does not convert or does not fit: nothing, and error holds the
+// text of the box.
+std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password,
+                                                  const StationTextBytes& shown, QString& error);
 
 // The TCP/IP record with the values of the TCP/IP controls (the panel's or the
 // service menu's dialog): bits 3 and 7 of ModeFlags and the two texts stay as read,
@@ -115,7 +120,8 @@ SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& 
 
 // One "NG: " line per field the save wrote whose value the board now reports
 // differently, naming the field with the written and the read value; empty when
-// everything matches. The password is compared but never shown.
+// everything matches. The station texts are compared as bytes; the password is
+// compared but never shown.
 QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read);
 
 // What the save needs from the window.

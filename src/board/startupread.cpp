@@ -1,5 +1,6 @@
 #include "board/startupread.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
 #include "board/boardrecords.h"
@@ -7,6 +8,21 @@
 
 namespace {
 using logforce::Debug;
+
+// The station texts decoded for the fields. Bytes the code page cannot show are
+// marked, and one line per field says so: the field keeps them unless it is changed.
+void ShowStation(BoardQueries& q, const QByteArray& ssid, const QByteArray& password, StartupView& view)
+{
+    const AnsiShownText shownSsid = ShowAnsiBytes(ssid);
+    const AnsiShownText shownPassword = ShowAnsiBytes(password);
+    view.ShowStation(shownSsid.Text, shownPassword.Text);
+    const QString keep = QStringLiteral("欄を変更しなければ、ボードの値をそのまま書き戻します。");
+    AppLog& log = q.Exchange().Log();
+    if (shownSsid.Undecodable)
+        log.WriteLogAlways(QStringLiteral("SSIDに画面で表示できないバイトがあります（\uFFFDの所）。") + keep);
+    if (shownPassword.Undecodable)
+        log.WriteLogAlways(QStringLiteral("パスワードに画面で表示できないバイトがあります。") + keep);
+}
 
 // The parameter chain: each step reads one group and shows it; the first failure
 // ends the chain and leaves that group's and all later groups' controls as they were.
@@ -19,14 +35,14 @@ bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
     rec.Read |= ConfigGroup::Uart;
     view.ShowUartParam(rec.Uart);
 
-    QString ssid;
-    QString password;
+    QByteArray ssid;
+    QByteArray password;
     if (view.Cancelled() || !q.ReadWifiStation(ssid, password))
         return false;
     rec.StationSsid = ssid;
     rec.StationPassword = password;
     rec.Read |= ConfigGroup::Station;
-    view.ShowStation(ssid, password);
+    ShowStation(q, ssid, password, view);
 
     bool whole = false;
     if (view.Cancelled() || !q.ReadTcpIpParam(rec.TcpIp, &whole))

@@ -1,5 +1,6 @@
 #include "cli/clicommands.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
 #include "board/boardrecords.h"
@@ -743,8 +744,6 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
     p.FirstSpeed = u.FirstSpeedCode();
     const TCPIPPARAM& r = f.TcpIp;
     p.ApMode = r.ApMode();
-    p.Ssid = f.StationSsid;
-    p.Password = file.HasPassword ? f.StationPassword : board.StationPassword;
     p.LanRole = r.LanServer() ? 1 : 0;
     p.LanDhcp = r.LanDhcp() ? 1 : 0;
     p.WifiRole = r.WiFiServer() ? 1 : 0;
@@ -776,6 +775,13 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
         t.Copies.Uart = u;
     else
         t.Copies.TcpIp.ModeFlags = r.ModeFlags;
+    // The station as bytes: the file's, and the board's password when the file has
+    // none. The fields show them unchanged, so the save writes them as they are.
+    t.Copies.StationSsid = f.StationSsid;
+    if (file.HasPassword)
+        t.Copies.StationPassword = f.StationPassword;
+    p.Ssid = ShowAnsiBytes(t.Copies.StationSsid).Text;
+    p.Password = ShowAnsiBytes(t.Copies.StationPassword).Text;
     const SavePlanResult planned = BuildSavePlan(t.Copies, p);
     if (!planned.Plan) {
         error = planned.Error;
@@ -785,6 +791,10 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
     t.Plan = *planned.Plan;
     if (!t.Plan.WriteTcpIp)
         t.Copies.TcpIp.ModeFlags = board.TcpIp.ModeFlags;
+    if (!t.Plan.WriteStation) {
+        t.Copies.StationSsid = t.Plan.Config.StationSsid = board.StationSsid;
+        t.Copies.StationPassword = t.Plan.Config.StationPassword = board.StationPassword;
+    }
     // A group the board did not give is written as the file has it; there is nothing
     // to compare it with.
     const ConfigGroups unknown = board.NotRead();

@@ -31,8 +31,8 @@ BoardConfig ReadConfig()
     c.ModeWord = 0x00F4;  // LAN with the pass-through bits 4-7 set
     c.Uart.Byte0 = 0xC5;  // 115.2 kbit/s, no parity, bits 6-7 set
     c.Uart.Byte1 = 0xF3;  // first speed 3, bits 4-7 set
-    c.StationSsid = QStringLiteral("Old");
-    c.StationPassword = QStringLiteral("old-pass");
+    c.StationSsid = "Old";
+    c.StationPassword = "old-pass";
     c.TcpIp.TextA = QStringLiteral("a");
     c.TcpIp.ModeFlags = 0x88;  // only the reserved bits 3 and 7
     c.TcpIp.SubnetMask = 0xFFFF0000;
@@ -85,6 +85,10 @@ private slots:
     void comparison();
     void groupsNotReadRefuseTheSave_data();
     void groupsNotReadRefuseTheSave();
+    void unchangedStationFieldsKeepTheBoardsBytes_data();
+    void unchangedStationFieldsKeepTheBoardsBytes();
+    void stationComparedAsBytes_data();
+    void stationComparedAsBytes();
 };
 
 // Each write as it leaves, with ADR 0x00 (the link's default IDNo).
@@ -289,10 +293,10 @@ void TestConfigSave::plan()
     if (plan.WriteStation) {
         QCOMPARE(plan.SsidBytes, QByteArray("Lab-5G"));
         QCOMPARE(plan.PasswordBytes, QByteArray("pw"));
-        QCOMPARE(c.StationSsid, QStringLiteral("Lab-5G"));
+        QCOMPARE(c.StationSsid, QByteArray("Lab-5G"));
     } else {
-        QCOMPARE(c.StationSsid, QStringLiteral("Old"));
-        QCOMPARE(c.StationPassword, QStringLiteral("old-pass"));
+        QCOMPARE(c.StationSsid, QByteArray("Old"));
+        QCOMPARE(c.StationPassword, QByteArray("old-pass"));
     }
 }
 
@@ -350,14 +354,14 @@ void TestConfigSave::comparison()
     QVERIFY(planned.Plan);
     const SavePlan& plan = *planned.Plan;
     BoardConfig read = plan.Config;
-    read.StationSsid = DecodeAnsiText(plan.SsidBytes);  // as the board reports it
+    read.StationSsid = plan.SsidBytes;  // as the board reports it
     QCOMPARE(CompareSavedConfig(plan, read), QStringList());
 
     read.ModeWord = 0x0104;
     read.TcpIp.BoardIP = AddressFromOctets({192, 168, 1, 11});
     read.TcpIp.ServerPort = 1;
-    read.StationSsid = QStringLiteral("Lab-5F");
-    read.StationPassword = QStringLiteral("Zq9-hiddem");
+    read.StationSsid = "Lab-5F";
+    read.StationPassword = "Zq9-hiddem";
     read.Uart.Byte0 = 0;  // not written on this path: not compared
     read.BtMac = {};
     const QStringList expected{
@@ -414,6 +418,85 @@ void TestConfigSave::groupsNotReadRefuseTheSave()
     QCOMPARE(ConfigGroupNames(r.NotRead), refused);
     QVERIFY2(r.Error.contains(refused) && r.Error.contains(QStringLiteral("ボードから再読込")), qPrintable(r.Error));
     QVERIFY(r.Error.contains(QStringLiteral("設定は書き込んでいません")));
+}
+
+void TestConfigSave::unchangedStationFieldsKeepTheBoardsBytes_data()
+{
+    // The board's SSID bytes, the text the field holds at the save, and the bytes the
+    // save writes (empty with an error: the box's text in part).
+    QTest::addColumn<QByteArray>("board");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("error");
+    const QString marked = QStringLiteral("A\uFFFDB");
+    QTest::newRow("41 FF 42 as shown") << Hex("41 FF 42") << marked << Hex("41 FF 42") << "";
+    QTest::newRow("41 FF 42, typed over") << Hex("41 FF 42") << "AB" << QByteArray("AB") << "";
+    QTest::newRow("41 FF 42, edited around the marker") << Hex("41 FF 42") << marked + "C" << QByteArray()
+                                                        << "SSIDにコードページ932";
+    QTest::newRow("ED 40 as shown") << Hex("ED 40") << QStringLiteral("\u7E8A") << Hex("ED 40") << "";
+    QTest::newRow("the same character typed where the board had another")
+        << QByteArray("x") << QStringLiteral("\u7E8A") << Hex("FA 5C") << "";
+    QTest::newRow("lead byte at the end as shown") << Hex("41 81") << QStringLiteral("A\uFFFD") << Hex("41 81") << "";
+}
+
+void TestConfigSave::unchangedStationFieldsKeepTheBoardsBytes()
+{
+    QFETCH(QByteArray, board);
+    QFETCH(QString, field);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, error);
+    BoardConfig current = ReadConfig();
+    current.StationSsid = board;
+    current.StationPassword = Hex("70 FF");  // "p" and a byte without a character
+    SavePanelValues p = Panel(2);
+    p.Ssid = field;
+    p.Password = QStringLiteral("p\uFFFD");  // as shown
+    const SavePlanResult r = BuildSavePlan(current, p);
+    if (!error.isEmpty()) {
+        QVERIFY(!r.Plan);
+        QVERIFY2(r.Error.contains(error), qPrintable(r.Error));
+        return;
+    }
+    QVERIFY2(r.Plan, qPrintable(r.Error));
+    QCOMPARE(r.Plan->SsidBytes, written);
+    QCOMPARE(r.Plan->Config.StationSsid, written);
+    QCOMPARE(r.Plan->PasswordBytes, Hex("70 FF"));
+}
+
+void TestConfigSave::stationComparedAsBytes_data()
+{
+    QTest::addColumn<QByteArray>("ssidWritten");
+    QTest::addColumn<QByteArray>("ssidRead");
+    QTest::addColumn<QByteArray>("passwordRead");  // "pw" was written
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("the same bytes") << Hex("41 FF 42") << Hex("41 FF 42") << QByteArray("pw") << QStringList();
+    // Both show as "A\uFFFDB"; only the bytes tell them apart.
+    QTest::newRow("FF read back as FE") << Hex("41 FF 42") << Hex("41 FE 42") << QByteArray("pw")
+                                        << QStringList{QStringLiteral("NG: SSID written A\uFFFDB, read A\uFFFDB")};
+    // Decoded and encoded again ED 40 would equal FA 5C.
+    QTest::newRow("ED 40 read back as FA 5C") << Hex("ED 40") << Hex("FA 5C") << QByteArray("pw")
+                                              << QStringList{QStringLiteral("NG: SSID written \u7E8A, read \u7E8A")};
+    QTest::newRow("password with a byte more") << QByteArray("Lab") << QByteArray("Lab") << Hex("70 77 81")
+                                               << QStringList{"NG: Password differs from the one written (not shown)"};
+}
+
+void TestConfigSave::stationComparedAsBytes()
+{
+    QFETCH(QByteArray, ssidWritten);
+    QFETCH(QByteArray, ssidRead);
+    QFETCH(QByteArray, passwordRead);
+    QFETCH(QStringList, lines);
+    BoardConfig current = ReadConfig();
+    current.StationSsid = ssidWritten;
+    SavePanelValues p = Panel(2);
+    p.Ssid = ShowAnsiBytes(ssidWritten).Text;  // left as shown: the board's bytes go back
+    const SavePlanResult planned = BuildSavePlan(current, p);
+    QVERIFY2(planned.Plan, qPrintable(planned.Error));
+    QCOMPARE(planned.Plan->SsidBytes, ssidWritten);
+    BoardConfig read = planned.Plan->Config;
+    read.StationSsid = ssidRead;
+    read.StationPassword = passwordRead;
+    QCOMPARE(CompareSavedConfig(*planned.Plan, read), lines);
 }
 
 QTEST_MAIN(TestConfigSave)

@@ -113,6 +113,9 @@ private slots:
     void lostAnswerKeepsItsGroupsFromTheSave();
     void groupsNotReadInFull_data();
     void groupsNotReadInFull();
+    void stationBytesSurviveASaveThatChangedAPort_data();
+    void stationBytesSurviveASaveThatChangedAPort();
+    void undecodableBytesShownMarkedAndReplacedByTyping();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
@@ -649,6 +652,78 @@ void TestSaveWindow::groupsNotReadInFull()
     QVERIFY(board.receivedRequests().isEmpty());
     QCOMPARE(m_prompt.boxes.size(), 1);
     QVERIFY2(m_prompt.boxes[0].text.contains(box), qPrintable(m_prompt.boxes[0].text));
+}
+
+void TestSaveWindow::stationBytesSurviveASaveThatChangedAPort_data()
+{
+    QTest::addColumn<QByteArray>("ssid");
+    QTest::addColumn<QByteArray>("password");
+    // FF has no meaning in code page 932 (a decoder gives a substitute for it).
+    QTest::newRow("password 41 FF 42") << QByteArray("Old-SSID") << Data("41FF42");
+    QTest::newRow("SSID 41 FF 42") << Data("41FF42") << OldPassword;
+    // ラボ: two double-byte characters.
+    QTest::newRow("double-byte SSID") << Data("8389837B") << OldPassword;
+    // ED 40 is one of the NEC-selected characters that code page 932 also has at FA 5C:
+    // decoded and encoded again it would come back as FA 5C.
+    QTest::newRow("SSID with a character the code page has twice") << Data("41ED40") << OldPassword;
+    // A lead byte without its second byte at the end.
+    QTest::newRow("password ending in half a character") << QByteArray("Old-SSID") << Data("414281");
+}
+
+void TestSaveWindow::stationBytesSurviveASaveThatChangedAPort()
+{
+    // The board's texts are bytes; the window shows them decoded. A save that changed
+    // only the board's port writes the station back byte for byte, and the confirmation
+    // compares bytes.
+    QFETCH(QByteArray, ssid);
+    QFETCH(QByteArray, password);
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.state().Stored.ModeWord = 0x00F3;  // WiFi
+    board.state().Stored.Ssid = ssid;
+    board.state().Stored.Password = password;
+    auto w = ReadWindow(board);
+    Number(*w, "EdTCPPort", 4001);
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+
+    QList<QByteArray> sent;
+    for (const QByteArray& f : board.receivedRequests())
+        sent << DataOf(f);
+    QCOMPARE(sent.value(1), Data("0402") + ssid);
+    QCOMPARE(sent.value(2), Data("0403") + password);
+    QCOMPARE(board.state().Stored.Ssid, ssid);
+    QCOMPARE(board.state().Stored.Password, password);
+    QCOMPARE(board.state().Stored.TcpIp.BoardPort, uint16_t(4001));
+    QCOMPARE(MemoLines(*w).last(), Confirmed);
+    QCOMPARE(m_prompt.Texts(), QStringList());
+}
+
+void TestSaveWindow::undecodableBytesShownMarkedAndReplacedByTyping()
+{
+    // SSID and password 41 FF 42: the fields show U+FFFD where the byte failed, one line
+    // per field says so (without the password), and a field the user types into
+    // replaces the board's bytes while the other keeps them.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.state().Stored.ModeWord = 0x00F3;  // WiFi
+    board.state().Stored.Ssid = Data("41FF42");
+    board.state().Stored.Password = Data("41FF42");
+    auto w = ReadWindowKeepingLog(board);
+    QCOMPARE(Child<QLineEdit>(w.get(), QStringLiteral("CBSSID"))->text(), QStringLiteral("A\uFFFDB"));
+    QCOMPARE(Child<QLineEdit>(w.get(), QStringLiteral("EdPass"))->text(), QStringLiteral("A\uFFFDB"));
+    const QStringList notice = MemoLines(*w).filter(QStringLiteral("表示できないバイト"));
+    QCOMPARE(notice.size(), 2);
+    QVERIFY(notice[0].startsWith(QStringLiteral("SSID")));
+    QVERIFY(notice[1].startsWith(QStringLiteral("パスワード")));
+
+    Text(*w, "CBSSID", QStringLiteral("Lab"));
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QCOMPARE(board.state().Stored.Ssid, QByteArray("Lab"));
+    QCOMPARE(board.state().Stored.Password, Data("41FF42"));
+    QCOMPARE(MemoLines(*w).last(), Confirmed);
 }
 
 QTEST_MAIN(TestSaveWindow)

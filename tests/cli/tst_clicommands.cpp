@@ -188,6 +188,7 @@ private slots:
     void badFilesRejectedWithNothingSent_data();
     void badFilesRejectedWithNothingSent();
     void passwordOnlyWithSecrets();
+    void stationBytesSurviveTheFile();
     void noBoardIsExitThree_data();
     void noBoardIsExitThree();
     void maintenanceCommands();
@@ -444,6 +445,11 @@ void TestCliCommands::badFilesRejectedWithNothingSent_data()
                                            << "code page 932";
     QTest::newRow("password 65 bytes") << "station.password" << QByteArray("\"" + QByteArray(65, 'p') + "\"")
                                        << "station.password";
+    QTest::newRow("SSID with a line feed") << "station.ssid" << QByteArray("\"Lab\\nX\"")
+                                           << "station.ssid: has control characters";
+    QTest::newRow("password with ESC") << "station.password" << QByteArray("\"pw\\u001b[2J\"")
+                                       << "station.password: has control characters";
+    QTest::newRow("SSID hex not hex") << "station.ssidHex" << QByteArray("\"41FG42\"") << "station.ssidHex";
 }
 
 void TestCliCommands::badFilesRejectedWithNothingSent()
@@ -506,6 +512,41 @@ void TestCliCommands::passwordOnlyWithSecrets()
     sim->Finish();
     QCOMPARE(QJsonDocument::fromJson(ReadAll(state)).object().value("stored").toObject().value("password").toString(),
              QStringLiteral("n3w-pass"));
+}
+
+void TestCliCommands::stationBytesSurviveTheFile()
+{
+    // A WiFi board whose SSID and password hold bytes code page 932 has no character
+    // for. read-config carries the SSID's bytes in hex (the password stays out); the
+    // file with a changed port goes back, and the board keeps both exactly.
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state.json"));
+    {
+        QFile f(state);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"stored": {"modeWord": "0x0003", "ssidHex": "41ff42", "passwordHex": "70ff77"}})");
+    }
+    auto sim = StartSim(QStringLiteral("pty"), dir.path(), {"--state", state});
+    QVERIFY(sim);
+    const QStringList c = sim->Connection();
+    const QString file = dir.filePath(QStringLiteral("board.json"));
+    const CliRun read = RunCli(QStringList{"read-config", "-o", file} + c);
+    QVERIFY2(read.exit == 0, qPrintable(read.err));
+    const QJsonObject doc = QJsonDocument::fromJson(ReadAll(file)).object();
+    const QJsonObject station = doc.value("station").toObject();
+    QCOMPARE(station.value("ssid").toString(), QStringLiteral("A\uFFFDB"));
+    QCOMPARE(station.value("ssidHex").toString(), QStringLiteral("41FF42"));
+    QVERIFY(!station.contains("password") && !station.contains("passwordHex"));
+
+    WriteJson(file, Edited(doc, {"tcpip", "boardPort"}, "4001"));
+    const CliRun write = RunCli(QStringList{"write-config", file} + c);
+    QVERIFY2(write.exit == 0, qPrintable(write.err));
+    QCOMPARE(write.out.trimmed(), QStringLiteral("tcpip.boardPort: 3335 -> 4001"));
+    sim->Finish();
+    const QJsonObject stored = QJsonDocument::fromJson(ReadAll(state)).object().value("stored").toObject();
+    QCOMPARE(stored.value("ssidHex").toString(), QStringLiteral("41ff42"));
+    QCOMPARE(stored.value("passwordHex").toString(), QStringLiteral("70ff77"));
+    QCOMPARE(stored.value("tcpip").toObject().value("boardPort").toInt(), 4001);
 }
 
 void TestCliCommands::noBoardIsExitThree_data()
@@ -680,9 +721,9 @@ void TestCliCommands::captureRedactsPasswordFrames()
         AppLog log(&memo);
         BoardQueries q(&link, log);
         BoardWrites w(&link, log);
-        QString ssid, password;
+        QByteArray ssid, password;
         QVERIFY(q.ReadWifiStation(ssid, password));
-        QCOMPARE(password, StationPassword);
+        QCOMPARE(password, StationPassword.toLatin1());
         QVERIFY(w.SetWiFiSSIDPass("Lab", "new-pass-4711", LogForce::Debug));
         SYS_DOUSA_PARAM word = 0;
         QVERIFY(q.ReadModeWord(2000, word));  // after the secret: whole again
