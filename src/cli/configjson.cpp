@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -144,8 +145,10 @@ public:
         const QJsonValue v = Value(o, path, key);
         if (Failed())
             return 0;
-        const double d = v.toDouble(-1e300);
-        if (!v.isDouble() || d != double(qint64(d)) || d < low || d > high) {
+        const double d = v.toDouble();
+        // The range before any conversion: a double outside the integer's range (1e30,
+        // an infinity, NaN) has no integer value, and converting it is undefined.
+        if (!v.isDouble() || !(d >= low && d <= high) || d != std::trunc(d)) {
             Fail(Join(path, key), QStringLiteral("must be a whole number from %1 to %2").arg(low).arg(high));
             return 0;
         }

@@ -47,6 +47,8 @@ private slots:
     void stationBytesTravelInTheFile();
     void stationFieldsRefused_data();
     void stationFieldsRefused();
+    void numbersOutOfRangeRefused_data();
+    void numbersOutOfRangeRefused();
 };
 
 void TestConfigJson::everyFieldAndCarriedBitSurvives()
@@ -222,6 +224,38 @@ void TestConfigJson::stationFieldsRefused()
     o.insert("station", QJsonDocument::fromJson(station).object());
     QVERIFY2(!o.value("station").toObject().isEmpty(), station.constData());
     const ConfigFileResult r = ConfigFromJson(Text(o));
+    QVERIFY(!r.File);
+    QVERIFY2(r.Error.startsWith(error), qPrintable(r.Error));
+}
+
+void TestConfigJson::numbersOutOfRangeRefused_data()
+{
+    // A port as the JSON text writes it; none has a value in 0..65535. Qt's parser
+    // itself refuses a number past a double's range, so no infinity or NaN reaches
+    // the reader.
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<QString>("error");  // the start of the error line
+    const QString range = QStringLiteral("tcpip.boardPort: must be a whole number from 0 to 65535");
+    QTest::newRow("1e30") << QByteArray("1e30") << range;
+    QTest::newRow("-1e30") << QByteArray("-1e30") << range;
+    QTest::newRow("just past 64 bits") << QByteArray("9.3e18") << range;
+    QTest::newRow("1.5") << QByteArray("1.5") << range;
+    QTest::newRow("-0.5") << QByteArray("-0.5") << range;
+    QTest::newRow("65536") << QByteArray("65536") << range;
+    QTest::newRow("past a double: 1e400") << QByteArray("1e400") << "not a JSON document (illegal number";
+    QTest::newRow("past a double: -1e400") << QByteArray("-1e400") << "not a JSON document (illegal number";
+    QTest::newRow("NaN") << QByteArray("NaN") << "not a JSON document";
+}
+
+void TestConfigJson::numbersOutOfRangeRefused()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(QString, error);
+    QByteArray text = Text(ConfigToJson(Sample(), false));
+    const QByteArray port = "\"boardPort\": 65535";
+    QVERIFY(text.contains(port));
+    text.replace(port, "\"boardPort\": " + number);
+    const ConfigFileResult r = ConfigFromJson(text);
     QVERIFY(!r.File);
     QVERIFY2(r.Error.startsWith(error), qPrintable(r.Error));
 }
