@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 using logforce::Debug;
@@ -83,6 +84,22 @@ std::optional<QByteArray> StationFieldBytes(const QString& text, const QByteArra
 
 QString UartText(const UartParam& u) { return Hex2(u.Byte0) + QLatin1Char(' ') + Hex2(u.Byte1); }
 
+// The writes of a plan in the order the save sends them.
+QList<SaveStep> PlannedSteps(const SavePlan& plan)
+{
+    QList<SaveStep> steps;
+    if (plan.WriteUart)
+        steps << SaveStep::Uart;
+    if (plan.WriteTcpIp)
+        steps << SaveStep::TcpIp;
+    if (plan.WriteBtMac)
+        steps << SaveStep::BtTarget;
+    if (plan.WriteStation)
+        steps << SaveStep::Ssid << SaveStep::Password;
+    steps << SaveStep::ModeWord;
+    return steps;
+}
+
 // One save, step by step; each step runs only if every earlier one succeeded.
 class SaveRun {
 public:
@@ -92,13 +109,30 @@ public:
     {
     }
 
-    SaveOutcome Run();
+    SaveResult Run();
 
 private:
+    SaveOutcome WriteAndRestart();
     bool WriteGroups();
-    bool WriteTCPIPFromPanel() { return Step([&] { return m_w.SetTCPIPParam(m_config.TcpIp, Debug); }); }
+    bool WriteTCPIPFromPanel()
+    {
+        return WriteStep(SaveStep::TcpIp, [&] { return m_w.SetTCPIPParam(m_config.TcpIp, Debug); });
+    }
+    bool WriteStation();
     bool SaveIFMode();
     template <typename F> bool Step(F&& write) { return !m_view.Cancelled() && write(); }
+    // A step whose acknowledgement goes into the report.
+    template <typename F> bool WriteStep(SaveStep step, F&& write)
+    {
+        const bool ok = Step(std::forward<F>(write));
+        if (ok)
+            m_report.Written << step;
+        return ok;
+    }
+    // The report so far: what was acknowledged, and the rest of the plan as not written.
+    SaveReport Report() const;
+    // The failure as the user meets it: "NG: " with the report, and the box.
+    SaveOutcome Fail(SaveOutcome outcome);
     SaveOutcome Confirm();
     bool WaitForBoard();
     AppLog& Log() { return m_w.Exchange().Log(); }
@@ -109,31 +143,54 @@ private:
     const SavePlan& m_plan;
     SaveView& m_view;
     const SaveOptions& m_options;
+    SaveReport m_report;
 };
 
-SaveOutcome SaveRun::Run()
+SaveResult SaveRun::Run()
 {
     m_config = m_plan.Config;
-    if (!WriteGroups()) {
-        if (m_view.Cancelled())
-            return SaveOutcome::Cancelled;
-        m_view.ShowSaveError(SaveFailedText);
-        return SaveOutcome::Failed;
-    }
+    SaveResult result;
+    result.Outcome = WriteAndRestart();
+    result.Report = Report();
+    return result;
+}
+
+SaveReport SaveRun::Report() const
+{
+    SaveReport report = m_report;
+    for (SaveStep step : PlannedSteps(m_plan))
+        if (!report.Written.contains(step))
+            report.NotWritten << step;
+    return report;
+}
+
+SaveOutcome SaveRun::WriteAndRestart()
+{
+    if (!WriteGroups())
+        return m_view.Cancelled() ? SaveOutcome::Cancelled : Fail(SaveOutcome::Failed);
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
     if (!m_options.Restart)
         return SaveOutcome::Saved;
+    // A refused, unanswered or cut-off restart leaves the board on its old mode word:
+    // what was written has not taken effect, and nothing can be confirmed.
     const bool restarted = m_w.SendRestart(BoardAckTimeoutMs);
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
+    m_report.RestartState = restarted ? SaveReport::Restart::Acknowledged : SaveReport::Restart::NotAcknowledged;
+    if (!restarted)
+        return Fail(SaveOutcome::RestartFailed);
     if (!m_options.Verify)
         return SaveOutcome::Saved;
-    if (!restarted) {
-        Log().WriteLogAlways(QStringLiteral("NG: 再起動の応答がないため、設定を確認していません"));
-        return SaveOutcome::Saved;
-    }
     return Confirm();
+}
+
+SaveOutcome SaveRun::Fail(SaveOutcome outcome)
+{
+    const QString text = SaveReportText(Report());
+    Log().WriteLogAlways(QStringLiteral("NG: ") + text);
+    m_view.ShowSaveError(SaveFailedText + QLatin1Char('\n') + text);
+    return outcome;
 }
 
 bool SaveRun::WriteGroups()
@@ -145,13 +202,13 @@ bool SaveRun::WriteGroups()
         group = QStringLiteral("Set BlueTooth Parameter");
         ok = WriteTCPIPFromPanel();
         if (ok && m_plan.WriteBtMac)
-            ok = Step([&] { return m_w.SetBTMacAddr(m_config.BtMac, Debug); });
+            ok = WriteStep(SaveStep::BtTarget, [&] { return m_w.SetBTMacAddr(m_config.BtMac, Debug); });
         break;
     case IfWiFi:
         group = QStringLiteral("Set WiFi Parameter");
         ok = WriteTCPIPFromPanel();
         if (ok && m_plan.WriteStation)
-            ok = Step([&] { return m_w.SetWiFiSSIDPass(m_plan.SsidBytes, m_plan.PasswordBytes, Debug); });
+            ok = WriteStation();
         break;
     case IfLan:
         group = QStringLiteral("Set TCP/IP Parameter");
@@ -159,7 +216,7 @@ bool SaveRun::WriteGroups()
         break;
     default:
         group = QStringLiteral("Set UART Parameter");
-        ok = Step([&] { return m_w.SetUartParam(m_config.Uart, Debug); });
+        ok = WriteStep(SaveStep::Uart, [&] { return m_w.SetUartParam(m_config.Uart, Debug); });
         break;
     }
     if (ok)
@@ -168,10 +225,24 @@ bool SaveRun::WriteGroups()
     return ok;
 }
 
+bool SaveRun::WriteStation()
+{
+    bool ssidWritten = false;
+    const bool ok = Step([&] {
+        return m_w.SetWiFiSSIDPass(m_plan.SsidBytes, m_plan.PasswordBytes, Debug, &ssidWritten);
+    });
+    if (ssidWritten)
+        m_report.Written << SaveStep::Ssid;
+    if (ok)
+        m_report.Written << SaveStep::Password;
+    return ok;
+}
+
 bool SaveRun::SaveIFMode()
 {
     // The interface bits are already in the copy (the plan put them there).
-    const bool ok = Step([&] { return m_w.SetSysDousaParam(m_config.ModeWord, BoardAckTimeoutMs); });
+    const bool ok
+        = WriteStep(SaveStep::ModeWord, [&] { return m_w.SetSysDousaParam(m_config.ModeWord, BoardAckTimeoutMs); });
     Log().WriteLogAlways(ok ? QStringLiteral("OK: Set Mode") : QStringLiteral("NG: Set Mode"));
     return ok;
 }
@@ -364,13 +435,53 @@ QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
     return lines;
 }
 
-SaveOutcome RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
-                          const SavePanelValues& panel, SaveView& view, const SaveOptions& options)
+SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
+                         const SavePanelValues& panel, SaveView& view, const SaveOptions& options)
 {
     const SavePlanResult planned = BuildSavePlan(config, panel);
     if (!planned.Plan) {
         view.ShowSaveError(planned.Error);
-        return planned.NotRead ? SaveOutcome::NotRead : SaveOutcome::Invalid;
+        SaveResult refused;
+        refused.Outcome = planned.NotRead ? SaveOutcome::NotRead : SaveOutcome::Invalid;
+        return refused;
     }
     return SaveRun(writes, queries, config, *planned.Plan, view, options).Run();
+}
+
+QStringList SaveStepNames(const QList<SaveStep>& steps)
+{
+    QStringList names;
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        switch (steps[k]) {
+        case SaveStep::Uart: names << ConfigGroupName(ConfigGroup::Uart); break;
+        case SaveStep::TcpIp: names << ConfigGroupName(ConfigGroup::TcpIp); break;
+        case SaveStep::BtTarget: names << ConfigGroupName(ConfigGroup::BtTarget); break;
+        case SaveStep::ModeWord: names << ConfigGroupName(ConfigGroup::ModeWord); break;
+        case SaveStep::Password: names << QStringLiteral("password"); break;
+        case SaveStep::Ssid:
+            if (k + 1 < steps.size() && steps[k + 1] == SaveStep::Password) {
+                names << ConfigGroupName(ConfigGroup::Station);
+                ++k;
+            } else {
+                names << QStringLiteral("SSID");
+            }
+            break;
+        }
+    }
+    return names;
+}
+
+QString SaveReportText(const SaveReport& report)
+{
+    const QString none = QStringLiteral("nothing");
+    const QString written = SaveStepNames(report.Written).join(QStringLiteral(", "));
+    QString text = QStringLiteral("written: ") + (written.isEmpty() ? none : written);
+    if (!report.NotWritten.isEmpty())
+        text += QStringLiteral("; not written: ") + SaveStepNames(report.NotWritten).join(QStringLiteral(", "));
+    switch (report.RestartState) {
+    case SaveReport::Restart::NotSent: return text + QStringLiteral("; the board was not restarted");
+    case SaveReport::Restart::NotAcknowledged: return text + QStringLiteral("; restart not acknowledged");
+    case SaveReport::Restart::Acknowledged: return text + QStringLiteral("; the board was restarted");
+    }
+    return text;
 }

@@ -22,6 +22,7 @@
 #include "board/boardconfig.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -151,20 +152,48 @@ struct SaveOptions {
 };
 
 enum class SaveOutcome {
-    NotRead,      // a group it would write was not read from the board; nothing was sent
-    Invalid,      // a station text failed its check; nothing was sent
-    Failed,       // a write failed; no mode write after it, no restart
-    Cancelled,    // the window closed during the save
-    Saved,        // everything written and the restart sent (unless switched off); not
-                  // confirmed (off, no restart, or the restart was not acknowledged)
-    Confirmed,    // the board came back and holds what was written
-    Differs,      // the board came back with other values
-    NotBack,      // the board did not answer within the wait
-    ReadStopped,  // the board came back but a query of the read failed
+    NotRead,        // a group it would write was not read from the board; nothing was sent
+    Invalid,        // a station text failed its check; nothing was sent
+    Failed,         // a write failed; no mode write after it, no restart
+    Cancelled,      // the window closed during the save
+    RestartFailed,  // everything written, but the restart was refused, unanswered or cut
+                    // off: the board runs on with its old mode word; nothing confirmed
+    Saved,          // everything written and the restart acknowledged (or switched off);
+                    // not confirmed (confirmation off, or no restart)
+    Confirmed,      // the board came back and holds what was written
+    Differs,        // the board came back with other values
+    NotBack,        // the board did not answer within the wait
+    ReadStopped,    // the board came back but a query of the read failed
+};
+
+// One write of the save, in the order the save sends them. The station is two: the
+// board may acknowledge the SSID and then refuse the password.
+enum class SaveStep { Uart, TcpIp, BtTarget, Ssid, Password, ModeWord };
+
+// What a save did to the board, whatever its outcome.
+struct SaveReport {
+    QList<SaveStep> Written;     // acknowledged by the board
+    QList<SaveStep> NotWritten;  // planned but not acknowledged: refused, unanswered or never sent
+    enum class Restart { NotSent, NotAcknowledged, Acknowledged };
+    Restart RestartState = Restart::NotSent;
+};
+
+// "UART", "TCP/IP", "Bluetooth target", "SSID", "password", "mode word"; an SSID
+// and its password side by side are one "SSID/password".
+QStringList SaveStepNames(const QList<SaveStep>& steps);
+// The one text of a save's report, for the log, the box, stderr and the JSON:
+// "written: UART, SSID/password; not written: TCP/IP, mode word; the board was not
+// restarted", "written: TCP/IP, mode word; restart not acknowledged".
+QString SaveReportText(const SaveReport& report);
+
+struct SaveResult {
+    SaveOutcome Outcome = SaveOutcome::Invalid;
+    SaveReport Report;
 };
 
 // The whole save. config holds the board-side copies: they take the plan's values
 // before the first frame leaves (and keep them, whatever the outcome), and the
-// confirmation's read afterwards.
-SaveOutcome RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
-                          const SavePanelValues& panel, SaveView& view, const SaveOptions& options = {});
+// confirmation's read afterwards. A save that stopped part-way, or whose restart was
+// not acknowledged, writes "NG: " and its report and shows the failure box with it.
+SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
+                         const SavePanelValues& panel, SaveView& view, const SaveOptions& options = {});

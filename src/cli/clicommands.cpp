@@ -103,11 +103,11 @@ public:
     void ShowBtTargetMac(const BtTargetMac&) override {}
 };
 
-// The save's view: errors as one line on stderr, pauses on the event loop.
+// The save's view: the box's text kept for the command's own error line, pauses on
+// the event loop.
 class CliSaveView : public SaveView {
 public:
-    explicit CliSaveView(QTextStream& err) : m_err(err) {}
-    void ShowSaveError(const QString& text) override { m_err << "error: " << text << Qt::endl; }
+    void ShowSaveError(const QString& text) override { Error = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
     void Pause(int ms) override
     {
         QEventLoop loop;
@@ -117,10 +117,32 @@ public:
     StartupView& Panels() override { return m_panels; }
     bool Cancelled() const override { return false; }
 
+    QString Error;
+
 private:
-    QTextStream& m_err;
     CollectingView m_panels;
 };
+
+QString RestartName(SaveReport::Restart state)
+{
+    switch (state) {
+    case SaveReport::Restart::NotSent: return QStringLiteral("not sent");
+    case SaveReport::Restart::NotAcknowledged: return QStringLiteral("not acknowledged");
+    case SaveReport::Restart::Acknowledged: return QStringLiteral("acknowledged");
+    }
+    return QString();
+}
+
+// The save's report for scripts: the same steps and text as the error line.
+QJsonObject SaveReportJson(const SaveReport& report)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("written"), QJsonArray::fromStringList(SaveStepNames(report.Written)));
+    o.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(SaveStepNames(report.NotWritten)));
+    o.insert(QStringLiteral("restart"), RestartName(report.RestartState));
+    o.insert(QStringLiteral("report"), SaveReportText(report));
+    return o;
+}
 
 // The text after "Title: " of a caption line ("Version: 1.0.3" → "1.0.3").
 QString ValueOf(const QString& line)
@@ -409,7 +431,7 @@ void PrintChanges(const CliOptions& o, const WriteTarget& t, QTextStream& out)
         out << "not written with interface " << InterfaceName(t.Plan.Interface) << ": " << line << Qt::endl;
 }
 
-int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err);
+int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err, SaveResult& result);
 
 int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
 {
@@ -441,7 +463,8 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
         return target.Changes.isEmpty() ? ExitOk : ExitDiffers;
     if (o.DryRun)
         return ExitOk;
-    const int code = WriteConfig(o, s, target, err);
+    SaveResult saved;
+    const int code = WriteConfig(o, s, target, err, saved);
     if (o.Json) {
         // One report for provision and scripts: what changed, the result, the board.
         BoardQueries q(s.Link(), s.Log());
@@ -449,6 +472,7 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
         QJsonObject root;
         root.insert(QStringLiteral("changes"), QJsonArray::fromStringList(target.Changes));
         root.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(target.NotWritten));
+        root.insert(QStringLiteral("save"), SaveReportJson(saved.Report));
         root.insert(QStringLiteral("exitCode"), code);
         root.insert(QStringLiteral("boardId"), mac ? ValueOf(mac->id) : QString());
         root.insert(QStringLiteral("stationMac"), mac ? ValueOf(mac->line) : QString());
@@ -457,25 +481,25 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
     return code;
 }
 
-int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err)
+int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err, SaveResult& result)
 {
     // The window's save, whole, even when nothing differs: re-provisioning a board
     // to a known state is a normal use.
     BoardQueries q(s.Link(), s.Log());
     BoardWrites w(s.Link(), s.Log());
-    CliSaveView view(err);
+    CliSaveView view;
     SaveOptions options;
     options.Restart = !o.NoRestart;
     options.Verify = !o.NoVerify && !o.NoRestart;
     BoardConfig copies = target.Copies;
-    const SaveOutcome outcome = RunConfigSave(w, q, copies, target.Panel, view, options);
+    result = RunConfigSave(w, q, copies, target.Panel, view, options);
     // The board layer's result lines ("NG: ModeWord written ...") say what went wrong.
     auto logTail = [&s, &err](const QString& prefix) {
         for (const QString& line : s.Memo().lines)
             if (line.startsWith(prefix))
                 err << line << Qt::endl;
     };
-    switch (outcome) {
+    switch (result.Outcome) {
     case SaveOutcome::Confirmed:
         err << "written and confirmed" << Qt::endl;
         return ExitOk;
@@ -484,8 +508,14 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
                             : "written and restarted; not confirmed")
             << Qt::endl;
         return ExitOk;
-    case SaveOutcome::Invalid: return ExitUsage;
-    case SaveOutcome::NotRead: return ExitDiffers;
+    case SaveOutcome::Invalid:
+    case SaveOutcome::NotRead:
+        // PlanWrite refused these before; the box's text all the same.
+        err << "error: " << view.Error << Qt::endl;
+        return result.Outcome == SaveOutcome::Invalid ? ExitUsage : ExitDiffers;
+    case SaveOutcome::RestartFailed:
+        err << "error: " << SaveReportText(result.Report) << Qt::endl;
+        return ExitDiffers;
     case SaveOutcome::Differs:
         logTail(QStringLiteral("NG: "));
         err << "error: the board reports other values than were written" << Qt::endl;
@@ -498,7 +528,7 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
         return ExitDiffers;
     case SaveOutcome::Failed:
     case SaveOutcome::Cancelled:
-        err << "error: the board refused or did not answer a write" << Qt::endl;
+        err << "error: the board refused or did not answer a write; " << SaveReportText(result.Report) << Qt::endl;
         return ExitDiffers;
     }
     return ExitDiffers;
@@ -693,7 +723,7 @@ int RunRestart(Session& s, QTextStream& err)
     BoardMaintenance m(s.Link(), s.Log());
     if (m.Restart(false))
         return ExitOk;
-    err << "error: the board did not acknowledge the restart" << Qt::endl;
+    err << "error: restart not acknowledged" << Qt::endl;
     return ExitDiffers;
 }
 

@@ -69,6 +69,7 @@ SavePanelValues Panel(int iface)
 
 using PanelEdit = std::function<void(SavePanelValues&)>;
 Q_DECLARE_METATYPE(PanelEdit)
+Q_DECLARE_METATYPE(QList<SaveStep>)
 
 class TestConfigSave : public QObject {
     Q_OBJECT
@@ -89,6 +90,8 @@ private slots:
     void unchangedStationFieldsKeepTheBoardsBytes();
     void stationComparedAsBytes_data();
     void stationComparedAsBytes();
+    void saveReportText_data();
+    void saveReportText();
 };
 
 // Each write as it leaves, with ADR 0x00 (the link's default IDNo).
@@ -497,6 +500,42 @@ void TestConfigSave::stationComparedAsBytes()
     read.StationSsid = ssidRead;
     read.StationPassword = passwordRead;
     QCOMPARE(CompareSavedConfig(*planned.Plan, read), lines);
+}
+
+void TestConfigSave::saveReportText_data()
+{
+    using S = SaveStep;
+    using R = SaveReport::Restart;
+    QTest::addColumn<QList<SaveStep>>("written");
+    QTest::addColumn<QList<SaveStep>>("notWritten");
+    QTest::addColumn<int>("restart");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("refused at the first step") << QList<S>{} << QList<S>{S::Uart, S::ModeWord} << int(R::NotSent)
+                                               << "written: nothing; not written: UART, mode word; the board was not restarted";
+    QTest::newRow("SSID and password side by side are one")
+        << QList<S>{S::TcpIp, S::Ssid, S::Password} << QList<S>{S::ModeWord} << int(R::NotSent)
+        << "written: TCP/IP, SSID/password; not written: mode word; the board was not restarted";
+    QTest::newRow("SSID without its password")
+        << QList<S>{S::TcpIp, S::Ssid} << QList<S>{S::Password, S::ModeWord} << int(R::NotSent)
+        << "written: TCP/IP, SSID; not written: password, mode word; the board was not restarted";
+    QTest::newRow("restart not acknowledged") << QList<S>{S::TcpIp, S::BtTarget, S::ModeWord} << QList<S>{}
+                                              << int(R::NotAcknowledged)
+                                              << "written: TCP/IP, Bluetooth target, mode word; restart not acknowledged";
+    QTest::newRow("everything") << QList<S>{S::Uart, S::ModeWord} << QList<S>{} << int(R::Acknowledged)
+                                << "written: UART, mode word; the board was restarted";
+}
+
+void TestConfigSave::saveReportText()
+{
+    QFETCH(QList<SaveStep>, written);
+    QFETCH(QList<SaveStep>, notWritten);
+    QFETCH(int, restart);
+    QFETCH(QString, text);
+    SaveReport report;
+    report.Written = written;
+    report.NotWritten = notWritten;
+    report.RestartState = SaveReport::Restart(restart);
+    QCOMPARE(SaveReportText(report), text);
 }
 
 QTEST_MAIN(TestConfigSave)

@@ -240,47 +240,66 @@ void TestSaveWindow::saveCases_data()
                            Data("01F400"), restart}
                                                   << ok("OK: Set TCP/IP Parameter") << QString() << true;
 
-    // A refused or unanswered step ends the save: no later write, no mode word, no restart.
-    auto refused = [](const char* group) { return QStringList{QString::fromLatin1(group)}; };
+    // A refused or unanswered step ends the save: no later write, no mode word, no
+    // restart. One line (and the box) says what was written and what was not.
+    auto refused = [](const char* group, const char* report) {
+        return QStringList{QString::fromLatin1(group), QStringLiteral("NG: ") + QString::fromLatin1(report)};
+    };
     QTest::newRow("UART refused") << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x01).nack(0x44); })
                                   << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
-                                  << QList<QByteArray>{Data("0401C5F3")} << refused("NG: Set UART Parameter") << SaveFailed
+                                  << QList<QByteArray>{Data("0401C5F3")}
+                                  << refused("NG: Set UART Parameter",
+                                             "written: nothing; not written: UART, mode word; the board was not restarted")
+                                  << SaveFailed
                                   << false;
     QTest::newRow("TCP/IP refused (LAN)")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x04).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); }) << QList<QByteArray>{TcpIpWrite(0x88)}
-        << refused("NG: Set TCP/IP Parameter") << SaveFailed << false;
+        << refused("NG: Set TCP/IP Parameter",
+                   "written: nothing; not written: TCP/IP, mode word; the board was not restarted")
+        << QStringLiteral("\nwritten: nothing; not written: TCP/IP, mode word; the board was not restarted") << false;
     QTest::newRow("TCP/IP unanswered (Bluetooth)")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x04).drop(); })
         << PanelEdit([](TQuenboAppForm& w) {
                Select(w, 1);
                Check(w, "CBBTMasterMode", true);
            })
-        << QList<QByteArray>{TcpIpWrite(0x8C)} << refused("NG: Set BlueTooth Parameter") << SaveFailed << false;
+        << QList<QByteArray>{TcpIpWrite(0x8C)}
+        << refused("NG: Set BlueTooth Parameter",
+                   "written: nothing; not written: TCP/IP, Bluetooth target, mode word; the board was not restarted")
+        << SaveFailed << false;
     QTest::newRow("Bluetooth target refused")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x06).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) {
                Select(w, 1);
                Check(w, "CBBTMasterMode", true);
            })
-        << QList<QByteArray>{TcpIpWrite(0x8C), Data("0406112233445566")} << refused("NG: Set BlueTooth Parameter")
+        << QList<QByteArray>{TcpIpWrite(0x8C), Data("0406112233445566")}
+        << refused("NG: Set BlueTooth Parameter",
+                   "written: TCP/IP; not written: Bluetooth target, mode word; the board was not restarted")
         << SaveFailed << false;
     QTest::newRow("SSID refused: no password frame")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x02).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
-        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID"} << refused("NG: Set WiFi Parameter")
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID"}
+        << refused("NG: Set WiFi Parameter",
+                   "written: TCP/IP; not written: SSID/password, mode word; the board was not restarted")
         << SaveFailed << false;
     QTest::newRow("password refused")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x03).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
-        << refused("NG: Set WiFi Parameter") << SaveFailed << false;
+        << refused("NG: Set WiFi Parameter",
+                   "written: TCP/IP, SSID; not written: password, mode word; the board was not restarted")
+        << QStringLiteral("written: TCP/IP, SSID; not written: password, mode word") << false;
     // The mode-word wait does not end on a NACK: the refusal shows after 2 s.
     QTest::newRow("mode word refused")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x01).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
         << QList<QByteArray>{Data("0401C5F3"), Data("01F000")}
-        << QStringList{"NG: Set Mode", "NG: Set UART Parameter"} << SaveFailed << false;
+        << QStringList{"NG: Set Mode", "NG: Set UART Parameter",
+                       "NG: written: UART; not written: mode word; the board was not restarted"}
+        << SaveFailed << false;
     QTest::newRow("over-long SSID: nothing sent")
         << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
                Select(w, 2);
@@ -296,13 +315,26 @@ void TestSaveWindow::saveCases_data()
         << QList<QByteArray>{} << QStringList{} << QStringLiteral("パスワードにコードページ932（Shift_JIS）で表せない文字があります")
         << false;
 
-    // After the restart.
-    QTest::newRow("restart unanswered: written, not confirmed, no box")
+    // After the restart. A restart the board refused, left unanswered or cut off is a
+    // failed save: the board runs on with its old mode word and nothing is confirmed.
+    const QStringList restartNotAcknowledged{"OK: Set Mode", "OK: Set TCP/IP Parameter",
+                                             "NG: written: TCP/IP, mode word; restart not acknowledged"};
+    QTest::newRow("restart refused")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).nack(0x44); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged
+        << SaveFailed + QStringLiteral("\nwritten: TCP/IP, mode word; restart not acknowledged") << false;
+    QTest::newRow("restart unanswered")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).drop(); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
-        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
-        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter", QStringLiteral("NG: 再起動の応答がないため、設定を確認していません")}
-        << QString() << false;
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged << SaveFailed
+        << false;
+    // The answer stops after its ETX: no SUM, no CR.
+    QTest::newRow("restart answer cut off, confirmation off")
+        << QByteArray("VerifyAfterSave=0\n") << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).truncate(); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged << SaveFailed
+        << false;
     QTest::newRow("confirmation off: the plain save")
         << QByteArray("VerifyAfterSave=0\n") << none << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
@@ -658,16 +690,14 @@ void TestSaveWindow::stationBytesSurviveASaveThatChangedAPort_data()
 {
     QTest::addColumn<QByteArray>("ssid");
     QTest::addColumn<QByteArray>("password");
-    // FF has no meaning in code page 932 (a decoder gives a substitute for it).
-    QTest::newRow("password 41 FF 42") << QByteArray("Old-SSID") << Data("41FF42");
-    QTest::newRow("SSID 41 FF 42") << Data("41FF42") << OldPassword;
-    // ラボ: two double-byte characters.
-    QTest::newRow("double-byte SSID") << Data("8389837B") << OldPassword;
+    // FF has no meaning in code page 932 (a decoder gives a substitute for it); ラボ is
+    // two double-byte characters.
+    QTest::newRow("password 41 FF 42, double-byte SSID") << Data("8389837B") << Data("41FF42");
+    // A lead byte without its second byte at the end.
+    QTest::newRow("SSID 41 FF 42, password ending in half a character") << Data("41FF42") << Data("414281");
     // ED 40 is one of the NEC-selected characters that code page 932 also has at FA 5C:
     // decoded and encoded again it would come back as FA 5C.
     QTest::newRow("SSID with a character the code page has twice") << Data("41ED40") << OldPassword;
-    // A lead byte without its second byte at the end.
-    QTest::newRow("password ending in half a character") << QByteArray("Old-SSID") << Data("414281");
 }
 
 void TestSaveWindow::stationBytesSurviveASaveThatChangedAPort()
