@@ -139,7 +139,9 @@ private:
         LinkConfig c;
         c.PortName = board.ptySlavePath();
         w->AttachLink(new TTComXDlg(c, w->Memo()));
-        w->Timer1->start();
+        // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
+        // sooner, which only shortens these tests (every save is dozens of exchanges).
+        w->Timer1->start(10);
         w->StartupRead();
         w->SettingsLoaded = 1;
         board.clearReceived();
