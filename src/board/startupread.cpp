@@ -56,10 +56,15 @@ bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
     rec.Read |= ConfigGroup::AccessPoint;
     view.ShowWifiAp(rec.Ap);
 
-    if (view.Cancelled() || !q.ReadBtTargetMac(rec.BtMac, Debug, &whole))
+    // A reply without an address (LEN 1) says the board has no target: all zero, not
+    // an address an earlier read found.
+    BtTargetMac mac{};
+    if (view.Cancelled() || !q.ReadBtTargetMac(mac, Debug, &whole))
         return false;
-    if (whole)
+    if (whole) {
+        rec.BtMac = mac;
         rec.Read |= ConfigGroup::BtTarget;
+    }
     view.ShowBtTargetMac(rec.BtMac);
     return true;
 }
