@@ -38,18 +38,15 @@ QString HexWord(uint16_t v) { return QStringLiteral("0x") + Hex4(v); }
 QString HexByte(uint8_t v) { return QStringLiteral("0x") + Hex2(v); }
 QString UartRaw(const UartParam& u) { return Hex2(u.Byte0) + QLatin1Char(' ') + Hex2(u.Byte1); }
 
-bool HasControlCharacter(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-}
+bool IsControlCharacter(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+bool HasControlCharacter(const QString& text) { return std::any_of(text.begin(), text.end(), IsControlCharacter); }
 
 // The text a file gives for station bytes: decoded, with U+FFFD for bytes that do not
 // decode and for control characters (a file's text may not hold those).
 QString StationFileText(const QByteArray& bytes)
 {
     QString text = ShowAnsiBytes(bytes).Text;
-    std::replace_if(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; },
-                    QChar(QChar::ReplacementCharacter));
+    std::replace_if(text.begin(), text.end(), IsControlCharacter, QChar(QChar::ReplacementCharacter));
     return text;
 }
 
