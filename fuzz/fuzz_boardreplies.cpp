@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ModeWordOf(r);
     (void)ParseUartParam(r);
     (void)StationText(r);
+    (void)StationBytes(r);
     TCPIPPARAM record{};
     (void)ParseTcpIpParam(r, record);
     (void)ParseWifiAp(r);

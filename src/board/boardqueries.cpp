@@ -1,5 +1,6 @@
 #include "board/boardqueries.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardreplies.h"
 #include "decode/responsedecoder.h"
@@ -181,24 +182,25 @@ bool BoardQueries::ReadUartParam(UartParam& param)
     return true;
 }
 
-bool BoardQueries::ReadWifiStation(QString& ssid, QString& password)
+bool BoardQueries::ReadWifiStation(QByteArray& ssid, QByteArray& password)
 {
     if (!GetParam(PARAM_SSID, Debug))
         return false;
-    ssid = StationText(m_exchange.Response());
-    LogLine(ssid, Debug);
+    ssid = StationBytes(m_exchange.Response());
+    LogLine(ShowAnsiBytes(ssid).Text, Debug);
     // The password read runs with the RX trace redacted and is never logged.
     if (!GetParam(PARAM_PASSWORD, Debug, BoardRequest::Secret::InReply))
         return false;
-    password = StationText(m_exchange.Response());
+    password = StationBytes(m_exchange.Response());
     return true;
 }
 
-bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record)
+bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record, bool* whole)
 {
     const bool acked = GetParam(PARAM_TCPIP, Debug);
-    if (acked)
-        ParseTcpIpParam(m_exchange.Response(), record);
+    const bool taken = acked && ParseTcpIpParam(m_exchange.Response(), record);
+    if (whole)
+        *whole = taken;
     LogLine(acked ? QStringLiteral("OK") : QStringLiteral("NG"), Debug);
     return acked;
 }
@@ -218,8 +220,10 @@ bool BoardQueries::ReadWifiAp(WiFi_AP& record, LogForce force)
     return true;
 }
 
-bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force)
+bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force, bool* whole)
 {
+    if (whole)
+        *whole = false;
     if (!GetParam(PARAM_BT_MAC, force)) {
         LogLine(QStringLiteral("NG"), force);
         return false;
@@ -229,6 +233,8 @@ bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force)
         LogLine(QStringLiteral("NG"), force);
         return false;
     }
+    if (whole)
+        *whole = reply->mac.has_value();
     for (const QString& line : reply->lines)
         LogLine(line, force);
     if (reply->mac)

@@ -139,6 +139,12 @@ QString StationText(const uint8_t* r)
     return len <= 2 ? QString() : DecodeAnsiText(r + 6, len - 2);
 }
 
+QByteArray StationBytes(const uint8_t* r)
+{
+    const int len = ReplyLen(r);
+    return len <= 2 ? QByteArray() : QByteArray(reinterpret_cast<const char*>(r + 6), len - 2);
+}
+
 bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record)
 {
     if (!Answers(r, {GET_PARAM_CMD, PARAM_TCPIP}) || ReplyLen(r) != 2 + TcpIpBlockSize)

@@ -59,6 +59,8 @@ std::optional<UartParam> ParseUartParam(const uint8_t* r);
 // PARAM_SSID / PARAM_PASSWORD reply: the LEN - 2 code-page bytes from R[6]
 // (LEN 1 or 2: empty).
 QString StationText(const uint8_t* r);
+// The same bytes as the board keeps them, undecoded: what the save writes back.
+QByteArray StationBytes(const uint8_t* r);
 // PARAM_TCPIP reply: with echo 03 04 and LEN 27 fills the record from the block at
 // R[6] and returns true; anything else leaves the record as it was.
 bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record);

@@ -1,5 +1,6 @@
 #include "board/serviceeditors.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
@@ -38,12 +39,12 @@ std::optional<StationRead> ServiceEditors::ReadStation()
 {
     StationRead read;
     if (GetParam(PARAM_SSID)) {
-        read.Ssid = StationText(m_writes.Exchange().Response());
-        Line(read.Ssid);
+        read.Ssid = StationBytes(m_writes.Exchange().Response());
+        Line(ShowAnsiBytes(read.Ssid).Text);
     }
     if (!GetParam(PARAM_PASSWORD, BoardRequest::Secret::InReply))
         return std::nullopt;
-    read.Password = StationText(m_writes.Exchange().Response());
+    read.Password = StationBytes(m_writes.Exchange().Response());
     return read;
 }
 

@@ -2,6 +2,7 @@
 // routine sends, how it waits, which lines it writes with which force flag, that
 // the station password stays out of every log line, and the start-up read's order
 // and stopping rules.
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
@@ -258,10 +259,10 @@ void TestBoardExchange::passwordNeverReachesTheLog()
     b.DebugOn();
     b.Answer("03 02", Hex("03 02") + "HomeNet");
     b.Answer("03 03", Hex("03 03") + Password);
-    QString ssid, password;
+    QByteArray ssid, password;
     QVERIFY(b.queries->ReadWifiStation(ssid, password));
-    QCOMPARE(ssid, QStringLiteral("HomeNet"));
-    QCOMPARE(password, QString::fromLatin1(Password));
+    QCOMPARE(ssid, QByteArray("HomeNet"));
+    QCOMPARE(password, Password);
     const QString all = b.memo.lines.join('\n');
     QVERIFY(b.memo.lines.contains("HomeNet"));
     QVERIFY2(!all.contains(QString::fromLatin1(Password)), qPrintable(all));
@@ -285,7 +286,7 @@ void TestBoardExchange::latePasswordReplyStaysRedacted()
     b.DebugOn();
     b.Answer("03 02", Hex("03 02") + "HomeNet");
     b.board->Answer(Hex("03 03"), ScriptedBoard::Nack());
-    QString ssid, password;
+    QByteArray ssid, password;
     QVERIFY(!b.queries->ReadWifiStation(ssid, password));
     QVERIFY(password.isEmpty());
     b.memo.lines.clear();
@@ -491,8 +492,8 @@ void TestBoardExchange::startupReadFillsEverything()
     // The window's records hold what was shown.
     QCOMPARE(rec.TcpIp.BoardPort, uint16_t(3335));
     QCOMPARE(rec.BtMac, v.bt);
-    QCOMPARE(rec.StationSsid, v.ssid);
-    QCOMPARE(rec.StationPassword, v.password);
+    QCOMPARE(ShowAnsiBytes(rec.StationSsid).Text, v.ssid);
+    QCOMPARE(ShowAnsiBytes(rec.StationPassword).Text, v.password);
 }
 
 void TestBoardExchange::startupReadStopsAtFailedUartRead_data()

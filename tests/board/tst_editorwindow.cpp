@@ -96,6 +96,7 @@ private slots:
     void uartEditor();
     void wifiEditor();
     void wifiEditorWritesThePasswordAfterARefusedSsid();
+    void wifiEditorKeepsTheBytesOfAnUnchangedField();
     void wifiEditorReadEdges_data();
     void wifiEditorReadEdges();
     void wifiEditorRefusesTextsTheBoardCannotKeep_data();
@@ -321,6 +322,26 @@ void TestEditorWindow::wifiEditorWritesThePasswordAfterARefusedSsid()
     w->Memo()->Clear();
     Trigger(*w, "WiFi1");
     QCOMPARE(MemoLines(*w), (QStringList{"KB05-Office"}));
+}
+
+void TestEditorWindow::wifiEditorKeepsTheBytesOfAnUnchangedField()
+{
+    // The board's password holds FF, a byte code page 932 has no character for: the
+    // dialog shows a marker, and leaving the field as shown writes the bytes back.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    board.state().Stored.Password = Hex("41 FF 42");
+    QString shownPassword;
+    auto w = Window(board, [&](QDialog& d) {
+        auto& dialog = dynamic_cast<TESP32_SetWiFiDlg&>(d);
+        shownPassword = dialog.Password()->text();
+        dialog.Ssid()->setText(QStringLiteral("Lab"));
+        return int(QDialog::Accepted);
+    });
+    Trigger(*w, "WiFi1");
+    QCOMPARE(shownPassword, QStringLiteral("A\uFFFDB"));
+    QCOMPARE(Hexes(board.receivedRequests()).mid(2), (QStringList{Req("04 02 4C 61 62"), Req("04 03 41 FF 42")}));
+    QCOMPARE(board.state().Stored.Password, Hex("41 FF 42"));
 }
 
 void TestEditorWindow::wifiEditorReadEdges_data()
