@@ -1,6 +1,8 @@
 #include "cli/cliargs.h"
 
+#include "frame/bytetext.h"
 #include "settings/serialcodes.h"
+#include "settings/settingsfile.h"
 
 #include <QMap>
 
@@ -157,6 +159,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
         if (name == QLatin1String("--port")) {
             if (value.isEmpty())
                 return fail(QStringLiteral("--port needs a device name"));
+            if (const QString refusal = ControlCharacterRefusal(name, value); !refusal.isEmpty())
+                return fail(refusal);
             o.Ports << value;
         } else if (name == QLatin1String("--speed")) {
             if (!ReadInt(value, 1, 10000000, o.Baud) || !CliSpeeds().contains(o.Baud))
@@ -168,6 +172,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return fail(QStringLiteral("--parity must be none, odd or even"));
             o.Parity = value;
         } else if (name == QLatin1String("--tcp")) {
+            if (const QString refusal = ControlCharacterRefusal(name, value); !refusal.isEmpty())
+                return fail(refusal);
             const int colon = int(value.lastIndexOf(QLatin1Char(':')));
             if (colon <= 0 || !ReadInt(value.mid(colon + 1), 1, 65535, o.TcpPort))
                 return fail(QStringLiteral("--tcp must be HOST:PORT"));
@@ -194,6 +200,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             if (!ReadInt(value, 1, 64, o.Jobs))
                 return fail(QStringLiteral("--jobs must be from 1 to 64"));
         } else if (name == QLatin1String("--ini")) {
+            if (const QString refusal = IniOptionRefusal(value); !refusal.isEmpty())
+                return fail(refusal);
             o.IniPath = value;
         } else if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
             o.Output = value;

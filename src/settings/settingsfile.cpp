@@ -61,6 +61,12 @@ QString SettingsFileUnusable(const QString& iniPath)
     return {};
 }
 
+QString IniOptionRefusal(const QString& iniPath)
+{
+    const QString why = SettingsFileUnusable(iniPath);
+    return why.isEmpty() ? QString() : QStringLiteral("--ini %1: %2").arg(EscapeControlCharacters(iniPath), why);
+}
+
 namespace {
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 

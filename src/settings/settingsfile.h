@@ -26,6 +26,9 @@ constexpr qint64 MaxSettingsFileBytes = 1024 * 1024;
 // a regular file of a sensible size, or missing (a writer creates it). Such a path
 // is neither read (all defaults) nor written.
 QString SettingsFileUnusable(const QString& iniPath);
+// The refusal of --ini PATH (quenbo and quenbo-cli say it alike): empty when the path
+// can serve, else "--ini PATH: " and the SettingsFileUnusable reason.
+QString IniOptionRefusal(const QString& iniPath);
 
 // Why writing the settings file back would damage it (SettingsFileUnusable, NUL
 // bytes, a line that is neither a section, key=value, a comment nor blank), or an
