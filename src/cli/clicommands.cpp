@@ -176,6 +176,7 @@ public:
             c.TransportKind = TransportTcp;
             c.ServerMode = 1;
             c.ListenPort = m_options.ListenPort;
+            c.ListenAddress = m_options.ListenAddress;
         } else {
             c.PortName = m_options.Ports.value(0);
             c.ComSpeed = SpeedCodeOf(m_options.Scan ? CliSpeeds().value(0) : m_options.Baud);

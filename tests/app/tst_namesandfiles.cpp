@@ -74,6 +74,8 @@ private slots:
     void controlCharactersRefusedWhereNamesEnter();
     void unusableSettingsFilesRefused_data();
     void unusableSettingsFilesRefused();
+    void cliListenAddress_data();
+    void cliListenAddress();
 };
 
 void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter_data()
@@ -90,8 +92,10 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter_data()
     QTest::newRow("quenbo-cli --port") << "quenbo-cli --port" << section;
     QTest::newRow("quenbo-cli --port, DEL") << "quenbo-cli --port" << QStringLiteral("COM3\x7f");
     QTest::newRow("quenbo-cli --tcp") << "quenbo-cli --tcp" << QStringLiteral("10.0.0.5\r:10777");
+    QTest::newRow("quenbo-cli --listen") << "quenbo-cli --listen" << QStringLiteral("127.0.0.1\n:3335");
     QTest::newRow("settings file ComPortName") << "settings file ComPortName" << terminal;
     QTest::newRow("settings file TCPServAddr") << "settings file TCPServAddr" << QStringLiteral("10.0.0.1\x07");
+    QTest::newRow("settings file TCPServBindAddr") << "settings file TCPServBindAddr" << QStringLiteral("127.0.0.1\x1b[0m");
 }
 
 void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter()
@@ -220,6 +224,32 @@ void TestNamesAndFiles::unusableSettingsFilesRefused()
             shown = shown.mid(7);
     }
     QCOMPARE(shown, expected);
+}
+
+void TestNamesAndFiles::cliListenAddress_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("address");  // what the link is to listen on
+    QTest::addColumn<QString>("error");    // empty: accepted
+    QTest::newRow("a port: every interface") << "3335" << "" << "";
+    QTest::newRow("IPv4 address and port") << "127.0.0.1:3335" << "127.0.0.1" << "";
+    QTest::newRow("IPv6 address in brackets") << "[::1]:3335" << "::1" << "";
+    QTest::newRow("a host name") << "board.local:3335" << "" << "--listen address \"board.local\" is not an IP address";
+    QTest::newRow("an octet above 255") << "10.0.0.256:3335" << "" << "--listen address \"10.0.0.256\" is not an IP address";
+    QTest::newRow("no port") << "127.0.0.1:" << "" << "--listen must be a port from 1 to 65535";
+}
+
+void TestNamesAndFiles::cliListenAddress()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, address);
+    QFETCH(QString, error);
+    const CliParseResult r = ParseCliArguments({"info", "--listen", value});
+    QCOMPARE(r.Error, error);
+    if (error.isEmpty()) {
+        QCOMPARE(r.Options->ListenAddress, address);
+        QCOMPARE(r.Options->ListenPort, 3335);
+    }
 }
 
 QTEST_MAIN(TestNamesAndFiles)
