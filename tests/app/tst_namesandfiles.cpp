@@ -3,6 +3,7 @@
 // the settings file; a settings file that is no regular file, or is too large to be
 // one, is refused at once by both programs instead of hanging or filling memory.
 #include "app/commandline.h"
+#include "app/mainwindow.h"
 #include "cli/cliargs.h"
 #include "dialogs/opencomdlg.h"
 #include "frame/bytetext.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -93,6 +95,7 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter_data()
     QTest::newRow("quenbo-cli --port, DEL") << "quenbo-cli --port" << QStringLiteral("COM3\x7f");
     QTest::newRow("quenbo-cli --tcp") << "quenbo-cli --tcp" << QStringLiteral("10.0.0.5\r:10777");
     QTest::newRow("quenbo-cli --listen") << "quenbo-cli --listen" << QStringLiteral("127.0.0.1\n:3335");
+    QTest::newRow("settings writer, should a name get past the others") << "settings writer" << section;
     QTest::newRow("settings file ComPortName") << "settings file ComPortName" << terminal;
     QTest::newRow("settings file TCPServAddr") << "settings file TCPServAddr" << QStringLiteral("10.0.0.1\x07");
     QTest::newRow("settings file TCPServBindAddr") << "settings file TCPServBindAddr" << QStringLiteral("127.0.0.1\x1b[0m");
@@ -129,6 +132,13 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter()
         const ProgramRun run = Run(app, {"--ini", ini, "--port", value, "--connect", "--quit-after-startup"});
         QCOMPARE(run.exitCode, 2);
         shown = run.errors;
+    } else if (entry == QLatin1String("settings writer")) {
+        WriteAll(ini, original);
+        uint8_t flags = 0;
+        OptionSection o = ReadOptionSection(ini, flags);
+        o.SetPortName(value);
+        QVERIFY(WriteOptionSection(ini, o, flags));
+        shown = ControlCharacterRefusal(QStringLiteral("ComPortName"), value);  // nothing is shown: nothing written
     } else if (entry.startsWith(QLatin1String("quenbo-cli "))) {
         const CliParseResult r = ParseCliArguments({"info", entry.mid(11), value});
         QVERIFY(!r.Options);
@@ -149,6 +159,12 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter()
         QCOMPARE(o.PortName(), QStringLiteral("COM3"));  // the default, not the value
         QCOMPARE(o.TCPServAddr, QStringLiteral("192.168.1.100"));
         QVERIFY(WriteOptionSection(ini, o, flags));  // the refused value is left, not written back
+        // The window says so in a line every user sees.
+        StartOptions start;
+        start.IniPath = ini;
+        TQuenboAppForm window(start);
+        const QString memo = Child<QPlainTextEdit>(&window, QStringLiteral("Memo1"))->toPlainText();
+        QVERIFY2(memo.contains(QStringLiteral("Settings file %1: %2; the default is used").arg(ini, shown)), qPrintable(memo));
     }
     QVERIFY2(shown.contains(QLatin1Char('"') + EscapeControlCharacters(value)
                             + QStringLiteral("\" refused: it contains control characters")),
