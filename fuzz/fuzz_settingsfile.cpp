@@ -57,11 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!written)
         return 0;
     uint8_t again = 0;
-    if (Fields(ReadOptionSection(path, again)) != Fields(option) || Fields(ReadComDebugSection(path)) != Fields(comDebug)
-        || !SettingsFileProblem(path).isEmpty())
+    if (Fields(ReadOptionSection(path, again)) != Fields(option)
+        || Fields(ReadComDebugSection(path)) != Fields(comDebug) || !SettingsFileProblem(path).isEmpty())
         std::abort();
     const QByteArray once = ReadBack(path);
-    if (!WriteOptionSection(path, option, flags) || !WriteComDebugSection(path, comDebug, true) || ReadBack(path) != once)
+    if (!WriteOptionSection(path, option, flags) || !WriteComDebugSection(path, comDebug, true)
+        || ReadBack(path) != once)
         std::abort();
     return 0;
 }

@@ -80,7 +80,8 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     QStringList refused;
     Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags, &refused);
     for (const QString& refusal : refused)
-        Log.WriteLog(QStringLiteral("Settings file %1: %2; the default is used").arg(IniPath, refusal), LogForce::Always);
+        Log.WriteLog(QStringLiteral("Settings file %1: %2; the default is used").arg(IniPath, refusal),
+                     LogForce::Always);
     const QString iniProblem = SettingsFileProblem(IniPath);
     if (!iniProblem.isEmpty())
         Log.WriteLog(QStringLiteral("Settings file %1 is not written back: %2").arg(IniPath, iniProblem),

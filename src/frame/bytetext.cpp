@@ -61,5 +61,6 @@ QString ControlCharacterRefusal(const QString& what, const QString& value)
 {
     if (!HasControlCharacter(value))
         return {};
-    return QStringLiteral("%1 \"%2\" refused: it contains control characters").arg(what, EscapeControlCharacters(value));
+    return QStringLiteral("%1 \"%2\" refused: it contains control characters")
+        .arg(what, EscapeControlCharacters(value));
 }

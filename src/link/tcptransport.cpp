@@ -85,7 +85,8 @@ bool TTComXDlg::OpenTcp()
     // silently widened to every interface.
     QHostAddress address(QHostAddress::Any);
     if (!ListenAddress.isEmpty() && !address.setAddress(ListenAddress)) {
-        ReportListenFailure(QStringLiteral("TCPServBindAddr \"%1\" is not an IP address").arg(EscapeControlCharacters(ListenAddress)));
+        ReportListenFailure(QStringLiteral("TCPServBindAddr \"%1\" is not an IP address")
+                                .arg(EscapeControlCharacters(ListenAddress)));
         return false;
     }
     if (!ServerSocket1->listen(address, quint16(ListenPort))) {
@@ -98,8 +99,9 @@ bool TTComXDlg::OpenTcp()
 
 void TTComXDlg::ReportListenFailure(const QString& why)
 {
-    const QString where = ListenAddress.isEmpty() ? QStringLiteral("ポート %1").arg(ListenPort)
-                                                  : QStringLiteral("%1:%2").arg(EscapeControlCharacters(ListenAddress)).arg(ListenPort);
+    const QString where = ListenAddress.isEmpty()
+                              ? QStringLiteral("ポート %1").arg(ListenPort)
+                              : QStringLiteral("%1:%2").arg(EscapeControlCharacters(ListenAddress)).arg(ListenPort);
     UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                   QStringLiteral("TCP %1 で待ち受け出来ません!!\n\n%2").arg(where, why));
 }

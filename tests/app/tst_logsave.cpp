@@ -125,7 +125,8 @@ void TestLogSave::savedLogIsTheOwnersAndHidesPasswords()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("WiFi AP Password\nAP Password: ********\nOK\n"));
     // The window keeps showing what the user asked to see.
-    QVERIFY(Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText().contains(QStringLiteral("AP Password: kb-ap")));
+    const QString memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
+    QVERIFY(memo.contains(QStringLiteral("AP Password: kb-ap")));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("secret-log")),
              QStringList{QStringLiteral("secret-log.txt")});  // no temporary file left behind
 }

@@ -164,7 +164,8 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter()
         start.IniPath = ini;
         TQuenboAppForm window(start);
         const QString memo = Child<QPlainTextEdit>(&window, QStringLiteral("Memo1"))->toPlainText();
-        QVERIFY2(memo.contains(QStringLiteral("Settings file %1: %2; the default is used").arg(ini, shown)), qPrintable(memo));
+        QVERIFY2(memo.contains(QStringLiteral("Settings file %1: %2; the default is used").arg(ini, shown)),
+                 qPrintable(memo));
     }
     QVERIFY2(shown.contains(QLatin1Char('"') + EscapeControlCharacters(value)
                             + QStringLiteral("\" refused: it contains control characters")),
@@ -226,11 +227,11 @@ void TestNamesAndFiles::unusableSettingsFilesRefused()
         QCOMPARE(bool(r.Options), reason.isEmpty());
         shown = r.Error;
     } else {
-        const QString program = qEnvironmentVariable(entry.startsWith(QLatin1String("quenbo-cli")) ? "QUENBO_CLI" : "QUENBO_APP");
+        const bool cli = entry.startsWith(QLatin1String("quenbo-cli"));
+        const QString program = qEnvironmentVariable(cli ? "QUENBO_CLI" : "QUENBO_APP");
         if (program.isEmpty())
             QSKIP("program not built");
-        const QStringList args = entry.startsWith(QLatin1String("quenbo-cli"))
-                                     ? QStringList{"info", "--port", dir.filePath(QStringLiteral("none")), "--ini", path}
+        const QStringList args = cli ? QStringList{"info", "--port", dir.filePath(QStringLiteral("none")), "--ini", path}
                                      : QStringList{"--ini", path, "--quit-after-startup"};
         const ProgramRun run = Run(program, args);
         QCOMPARE(run.exitCode, 2);
@@ -251,7 +252,8 @@ void TestNamesAndFiles::cliListenAddress_data()
     QTest::newRow("IPv4 address and port") << "127.0.0.1:3335" << "127.0.0.1" << "";
     QTest::newRow("IPv6 address in brackets") << "[::1]:3335" << "::1" << "";
     QTest::newRow("a host name") << "board.local:3335" << "" << "--listen address \"board.local\" is not an IP address";
-    QTest::newRow("an octet above 255") << "10.0.0.256:3335" << "" << "--listen address \"10.0.0.256\" is not an IP address";
+    QTest::newRow("an octet above 255") << "10.0.0.256:3335" << ""
+                                        << "--listen address \"10.0.0.256\" is not an IP address";
     QTest::newRow("no port") << "127.0.0.1:" << "" << "--listen must be a port from 1 to 65535";
 }
 

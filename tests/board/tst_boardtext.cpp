@@ -99,7 +99,8 @@ void TestBoardText::cliPrintsBoardTextsEscaped()
     QVERIFY2(out.contains(QStringLiteral("Version: 1.0\\x1b[2J\n")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("Model  : ZN-KB05\\x0aOK: fake\n")), qPrintable(out));
     for (const QString& text : {out, err})
-        QVERIFY2(!HasControlCharacter(QString(text).remove(QLatin1Char('\n'))), qPrintable(EscapeControlCharacters(text)));
+        QVERIFY2(!HasControlCharacter(QString(text).remove(QLatin1Char('\n'))),
+                 qPrintable(EscapeControlCharacters(text)));
 }
 
 QTEST_MAIN(TestBoardText)

@@ -153,9 +153,8 @@ void TestTcp::serverServesOnePeerAtATime()
     intruder.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(WaitFor([&] { return intruderPort != 0 && intruder.state() == QAbstractSocket::UnconnectedState; }));
     QTest::qWait(100);
-    QCOMPARE(memo.lines, QStringList{kRefused + QStringLiteral("127.0.0.1:%1 refused: 127.0.0.1:%2 is connected (one peer at a time)")
-                                                    .arg(intruderPort)
-                                                    .arg(board.localPort())});
+    const QString refused = QStringLiteral("127.0.0.1:%1 refused: 127.0.0.1:%2 is connected (one peer at a time)");
+    QCOMPARE(memo.lines, QStringList{kRefused + refused.arg(intruderPort).arg(board.localPort())});
     QCOMPARE(link.UnreadBytes(), 0);  // nothing it sent reached the ring
     QVERIFY(link.IsLinkOpen());
 
@@ -245,7 +244,8 @@ void TestTcp::serverReportsABindAddressItCannotUse()
     QVERIFY(!link.IsLinkOpen());
     QCOMPARE(prompt.boxes.size(), 1);
     const QString text = prompt.boxes.first().text;
-    QVERIFY2(text.startsWith(QStringLiteral("TCP %1:%2 で待ち受け出来ません!!\n\n").arg(bind).arg(port)), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("TCP %1:%2 で待ち受け出来ません!!\n\n").arg(bind).arg(port)),
+             qPrintable(text));
     if (!reason.isEmpty())
         QVERIFY2(text.endsWith(reason), qPrintable(text));
     // Not widened to every interface.
