@@ -42,7 +42,9 @@ bool WriteOwnerOnly(const QString& path, const QByteArray& bytes, QString& error
         return false;
     }
     QTemporaryFile file(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+    // Text mode, through QFile (QTemporaryFile hides that open): the platform's line ends.
+    QFile& text = file;
+    if (!text.open(QIODevice::ReadWrite | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.flush()) {
         error = file.errorString();
         return false;
     }
