@@ -4,6 +4,7 @@
 #include "board/boardcommands.h"
 #include "board/boardreplies.h"
 #include "decode/responsedecoder.h"
+#include "frame/bytetext.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 
@@ -23,7 +24,13 @@ const QString RomTitle = QStringLiteral("ＲＯＭのバージョン情報");
 const QString ModelTitle = QStringLiteral("Model Name");
 }  // namespace
 
-void BoardQueries::LogLine(const QString& text, LogForce force) { m_exchange.Log().WriteLog(text, force); }
+// The lines carry the board's own texts (identity, SSIDs, access point names): a
+// control character in one is shown escaped, never let loose on the memo or a
+// terminal, where a newline would start a line the board made up.
+void BoardQueries::LogLine(const QString& text, LogForce force)
+{
+    m_exchange.Log().WriteLog(EscapeControlCharacters(text), force);
+}
 
 bool BoardQueries::GetParam(uint8_t item, LogForce force, BoardRequest::Secret secret)
 {
@@ -47,7 +54,7 @@ std::optional<QString> BoardQueries::ReadIdentity(uint8_t sub, int timeoutMs, co
         return std::nullopt;
     }
     *text = prefix + *text;
-    log.WriteLogAlways(*text);
+    log.WriteLogAlways(EscapeControlCharacters(*text));
     return text;
 }
 

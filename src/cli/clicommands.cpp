@@ -11,6 +11,7 @@
 #include "cli/framecapture.h"
 #include "cli/portaccess.h"
 #include "connect/boardprobe.h"
+#include "frame/bytetext.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
@@ -47,9 +48,9 @@ protected:
     {
         StringListMemo::AddLine(text);
         if (Sink)
-            Sink(text);
+            Sink(EscapeControlCharacters(text));
         else if (m_echo)
-            *m_echo << text << Qt::endl;
+            *m_echo << EscapeControlCharacters(text) << Qt::endl;
     }
 
 private:
@@ -199,6 +200,7 @@ public:
             c.TransportKind = TransportTcp;
             c.ServerMode = 1;
             c.ListenPort = m_options.ListenPort;
+            c.ListenAddress = m_options.ListenAddress;
         } else {
             c.PortName = m_options.Ports.value(0);
             c.ComSpeed = SpeedCodeOf(m_options.Scan ? CliSpeeds().value(0) : m_options.Baud);
@@ -370,9 +372,9 @@ int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
         for (const QString& line : {view.Rom, view.Model, view.IdLine, view.StationLine, view.MacLines[1],
                                     view.MacLines[2], view.MacLines[3]})
             if (!line.isEmpty())
-                out << line << Qt::endl;
+                out << EscapeControlCharacters(line) << Qt::endl;
         for (const QString& line : chip)
-            out << line << Qt::endl;
+            out << EscapeControlCharacters(line) << Qt::endl;
         if (haveMode) {
             out << "Mode word: 0x" << Hex4(config.ModeWord) << Qt::endl;
             out << "Interface: " << InterfaceName(InterfaceMode(config.ModeWord)) << Qt::endl;
@@ -426,9 +428,10 @@ void PrintChanges(const CliOptions& o, const WriteTarget& t, QTextStream& out)
     if (t.Changes.isEmpty())
         out << "no differences" << Qt::endl;
     for (const QString& line : t.Changes)
-        out << line << Qt::endl;
+        out << EscapeControlCharacters(line) << Qt::endl;
     for (const QString& line : t.NotWritten)
-        out << "not written with interface " << InterfaceName(t.Plan.Interface) << ": " << line << Qt::endl;
+        out << "not written with interface " << InterfaceName(t.Plan.Interface) << ": " << EscapeControlCharacters(line)
+            << Qt::endl;
 }
 
 int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err, SaveResult& result);
@@ -497,7 +500,7 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
     auto logTail = [&s, &err](const QString& prefix) {
         for (const QString& line : s.Memo().lines)
             if (line.startsWith(prefix))
-                err << line << Qt::endl;
+                err << EscapeControlCharacters(line) << Qt::endl;
     };
     switch (result.Outcome) {
     case SaveOutcome::Confirmed:

@@ -91,6 +91,7 @@ void BoardProbe::CreateLink()
     config.ComSpeed = m_option.ComSpeed;
     config.Parity = m_option.Parity;
     config.ListenPort = m_option.TCPPort;
+    config.ListenAddress = m_option.TCPServBindAddr;
     config.ServerMode = m_option.fTCPServer;
     config.RemotePort = m_option.TCPServPort;
     config.RemoteAddress = m_option.TCPServAddr;

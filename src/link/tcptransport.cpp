@@ -1,8 +1,10 @@
 // The TCP transports of the link object: the tool as client of the board
 // (ClientSocket1) or as server the board connects to (ServerSocket1). Both carry
 // the same frames as the serial port and feed the same receive ring.
+#include "frame/bytetext.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -12,6 +14,17 @@
 namespace {
 constexpr int ClientReadLimit = 1024;
 constexpr int ServerReadLimit = 256;
+
+// "192.168.1.20:50123", "[fe80::1]:50123"; an IPv4 peer of a dual-stack server as IPv4.
+QString PeerText(const QTcpSocket* peer)
+{
+    const QHostAddress address = peer->peerAddress();
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4)
+        return QStringLiteral("%1:%2").arg(QHostAddress(ipv4).toString()).arg(peer->peerPort());
+    return QStringLiteral("[%1]:%2").arg(address.toString()).arg(peer->peerPort());
+}
 }  // namespace
 
 void TTComXDlg::SetupTcp()
@@ -59,15 +72,38 @@ void TTComXDlg::ClientAttemptConnected(qintptr descriptor)
     ClientConnected();
 }
 
-void TTComXDlg::OpenTcp()
+bool TTComXDlg::OpenTcp()
 {
     m_tcpActive = true;
-    if (ServerMode) {
-        if (!ServerSocket1->isListening() && ServerSocket1->listen(QHostAddress::Any, quint16(ListenPort)))
-            LinkLog(QStringLiteral("ServerSocket1Listen"));
-    } else {
+    if (!ServerMode) {
         StartClientAttempt();
+        return true;
     }
+    if (ServerSocket1->isListening())
+        return true;
+    // TCPServBindAddr limits where we listen; one we cannot use is said, never
+    // silently widened to every interface.
+    QHostAddress address(QHostAddress::Any);
+    if (!ListenAddress.isEmpty() && !address.setAddress(ListenAddress)) {
+        ReportListenFailure(QStringLiteral("TCPServBindAddr \"%1\" is not an IP address")
+                                .arg(EscapeControlCharacters(ListenAddress)));
+        return false;
+    }
+    if (!ServerSocket1->listen(address, quint16(ListenPort))) {
+        ReportListenFailure(ServerSocket1->errorString());
+        return false;
+    }
+    LinkLog(QStringLiteral("ServerSocket1Listen"));
+    return true;
+}
+
+void TTComXDlg::ReportListenFailure(const QString& why)
+{
+    const QString where = ListenAddress.isEmpty()
+                              ? QStringLiteral("ポート %1").arg(ListenPort)
+                              : QStringLiteral("%1:%2").arg(EscapeControlCharacters(ListenAddress)).arg(ListenPort);
+    UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
+                                  QStringLiteral("TCP %1 で待ち受け出来ません!!\n\n%2").arg(where, why));
 }
 
 void TTComXDlg::CloseTcp()
@@ -159,6 +195,10 @@ void TTComXDlg::ClientRead() { StoreFromSocket(ClientSocket1, ClientReadLimit); 
 void TTComXDlg::ServerNewConnection()
 {
     while (QTcpSocket* peer = ServerSocket1->nextPendingConnection()) {
+        if (!m_serverPeers.isEmpty()) {
+            RefusePeer(peer);
+            continue;
+        }
         m_serverPeers.append(peer);
         connect(peer, &QTcpSocket::disconnected, this, [this, peer] { ServerClientDisconnected(peer); });
         connect(peer, &QTcpSocket::readyRead, this, [this, peer] { ServerClientRead(peer); });
@@ -169,10 +209,22 @@ void TTComXDlg::ServerNewConnection()
     }
 }
 
+void TTComXDlg::RefusePeer(QTcpSocket* peer)
+{
+    // One peer at a time: a second one would be sent the frames meant for the board
+    // (a new WiFi password among them) and its bytes would be taken for the board's
+    // answers. It is closed unread; the line is for every user, since nobody but the
+    // board should be connecting.
+    if (m_memo)
+        m_memo->AppendLine(QStringLiteral("NG: TCP connection from %1 refused: %2 is connected (one peer at a time)")
+                               .arg(PeerText(peer), PeerText(m_serverPeers.constFirst())));
+    peer->abort();
+    peer->deleteLater();
+}
+
 void TTComXDlg::ServerClientDisconnected(QTcpSocket* peer)
 {
-    // Any peer going away closes the link, even when another is still connected:
-    // the board is expected to be the only peer.
+    // The peer going away closes the link; the next one to connect is served.
     m_serverPeers.removeAll(peer);
     peer->deleteLater();
     SetLinkOpen(false);

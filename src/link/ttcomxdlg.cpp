@@ -104,6 +104,7 @@ TTComXDlg::TTComXDlg(const LinkConfig& config, LogMemo* memo, QObject* parent)
         ApplySerialSettings(config);
 
     ListenPort = config.ListenPort;
+    ListenAddress = config.ListenAddress;
     ServerMode = config.ServerMode;
     RemotePort = config.RemotePort;
     RemoteAddress = config.RemoteAddress;
@@ -186,8 +187,8 @@ void TTComXDlg::OpenTransport()
     if (TransportKind == TransportNone)
         return;
     if (TransportKind == TransportTcp) {
-        OpenTcp();
-        WaitLinkState(1);
+        if (OpenTcp())
+            WaitLinkState(1);
         return;
     }
     m_serialFailed = false;

@@ -43,6 +43,7 @@ struct LinkConfig {
     int ComSpeed = 0;                           // speed code of the "Option" section
     int Parity = 0;                             // parity code of the "Option" section
     int ListenPort = 3335;
+    QString ListenAddress;  // the server's address to listen on; empty: every interface
     int ServerMode = 1;
     int RemotePort = 10777;
     QString RemoteAddress = QStringLiteral("192.168.1.100");
@@ -190,6 +191,7 @@ private:
 
     int TransportKind = TransportSerial;
     int ListenPort = 0;
+    QString ListenAddress;
     int LinkOpen = 0;
     int ServerMode = 0;
     int RemotePort = 0;
@@ -226,7 +228,9 @@ private:
 
     // TCP transports
     void SetupTcp();
-    void OpenTcp();
+    // False when the server cannot listen (said in a box): nobody can connect then.
+    bool OpenTcp();
+    void ReportListenFailure(const QString& why);
     void CloseTcp();
     void StartClientAttempt();
     void ClientAttemptConnected(qintptr descriptor);
@@ -235,6 +239,7 @@ private:
     void ClientError();
     void ClientRead();
     void ServerNewConnection();
+    void RefusePeer(QTcpSocket* peer);
     void ServerClientDisconnected(QTcpSocket* peer);
     void ServerClientRead(QTcpSocket* peer);
     void StoreFromSocket(QTcpSocket* socket, int limit);
@@ -248,7 +253,7 @@ private:
     QString m_portName;  // as configured (QSerialPort shortens /dev/ paths)
     ComDebugSection m_comDebug;
     DecoderState m_decoder;
-    QList<QTcpSocket*> m_serverPeers;
+    QList<QTcpSocket*> m_serverPeers;  // the server's one peer (a second is refused)
     QTimer* m_clientRetry = nullptr;
     TcpConnectAttempt m_clientAttempt;
     bool m_tcpActive = false;
