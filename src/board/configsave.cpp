@@ -6,6 +6,7 @@
 #include "board/boardrecords.h"
 #include "board/boardwrites.h"
 #include "board/startupread.h"
+#include "frame/bytetext.h"
 #include "link/logmemo.h"
 
 #include <QElapsedTimer>
@@ -427,7 +428,8 @@ QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
         // Compared as the board keeps them, in code-page bytes.
         if (read.StationSsid != plan.SsidBytes)
             lines << QStringLiteral("NG: SSID written %1, read %2")
-                         .arg(ShowAnsiBytes(plan.SsidBytes).Text, ShowAnsiBytes(read.StationSsid).Text);
+                         .arg(EscapeControlCharacters(ShowAnsiBytes(plan.SsidBytes).Text),
+                              EscapeControlCharacters(ShowAnsiBytes(read.StationSsid).Text));
         // The password is compared, never shown.
         if (read.StationPassword != plan.PasswordBytes)
             lines << QStringLiteral("NG: Password differs from the one written (not shown)");

@@ -3,6 +3,7 @@
 #include "board/ansitext.h"
 #include "board/boardrecords.h"
 #include "board/boardwrites.h"
+#include "frame/bytetext.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -38,8 +39,8 @@ QString HexWord(uint16_t v) { return QStringLiteral("0x") + Hex4(v); }
 QString HexByte(uint8_t v) { return QStringLiteral("0x") + Hex2(v); }
 QString UartRaw(const UartParam& u) { return Hex2(u.Byte0) + QLatin1Char(' ') + Hex2(u.Byte1); }
 
-bool IsControlCharacter(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
-bool HasControlCharacter(const QString& text) { return std::any_of(text.begin(), text.end(), IsControlCharacter); }
+// As HasControlCharacter counts them (C0, DEL and C1).
+bool IsControlCharacter(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); }
 
 // The text a file gives for station bytes: decoded, with U+FFFD for bytes that do not
 // decode and for control characters (a file's text may not hold those).

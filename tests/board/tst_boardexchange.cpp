@@ -333,7 +333,7 @@ void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait()
                      [&](const QByteArray& f, bool secret) { captured.append({f, secret}); });
     BoardQueries q(&link, log);
 
-    QString ssid, password;
+    QByteArray ssid, password;
     QVERIFY(!q.ReadWifiStation(ssid, password));
     QVERIFY(link.RxRedacted());
     TCPIPPARAM record;

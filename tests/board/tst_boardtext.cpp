@@ -60,9 +60,9 @@ void TestBoardText::logLinesEscapeBoardTexts()
     case ModelMenu: b.queries->MenuModelName(); break;
     case StationSsid: {
         b.log.DebugDisplay = 1;
-        QString ssid, password;
+        QByteArray ssid, password;
         QVERIFY(b.queries->ReadWifiStation(ssid, password));
-        QCOMPARE(ssid, QStringLiteral("Home\nOK: saved"));  // the value itself is kept as sent
+        QCOMPARE(ssid, QByteArray("Home\nOK: saved"));  // the value itself is kept as sent
         break;
     }
     case AccessPoint: {
