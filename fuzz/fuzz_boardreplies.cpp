@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     uint8_t r[DecoderState::BufferSize] = {};
     std::memcpy(r, data, std::min(size, sizeof r));
-    (void)IdentityText(r);
+    // The identity parser for the echo the input carries, so its text path runs.
+    (void)IdentityText(r, r[4]);
     (void)ParseStationMac(r);
     (void)MacAddressMenuLine(r);
     for (int item = 0; item <= 8; ++item) {
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ModeWordOf(r);
     (void)ParseUartParam(r);
     (void)StationText(r);
+    (void)StationBytes(r);
     TCPIPPARAM record{};
     (void)ParseTcpIpParam(r, record);
     (void)ParseWifiAp(r);

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cmath>
 #include <limits>
 
 namespace sim {
@@ -188,9 +189,13 @@ bool GetInt(const QJsonObject& o, const QString& key, qint64 max, qint64& value,
         return true;
     const QJsonValue v = o.value(key);
     qint64 n = -1;
-    if (v.isDouble())
-        n = qint64(v.toDouble());
-    else if (v.isString()) {
+    if (v.isDouble()) {
+        // Only whole numbers in range are converted: a double beyond the integer's
+        // range (1e30) has no integer value at all, and a fraction is no count.
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d >= 0 && d <= double(max) && d == std::floor(d))
+            n = qint64(d);
+    } else if (v.isString()) {
         // Hex in a string ("0x0103") reads better for bit fields.
         bool ok = false;
         n = v.toString().toLongLong(&ok, 0);

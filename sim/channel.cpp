@@ -25,6 +25,17 @@ void Channel::deliver(const QList<DeliveryStep>& steps)
         runQueue();
 }
 
+void Channel::deliverBetweenFrames(const QByteArray& frame)
+{
+    const bool betweenFrames = m_queue.isEmpty() || (m_pause.isActive() && !m_pausedInsideFrame);
+    if (!betweenFrames) {
+        deliver({DeliveryStep{DeliveryStep::Kind::Write, frame, 0}});
+        return;
+    }
+    if (peerPresent())
+        writeBytes(frame);
+}
+
 void Channel::runQueue()
 {
     while (!m_queue.isEmpty()) {
@@ -35,6 +46,7 @@ void Channel::runQueue()
                 writeBytes(step.bytes);
             break;
         case DeliveryStep::Kind::Pause:
+            m_pausedInsideFrame = step.insideFrame;
             m_pause.start(step.ms);
             return;
         case DeliveryStep::Kind::Close:

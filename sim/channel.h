@@ -35,6 +35,10 @@ public:
 
     // Queues the steps behind those queued earlier.
     void deliver(const QList<DeliveryStep>& steps);
+    // A frame of the reader (a tag report ...) does not wait for the board's answers:
+    // it goes out now, also while a late answer is still being held back, unless an
+    // answer is half written (in pieces); then it follows what is queued.
+    void deliverBetweenFrames(const QByteArray& frame);
     bool deliveryPending() const { return !m_queue.isEmpty(); }
 
     // The request frames of this stream are cut by the same assembler as the tool's.
@@ -61,6 +65,7 @@ private:
 
     QList<DeliveryStep> m_queue;
     QTimer m_pause;
+    bool m_pausedInsideFrame = false;
     QTimer m_halfFrame;
 };
 

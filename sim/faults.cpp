@@ -194,9 +194,9 @@ QList<DeliveryStep> PlanDelivery(const QByteArray& answer, const Fault& fault, i
 {
     QList<DeliveryStep> steps;
     const int delay = boardDelayMs + fault.DelayMs;
-    auto pause = [&steps](int ms) {
+    auto pause = [&steps](int ms, bool insideFrame = false) {
         if (ms > 0)
-            steps.append(DeliveryStep{DeliveryStep::Kind::Pause, {}, ms});
+            steps.append(DeliveryStep{DeliveryStep::Kind::Pause, {}, ms, insideFrame});
     };
     if (fault.Link != LinkAction::None) {
         pause(delay);
@@ -220,7 +220,7 @@ QList<DeliveryStep> PlanDelivery(const QByteArray& answer, const Fault& fault, i
     }
     for (qsizetype at = 0; at < bytes.size(); at += fault.ChunkSize) {
         if (at > 0)
-            pause(fault.ChunkGapMs);
+            pause(fault.ChunkGapMs, true);
         steps.append(DeliveryStep{DeliveryStep::Kind::Write, bytes.mid(at, fault.ChunkSize), 0});
     }
     return steps;

@@ -102,6 +102,7 @@ struct DeliveryStep {
     Kind kind = Kind::Write;
     QByteArray bytes;  // Write
     int ms = 0;        // Pause
+    bool insideFrame = false;  // Pause: between two pieces of one frame
 };
 
 // How an answer (a complete frame, or empty for none) goes out under a fault, after

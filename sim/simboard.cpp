@@ -220,7 +220,7 @@ void SimBoard::sendUnsolicited(const QByteArray& frame)
         if (!channel || !channel->peerPresent())
             continue;
         trace(QStringLiteral("TX %1: %2 (unsolicited)").arg(channel->name(), traceHex(frame, false, 0)));
-        channel->deliver({DeliveryStep{DeliveryStep::Kind::Write, frame, 0}});
+        channel->deliverBetweenFrames(frame);
     }
 }
 

@@ -95,7 +95,9 @@ public:
     QString errorString() const { return m_error; }
 
     // --- traffic -------------------------------------------------------------------
-    // Writes a frame to every connected tool now (tag reports, LCD-board frames ...).
+    // Writes a frame to every connected tool now (tag reports, LCD-board frames ...),
+    // also while an answer is held back by a delay fault: the reader's reports do not
+    // wait for the board's answers.
     void sendUnsolicited(const QByteArray& frame);
     // Sends a sample frame of a kind of unsolicited.h every intervalMs (several kinds
     // may run at once); false for an unknown kind.

@@ -1,6 +1,8 @@
 #include "app/commandline.h"
 #include "app/versioninfo.h"
 
+#include "frame/bytetext.h"
+#include "settings/settingsfile.h"
 #include "settings/settingslocation.h"
 
 #include <QApplication>
@@ -66,6 +68,16 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
     }
     options.IniPath = parser.value(ini);
     options.PortName = parser.value(port);
+    // Refused before anything is read or shown: the port name would reach the
+    // settings file, and a FIFO or device as settings file would hang the start.
+    for (const QString& refusal :
+         {ControlCharacterRefusal(QStringLiteral("--port"), options.PortName), IniOptionRefusal(options.IniPath)}) {
+        if (!refusal.isEmpty()) {
+            result.ok = false;
+            result.message = refusal;
+            return result;
+        }
+    }
     options.AutoConnect = parser.isSet(autoConnect);
     options.EchoLog = parser.isSet(echo);
     options.ScreenshotPath = parser.value(shot);

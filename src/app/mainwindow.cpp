@@ -5,6 +5,7 @@
 #include "app/plaintextmemo.h"
 #include "app/programicon.h"
 #include "app/timerresolution.h"
+#include "board/secretlines.h"
 #include "connect/linkboxes.h"
 #include "dialogs/opencomdlg.h"
 #include "link/ttcomxdlg.h"
@@ -15,16 +16,49 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QStyle>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 const QString Cream = QStringLiteral("#FFFBF0");
 const QString AllFilesFilter = QStringLiteral("すべてのファイル (*.*)");
 constexpr int TimerIntervalMs = 50;
+
+// Writes bytes to path all or nothing, readable by its owner only from the first byte
+// on: a temporary file beside the target (QTemporaryFile creates it owner-only) takes
+// the bytes, then one rename replaces the target. (QSaveFile creates its file with
+// the default permissions, or those of the file it replaces.)
+bool WriteOwnerOnly(const QString& path, const QByteArray& bytes, QString& error)
+{
+    const QFileInfo target(path);
+    if (target.exists() && !target.isWritable()) {
+        error = QStringLiteral("the file is not writable");
+        return false;
+    }
+    QTemporaryFile file(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    // Text mode, through QFile (QTemporaryFile hides that open): the platform's line ends.
+    QFile& text = file;
+    if (!text.open(QIODevice::ReadWrite | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    file.close();
+    std::error_code failed;
+    std::filesystem::rename(file.filesystemFileName(), QFile(target.absoluteFilePath()).filesystemFileName(), failed);
+    if (failed) {
+        error = QString::fromStdString(failed.message());
+        return false;
+    }
+    file.setAutoRemove(false);  // it is the target now
+    return true;
+}
 
 // Makes the page current and visible. Hiding a tab's header also hides its page,
 // and making an already current page current again does not show it back.
@@ -46,7 +80,11 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     SettingsLoaded = 0;
     Log.DebugDisplay = 0;
     IniPath = ResolveSettingsLocation(Start.IniPath).path;
-    Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags);
+    QStringList refused;
+    Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags, &refused);
+    for (const QString& refusal : refused)
+        Log.WriteLog(QStringLiteral("Settings file %1: %2; the default is used").arg(IniPath, refusal),
+                     LogForce::Always);
     const QString iniProblem = SettingsFileProblem(IniPath);
     if (!iniProblem.isEmpty())
         Log.WriteLog(QStringLiteral("Settings file %1 is not written back: %2").arg(IniPath, iniProblem),
@@ -450,15 +488,15 @@ void TQuenboAppForm::MnMemoSaveClick()
 
 bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error) const
 {
-    // All or nothing: an existing file is replaced only once the new one is complete.
-    QSaveFile file(path);
-    QString text = ui->Memo1->toPlainText();
+    // An existing file is replaced only once the new one is complete.
+    QString text = MaskSecretValues(ui->Memo1->toPlainText());
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text.toUtf8()) >= 0 && file.commit())
+    QString why;
+    if (WriteOwnerOnly(path, text.toUtf8(), why))
         return true;
     if (error)
-        *error = file.errorString();
+        *error = why;
     return false;
 }
 

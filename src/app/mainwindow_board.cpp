@@ -105,7 +105,10 @@ void TQuenboAppForm::StartupRead()
 {
     BoardQueries queries(TComXDlg, Log);
     WindowStartupView view(*this, m_closePending);
-    RunStartupRead(queries, Board, view);
+    const StartupOutcome outcome = RunStartupRead(queries, Board, view);
+    // Said once, always: the save will refuse these groups until a read gives them.
+    if (outcome != StartupOutcome::Cancelled && Board.NotRead())
+        WriteLogAlways(NotReadLine(Board.NotRead()));
 }
 
 std::unique_ptr<StartupView> TQuenboAppForm::MakeStartupView()

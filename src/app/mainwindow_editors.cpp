@@ -8,6 +8,7 @@
 #include "app/octetedits.h"
 #include "ui_mainwindow.h"
 
+#include "board/ansitext.h"
 #include "board/boardqueries.h"
 #include "board/boardrecords.h"
 #include "board/boardwrites.h"
@@ -80,15 +81,15 @@ void TQuenboAppForm::WiFi1Click()
     if (!read)
         return;
     TESP32_SetWiFiDlg dialog(this);
-    dialog.Ssid()->setText(read->Ssid);
-    dialog.Password()->setText(read->Password);
+    dialog.Ssid()->setText(ShowAnsiBytes(read->Ssid).Text);
+    dialog.Password()->setText(ShowAnsiBytes(read->Password).Text);
     if (RunEditorDialog(dialog) != QDialog::Accepted)
         return;
-    // The same limits as the save: texts the board cannot keep are refused with a box
-    // before either frame leaves.
+    // The same rules as the save: a field left as shown writes the board's bytes back,
+    // and texts the board cannot keep are refused with a box before either frame leaves.
     QString error;
     const std::optional<StationTextBytes> bytes
-        = CheckStationTexts(dialog.Ssid()->text(), dialog.Password()->text(), error);
+        = CheckStationTexts(dialog.Ssid()->text(), dialog.Password()->text(), {read->Ssid, read->Password}, error);
     if (!bytes) {
         UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                       error);

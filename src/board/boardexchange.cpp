@@ -1,5 +1,6 @@
 #include "board/boardexchange.h"
 
+#include "board/boardanswers.h"
 #include "board/boardcommands.h"
 #include "frame/frame.h"
 #include "link/logmemo.h"
@@ -11,6 +12,7 @@
 BoardRequest BoardRequest::Ack(QByteArray data, LogForce force, QString title)
 {
     BoardRequest r;
+    r.expected = BoardAnswerTo(data);
     r.data = std::move(data);
     r.force = force;
     r.title = std::move(title);
@@ -46,19 +48,13 @@ bool BoardExchange::Run(const BoardRequest& request)
         m_link->SendFrame(*frame);
         return false;
     }
-    // A failed secret exchange leaves the RX trace redacted, so a late answer that
-    // still carries the secret is not dumped; the next exchange sets it anew.
-    const bool secret = request.secret != BoardRequest::Secret::None;
-    m_link->SetRxTraceRedacted(secret);
     if (m_link->TxTrace() && request.secret != BoardRequest::Secret::InRequest) {
         if (!request.title.isEmpty())
             m_log.WriteLog(request.title, request.force);
         m_log.WriteLog(LogHexLine(*frame), request.force);
     }
-    m_link->SendFrame(*frame);
-    const bool acked = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
-                                                               : m_link->WaitResponse(rc::Ack, request.timeoutMs);
-    if (secret && acked)
-        m_link->SetRxTraceRedacted(false);
-    return acked;
+    m_link->SendFrame(*frame, request.expected, request.secret != BoardRequest::Secret::None);
+    if (request.wait == BoardRequest::Wait::Ack)
+        return m_link->WaitAck();
+    return m_link->WaitResponse(rc::Ack, request.timeoutMs);
 }

@@ -2,8 +2,10 @@
 // The one path every board command handler takes: build the 'E' frame, optionally
 // trace it (title line and hex dump, only while the link's fDispTxInfo is set,
 // written with the handler's force flag), send it, wait for the answer and tell the
-// handler whether an ACK came. The handler then judges LEN and echo bytes in
-// Response() with the plain parsers of boardreplies.h and writes its lines.
+// handler whether its answer came: an ACK that echoes the request and has a LEN its
+// reply can have (boardanswers.h), or a NACK. The handler then reads Response() with
+// the parsers of boardreplies.h, which check LEN and echo again, and writes its lines.
+#include "decode/answermatch.h"
 #include "decode/responsedecoder.h"
 #include "link/logmemo.h"
 
@@ -21,13 +23,14 @@ struct BoardRequest {
     };
 
     QByteArray data;    // DATA: the sub-command and its arguments
+    AnswerMatch expected;  // the ACK that answers it (from data, BoardAnswerTo)
     LogForce force = LogForce::Debug;  // of the trace lines
     QString title;      // written before the hex trace when not empty
     Wait wait = Wait::Ack;
     int timeoutMs = 2000;  // for Wait::Response
-    // Where the exchange carries a secret (a password). While it runs, the link's
-    // "RX:" trace shows only byte counts; a request that carries the secret is
-    // never dumped as hex.
+    // Where the exchange carries a secret (a password). From its send until an
+    // answer is accounted for (TTComXDlg::RxRedacted) the link's "RX:" trace shows
+    // only byte counts; a request that carries the secret is never dumped as hex.
     enum class Secret { None, InReply, InRequest };
     Secret secret = Secret::None;
 
@@ -39,7 +42,8 @@ class BoardExchange {
 public:
     BoardExchange(TTComXDlg* link, AppLog& log) : m_link(link), m_log(log) {}
 
-    // True when the board answered with an ACK (its frame is then in Response()).
+    // True when the board answered with an ACK that answers this request (its frame
+    // is then in Response()).
     // False without sending when there is no link, the data does not fit one frame
     // or another command is still waiting for its answer.
     bool Run(const BoardRequest& request);

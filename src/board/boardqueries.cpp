@@ -1,8 +1,10 @@
 #include "board/boardqueries.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardreplies.h"
 #include "decode/responsedecoder.h"
+#include "frame/bytetext.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 
@@ -22,7 +24,13 @@ const QString RomTitle = QStringLiteral("ＲＯＭのバージョン情報");
 const QString ModelTitle = QStringLiteral("Model Name");
 }  // namespace
 
-void BoardQueries::LogLine(const QString& text, LogForce force) { m_exchange.Log().WriteLog(text, force); }
+// The lines carry the board's own texts (identity, SSIDs, access point names): a
+// control character in one is shown escaped, never let loose on the memo or a
+// terminal, where a newline would start a line the board made up.
+void BoardQueries::LogLine(const QString& text, LogForce force)
+{
+    m_exchange.Log().WriteLog(EscapeControlCharacters(text), force);
+}
 
 bool BoardQueries::GetParam(uint8_t item, LogForce force, BoardRequest::Secret secret)
 {
@@ -38,12 +46,15 @@ std::optional<QString> BoardQueries::ReadIdentity(uint8_t sub, int timeoutMs, co
                                                   const QString& prefix, const QString& failure)
 {
     AppLog& log = m_exchange.Log();
-    if (!m_exchange.Run(BoardRequest::Response(Bytes({sub}), timeoutMs, Debug, title))) {
+    std::optional<QString> text;
+    if (m_exchange.Run(BoardRequest::Response(Bytes({sub}), timeoutMs, Debug, title)))
+        text = IdentityText(m_exchange.Response(), sub);
+    if (!text) {
         log.WriteLogAlways(failure);
         return std::nullopt;
     }
-    const QString text = prefix + IdentityText(m_exchange.Response());
-    log.WriteLogAlways(text);
+    *text = prefix + *text;
+    log.WriteLogAlways(EscapeControlCharacters(*text));
     return text;
 }
 
@@ -61,31 +72,30 @@ std::optional<QString> BoardQueries::ReadModelName(int timeoutMs)
 
 void BoardQueries::MenuIdentity(uint8_t sub, const QString& title)
 {
+    std::optional<QString> text;
     if (m_exchange.Run(BoardRequest::Ack(Bytes({sub}), Always, title)))
-        LogLine(QStringLiteral("OK: ") + IdentityText(m_exchange.Response()), Always);
-    else
-        LogLine(QStringLiteral("NG"), Always);
+        text = IdentityText(m_exchange.Response(), sub);
+    LogLine(text ? QStringLiteral("OK: ") + *text : QStringLiteral("NG"), Always);
 }
 
 void BoardQueries::MenuRomVersion() { MenuIdentity(ROM_VERSION_CMD, RomTitle); }
 void BoardQueries::MenuModelName() { MenuIdentity(MODEL_NAME_CMD, ModelTitle); }
 
-void BoardQueries::MenuRwAnswer()
+void BoardQueries::MenuRwAnswer(uint8_t sub)
 {
-    // The link built, traced and sent the reader/writer's request itself.
-    TTComXDlg* link = m_exchange.Link();
-    if (link && link->WaitAck()) {
-        LogLine(QStringLiteral("OK: ") + IdentityText(m_exchange.Response()), Always);
-    } else {
-        LogLine(QStringLiteral("NG"), Always);
-    }
+    // The link built, traced and sent the reader/writer's request itself; its answer
+    // echoes the control command's sub-command as the board's own identity answers do.
+    std::optional<QString> text;
+    if (TTComXDlg* link = m_exchange.Link(); link && link->WaitAck())
+        text = IdentityText(m_exchange.Response(), sub);
+    LogLine(text ? QStringLiteral("OK: ") + *text : QStringLiteral("NG"), Always);
 }
 
 void BoardQueries::MenuRwRomVersion()
 {
     if (TTComXDlg* link = m_exchange.Link(); link && !link->IsBusy()) {
         link->RequestRomVersion();
-        MenuRwAnswer();
+        MenuRwAnswer(ROM_VERSION_CMD);
     } else {
         LogLine(QStringLiteral("NG"), Always);
     }
@@ -95,7 +105,7 @@ void BoardQueries::MenuRwModelName()
 {
     if (TTComXDlg* link = m_exchange.Link(); link && !link->IsBusy()) {
         link->RequestModelName();
-        MenuRwAnswer();
+        MenuRwAnswer(MODEL_NAME_CMD);
     } else {
         LogLine(QStringLiteral("NG"), Always);
     }
@@ -160,8 +170,10 @@ bool BoardQueries::ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word)
 {
     if (!m_exchange.Run(BoardRequest::Response(Bytes({GET_MODE_CMD}), timeoutMs, Debug)))
         return false;
-    word = ModeWordOf(m_exchange.Response());
-    return true;
+    const std::optional<SYS_DOUSA_PARAM> read = ModeWordOf(m_exchange.Response());
+    if (read)
+        word = *read;
+    return read.has_value();
 }
 
 bool BoardQueries::ReadUartParam(UartParam& param)
@@ -177,24 +189,25 @@ bool BoardQueries::ReadUartParam(UartParam& param)
     return true;
 }
 
-bool BoardQueries::ReadWifiStation(QString& ssid, QString& password)
+bool BoardQueries::ReadWifiStation(QByteArray& ssid, QByteArray& password)
 {
     if (!GetParam(PARAM_SSID, Debug))
         return false;
-    ssid = StationText(m_exchange.Response());
-    LogLine(ssid, Debug);
+    ssid = StationBytes(m_exchange.Response());
+    LogLine(ShowAnsiBytes(ssid).Text, Debug);
     // The password read runs with the RX trace redacted and is never logged.
     if (!GetParam(PARAM_PASSWORD, Debug, BoardRequest::Secret::InReply))
         return false;
-    password = StationText(m_exchange.Response());
+    password = StationBytes(m_exchange.Response());
     return true;
 }
 
-bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record)
+bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record, bool* whole)
 {
     const bool acked = GetParam(PARAM_TCPIP, Debug);
-    if (acked)
-        ParseTcpIpParam(m_exchange.Response(), record);
+    const bool taken = acked && ParseTcpIpParam(m_exchange.Response(), record);
+    if (whole)
+        *whole = taken;
     LogLine(acked ? QStringLiteral("OK") : QStringLiteral("NG"), Debug);
     return acked;
 }
@@ -214,17 +227,25 @@ bool BoardQueries::ReadWifiAp(WiFi_AP& record, LogForce force)
     return true;
 }
 
-bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force)
+bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force, bool* whole)
 {
+    if (whole)
+        *whole = false;
     if (!GetParam(PARAM_BT_MAC, force)) {
         LogLine(QStringLiteral("NG"), force);
         return false;
     }
-    const BtMacReply reply = ParseBtTargetMac(m_exchange.Response());
-    for (const QString& line : reply.lines)
+    const std::optional<BtMacReply> reply = ParseBtTargetMac(m_exchange.Response());
+    if (!reply) {
+        LogLine(QStringLiteral("NG"), force);
+        return false;
+    }
+    if (whole)
+        *whole = reply->mac.has_value();
+    for (const QString& line : reply->lines)
         LogLine(line, force);
-    if (reply.mac)
-        mac = *reply.mac;
+    if (reply->mac)
+        mac = *reply->mac;
     return true;
 }
 
@@ -240,11 +261,10 @@ void BoardQueries::MenuApriTitle()
 
 void BoardQueries::MenuIpAddress()
 {
-    if (!GetParam(INFO_IP_ADDRESS, Always)) {
-        LogLine(QStringLiteral("NG"), Always);
-        return;
-    }
-    for (const QString& line : IpAddressLines(m_exchange.Response()))
+    std::optional<QStringList> lines;
+    if (GetParam(INFO_IP_ADDRESS, Always))
+        lines = IpAddressLines(m_exchange.Response());
+    for (const QString& line : lines.value_or(QStringList{QStringLiteral("NG")}))
         LogLine(line, Always);
 }
 

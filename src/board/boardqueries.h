@@ -33,14 +33,18 @@ public:
     // The operation-mode word; on failure word keeps what the caller put there.
     bool ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word);
     bool ReadUartParam(UartParam& param);
-    // SSID, then (only if that was answered) the password. The password never
-    // reaches the log or a trace.
-    bool ReadWifiStation(QString& ssid, QString& password);
-    // Succeeds on any ACK; only a reply with the whole block changes the record.
-    bool ReadTcpIpParam(TCPIPPARAM& record);
+    // SSID, then (only if that was answered) the password, as the board keeps them
+    // (code-page bytes). The SSID's line shows it decoded; the password never reaches
+    // the log or a trace.
+    bool ReadWifiStation(QByteArray& ssid, QByteArray& password);
+    // Succeeds on any ACK; only a reply with the whole block changes the record, and
+    // only then is *whole set.
+    bool ReadTcpIpParam(TCPIPPARAM& record, bool* whole = nullptr);
     bool ReadWifiAp(WiFi_AP& record, LogForce force);
-    // Succeeds on any ACK; only a reply of LEN 9 changes mac.
-    bool ReadBtTargetMac(BtTargetMac& mac, LogForce force);
+    // Succeeds on any ACK; only a reply of LEN 9 changes mac. *whole tells whether the
+    // reply said what the board holds: the six bytes (LEN 9) or that it has no target
+    // (LEN 1); any other length leaves it unknown.
+    bool ReadBtTargetMac(BtTargetMac& mac, LogForce force, bool* whole = nullptr);
 
     // --- "ESP32" service menu (lines always written) -------------------------------
     void MenuRomVersion();      // RD_VERSION2
@@ -61,7 +65,7 @@ private:
     std::optional<QString> ReadIdentity(uint8_t sub, int timeoutMs, const QString& title, const QString& prefix,
                                         const QString& failure);
     void MenuIdentity(uint8_t sub, const QString& title);
-    void MenuRwAnswer();
+    void MenuRwAnswer(uint8_t sub);
     bool GetParam(uint8_t item, LogForce force, BoardRequest::Secret secret = BoardRequest::Secret::None);
     void LogLine(const QString& text, LogForce force);
 

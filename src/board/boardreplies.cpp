@@ -1,6 +1,7 @@
 #include "board/boardreplies.h"
 
 #include "board/ansitext.h"
+#include "board/boardanswers.h"
 #include "board/boardcommands.h"
 #include "board/boardrecords.h"
 
@@ -12,6 +13,15 @@ QString TextRun(const uint8_t* r, int from, int count) { return BytesToChars(r +
 
 QString Decimal(quint64 v) { return QString::number(v); }
 
+// True when r is an answer the request with this DATA accepts (echo and LEN).
+bool Answers(const uint8_t* r, std::initializer_list<uint8_t> request)
+{
+    QByteArray data;
+    for (uint8_t b : request)
+        data.append(char(b));
+    return BoardAnswerTo(data).Accepts(r);
+}
+
 // "IP Address  : 192.168.10.5" from four reply bytes, the highest position first.
 QString AddressLine(const char* label, const uint8_t* bytes)
 {
@@ -19,7 +29,12 @@ QString AddressLine(const char* label, const uint8_t* bytes)
 }
 }  // namespace
 
-QString IdentityText(const uint8_t* r) { return TextRun(r, 5, ReplyLen(r) - 1); }
+std::optional<QString> IdentityText(const uint8_t* r, uint8_t sub)
+{
+    if (!Answers(r, {sub}))
+        return std::nullopt;
+    return TextRun(r, 5, ReplyLen(r) - 1);
+}
 
 std::optional<StationMac> ParseStationMac(const uint8_t* r)
 {
@@ -96,16 +111,21 @@ int EspInfoItemForMenu(const QString& objectName)
 
 std::optional<QString> ChipIdLine(const uint8_t* r)
 {
-    if (ReplyLen(r) != 4 || r[5] != INFO_CHIP_ID)
+    if (!Answers(r, {GET_PARAM_CMD, INFO_CHIP_ID}))
         return std::nullopt;
     return QStringLiteral("Chip ID: ") + Hex4(uint16_t(r[7] << 8 | r[6]));
 }
 
-SYS_DOUSA_PARAM ModeWordOf(const uint8_t* r) { return SYS_DOUSA_PARAM(r[5] | r[6] << 8); }
+std::optional<SYS_DOUSA_PARAM> ModeWordOf(const uint8_t* r)
+{
+    if (!Answers(r, {GET_MODE_CMD}))
+        return std::nullopt;
+    return SYS_DOUSA_PARAM(r[5] | r[6] << 8);
+}
 
 std::optional<UartParam> ParseUartParam(const uint8_t* r)
 {
-    if (ReplyLen(r) != 4)
+    if (!Answers(r, {GET_PARAM_CMD, PARAM_UART}))
         return std::nullopt;
     UartParam p;
     p.Byte0 = r[6];
@@ -119,9 +139,15 @@ QString StationText(const uint8_t* r)
     return len <= 2 ? QString() : DecodeAnsiText(r + 6, len - 2);
 }
 
+QByteArray StationBytes(const uint8_t* r)
+{
+    const int len = ReplyLen(r);
+    return len <= 2 ? QByteArray() : QByteArray(reinterpret_cast<const char*>(r + 6), len - 2);
+}
+
 bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record)
 {
-    if (ReplyLen(r) != 2 + TcpIpBlockSize)
+    if (!Answers(r, {GET_PARAM_CMD, PARAM_TCPIP}) || ReplyLen(r) != 2 + TcpIpBlockSize)
         return false;
     DecodeTcpIpBlock(r + 6, record);
     return true;
@@ -129,7 +155,7 @@ bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record)
 
 std::optional<WifiApReply> ParseWifiAp(const uint8_t* r)
 {
-    if (r[5] != INFO_WIFI_AP)
+    if (!Answers(r, {GET_PARAM_CMD, INFO_WIFI_AP}))
         return std::nullopt;
     WifiApReply a;
     a.record.APAddress = AddressAt(r + 6);
@@ -141,12 +167,13 @@ std::optional<WifiApReply> ParseWifiAp(const uint8_t* r)
     return a;
 }
 
-BtMacReply ParseBtTargetMac(const uint8_t* r)
+std::optional<BtMacReply> ParseBtTargetMac(const uint8_t* r)
 {
+    if (!Answers(r, {GET_PARAM_CMD, PARAM_BT_MAC}))
+        return std::nullopt;
     BtMacReply b;
     const int len = ReplyLen(r);
-    if (len != 1)
-        b.lines << QStringLiteral("Mac address(BT): ") + MacText(r + 7, std::max(len - 3, 1));
+    b.lines << QStringLiteral("Mac address(BT): ") + MacText(r + 7, std::max(len - 3, 1));
     if (len == 9) {
         BtTargetMac mac{};
         std::copy(r + 7, r + 13, mac.begin());
@@ -157,32 +184,34 @@ BtMacReply ParseBtTargetMac(const uint8_t* r)
 
 std::optional<QString> ApriTitleLine(const uint8_t* r)
 {
-    if (r[5] != INFO_APRI_TITLE)
+    if (!Answers(r, {GET_PARAM_CMD, INFO_APRI_TITLE}))
         return std::nullopt;
     return QStringLiteral("Name: ") + TextRun(r, 6, ReplyLen(r) - 2);
 }
 
 std::optional<QString> ApPasswordLine(const uint8_t* r)
 {
-    if (r[5] != INFO_AP_PASSWORD)
+    if (!Answers(r, {GET_PARAM_CMD, INFO_AP_PASSWORD}))
         return std::nullopt;
     return QStringLiteral("AP Password: ") + TextRun(r, 6, ReplyLen(r) - 2);
 }
 
 std::optional<QString> SsidListLine(const uint8_t* r)
 {
-    if (r[5] != INFO_SSID_LIST)
+    if (!Answers(r, {GET_PARAM_CMD, INFO_SSID_LIST}))
         return std::nullopt;
     return QStringLiteral("SSID List: ") + TextRun(r, 6, ReplyLen(r) - 2);
 }
 
-QStringList IpAddressLines(const uint8_t* r)
+std::optional<QStringList> IpAddressLines(const uint8_t* r)
 {
+    if (!Answers(r, {GET_PARAM_CMD, INFO_IP_ADDRESS}))
+        return std::nullopt;
     int p = 6;
     const uint16_t word = ReadLe16(r, p);
     p = 10;
     const uint16_t port = ReadLe16(r, p);
-    return {
+    return QStringList{
         QStringLiteral("SYS_DOUSA_PARAM: 0x") + Hex4(word),
         r[8] ? QStringLiteral("接続中") : QStringLiteral("未接続"),
         QStringLiteral("TCPIPPARAMMODE: 0x") + Hex2(r[9]),
@@ -201,7 +230,7 @@ QString ApPortCaption(uint16_t port) { return QStringLiteral("ポート番号：
 ModeInfoReport ParseModeInfo(const uint8_t* r)
 {
     ModeInfoReport m;
-    if (r[4] != MODE_INFO_CMD)
+    if (!Answers(r, {MODE_INFO_CMD}))
         return m;
     m.ok = true;
     if (r[5] != IfWiFi)

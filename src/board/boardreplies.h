@@ -2,7 +2,10 @@
 // Judging and rendering the board's replies. Every function takes the link's
 // Response bytes (R[n] is byte n: R[3] LEN, R[4] the first DATA byte) and returns
 // values and log lines; nothing here sends, waits or touches a window. A reply
-// that fails its LEN or echo check gives no value even though it was an ACK.
+// that fails its LEN or echo check gives no value even though it was an ACK: the
+// link already ignores such ACKs (boardanswers.h), and whatever else fills Response
+// (a test, a caller that bypassed the link's judgement) never becomes a value of
+// another request.
 //
 // Response holds a whole frame of the longest length, so reading a fixed position
 // past a short reply stays inside it (BoardExchange gives 0 there, never bytes of an
@@ -17,9 +20,9 @@
 inline int ReplyLen(const uint8_t* r) { return r[3]; }
 
 // --- identity -----------------------------------------------------------------
-// The version or model text: the LEN - 1 characters from R[5] (the echo byte is
-// not compared).
-QString IdentityText(const uint8_t* r);
+// The version or model text: the LEN - 1 characters from R[5]; needs R[4] = sub
+// (ROM_VERSION_CMD or MODEL_NAME_CMD; the reader/writer's 'O' answers echo the same).
+std::optional<QString> IdentityText(const uint8_t* r, uint8_t sub);
 
 // --- MAC and chip ---------------------------------------------------------------
 struct StationMac {
@@ -44,44 +47,49 @@ QString EspInfoMenuLine(int item, const QString& value);
 // ("ESPMACWIFISTA1" .. "ESP32FlashFrequency1"); any other name gives item 0.
 int EspInfoItemForMenu(const QString& objectName);
 
-// INFO_CHIP_ID reply: LEN 4, R[5] = 0x70 → "Chip ID: " + hex of R[7] * 256 + R[6].
+// INFO_CHIP_ID reply: LEN 4, echo 03 70 → "Chip ID: " + hex of R[7] * 256 + R[6].
 std::optional<QString> ChipIdLine(const uint8_t* r);
 
 // --- network parameters -----------------------------------------------------------
-// GET_MODE_CMD reply: R[5] + 256 * R[6] (LEN is not compared).
-SYS_DOUSA_PARAM ModeWordOf(const uint8_t* r);
-// PARAM_UART reply: LEN 4, the two bytes from R[6].
+// GET_MODE_CMD reply: echo 00 and LEN 3 or more (11 with a network board's state
+// after the word) → R[5] + 256 * R[6].
+std::optional<SYS_DOUSA_PARAM> ModeWordOf(const uint8_t* r);
+// PARAM_UART reply: LEN 4, echo 03 01, the two bytes from R[6].
 std::optional<UartParam> ParseUartParam(const uint8_t* r);
 // PARAM_SSID / PARAM_PASSWORD reply: the LEN - 2 code-page bytes from R[6]
 // (LEN 1 or 2: empty).
 QString StationText(const uint8_t* r);
-// PARAM_TCPIP reply: with LEN 27 fills the record from the block at R[6] and returns
-// true; any other LEN leaves the record as it was.
+// The same bytes as the board keeps them, undecoded: what the save writes back.
+QByteArray StationBytes(const uint8_t* r);
+// PARAM_TCPIP reply: with echo 03 04 and LEN 27 fills the record from the block at
+// R[6] and returns true; anything else leaves the record as it was.
 bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record);
 
 struct WifiApReply {
     WiFi_AP record;
     QStringList lines;  // "IP  : 192.168.4.1", "Port: 80", "AP  : " + name
 };
-// INFO_WIFI_AP reply: needs R[5] = 0x71; address R[6..9], port R[10..11], the
-// LEN - 8 name characters from R[12].
+// INFO_WIFI_AP reply: needs echo 03 71 and LEN 8 or more; address R[6..9], port
+// R[10..11], the LEN - 8 name characters from R[12].
 std::optional<WifiApReply> ParseWifiAp(const uint8_t* r);
 
 struct BtMacReply {
     QStringList lines;      // "Mac address(BT): ..." unless LEN is 1
     std::optional<BtTargetMac> mac;  // only with LEN 9
 };
-// PARAM_BT_MAC reply (any ACK is a success): LEN - 3 bytes from R[7] (at least one)
-// are shown; the six bytes R[7..12] are taken only from a reply of LEN 9.
-BtMacReply ParseBtTargetMac(const uint8_t* r);
+// PARAM_BT_MAC reply: any reply that echoes 03 06 is a success: LEN - 3 bytes from
+// R[7] (at least one) are shown; the six bytes R[7..12] are taken only from a reply
+// of LEN 9. Nothing for another echo.
+std::optional<BtMacReply> ParseBtTargetMac(const uint8_t* r);
 
-// Service-menu items of the "ESP32の情報取得" submenu.
-std::optional<QString> ApriTitleLine(const uint8_t* r);   // R[5] = 0x72 → "Name: " + text
-std::optional<QString> ApPasswordLine(const uint8_t* r);  // R[5] = 0xFE → "AP Password: " + text
-std::optional<QString> SsidListLine(const uint8_t* r);    // R[5] = 0x74 → "SSID List: " + text
-// INFO_IP_ADDRESS reply, no LEN or echo check: mode word, connection state, mode
-// flags, port, and the address with ':' between the octets.
-QStringList IpAddressLines(const uint8_t* r);
+// Service-menu items of the "ESP32の情報取得" submenu: echo 03 and the item, then
+// the LEN - 2 characters from R[6].
+std::optional<QString> ApriTitleLine(const uint8_t* r);   // 03 72 → "Name: " + text
+std::optional<QString> ApPasswordLine(const uint8_t* r);  // 03 FE → "AP Password: " + text
+std::optional<QString> SsidListLine(const uint8_t* r);    // 03 74 → "SSID List: " + text
+// INFO_IP_ADDRESS reply (echo 03 73), shown without a LEN check: mode word,
+// connection state, mode flags, port, and the address with ':' between the octets.
+std::optional<QStringList> IpAddressLines(const uint8_t* r);
 
 // Captions of the access-point labels of the main window.
 QString ApAddressCaption(uint32_t address);  // "IPアドレス： 192:168:4:1"
@@ -89,7 +97,7 @@ QString ApPortCaption(uint16_t port);        // "ポート番号： 80"
 
 // --- mode information report --------------------------------------------------------
 struct ModeInfoReport {
-    bool ok = false;    // false: echo other than 09 (the handler writes "NG")
+    bool ok = false;    // false: echo other than 09, or no interface code (LEN 1): "NG"
     QStringList lines;  // fifteen lines for a WiFi board, none for any other interface
 };
 ModeInfoReport ParseModeInfo(const uint8_t* r);

@@ -69,14 +69,19 @@ bool BoardWrites::SetUartParam(const UartParam& param, LogForce force)
     return ok;
 }
 
-bool BoardWrites::SetWiFiSSIDPass(const QByteArray& ssid, const QByteArray& password, LogForce force)
+bool BoardWrites::SetWiFiSSIDPass(const QByteArray& ssid, const QByteArray& password, LogForce force,
+                                  bool* ssidWritten)
 {
+    if (ssidWritten)
+        *ssidWritten = false;
     if (ssid.size() > MaxSsidBytes || password.size() > MaxPasswordBytes) {
         ResultLine(false, force);
         return false;
     }
     if (!SetParam(PARAM_SSID, ssid, force))
         return false;
+    if (ssidWritten)
+        *ssidWritten = true;
     ResultLine(true, force);
     const bool ok = SetParam(PARAM_PASSWORD, password, force, BoardRequest::Secret::InRequest);
     ResultLine(ok, force);

@@ -47,8 +47,11 @@ public:
     // length byte or terminator; an empty text is a frame with LEN 2. The password
     // frame is never hex-traced and the RX trace stays redacted while it is out.
     // Texts over MaxSsidBytes / MaxPasswordBytes are refused before either frame
-    // leaves ("NG"), so the board never keeps a new SSID with its old password.
-    bool SetWiFiSSIDPass(const QByteArray& ssid, const QByteArray& password, LogForce force = LogForce::Debug);
+    // leaves ("NG"), so the board never keeps a new SSID with its old password. When
+    // the SSID was acknowledged but the password not, the board holds exactly that:
+    // *ssidWritten says so.
+    bool SetWiFiSSIDPass(const QByteArray& ssid, const QByteArray& password, LogForce force = LogForce::Debug,
+                         bool* ssidWritten = nullptr);
     // The station editor of the service menu: both frames always leave, each writes
     // "OK" on its ACK and nothing on a refusal, so a refused SSID does not keep the
     // password from being written. The texts' limits are checked by the caller

@@ -6,10 +6,12 @@
 #include "board/boardrecords.h"
 #include "board/boardwrites.h"
 #include "board/startupread.h"
+#include "frame/bytetext.h"
 #include "link/logmemo.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 using logforce::Debug;
@@ -58,10 +60,12 @@ TCPIPPARAM TcpIpFromPanel(TCPIPPARAM r, const SavePanelValues& p)
 
 namespace {
 
-// The code-page bytes of a station text, or the error box's text.
-std::optional<QByteArray> StationBytes(const QString& text, const QString& field, int limit, QString& error)
+// The bytes of one station field: the board's own while the field shows them
+// unchanged, else the text in code page 932; or the error box's text.
+std::optional<QByteArray> StationFieldBytes(const QString& text, const QByteArray& shown, const QString& field,
+                                            int limit, QString& error)
 {
-    const std::optional<QByteArray> bytes = EncodeAnsiText(text);
+    const std::optional<QByteArray> bytes = text == ShowAnsiBytes(shown).Text ? shown : EncodeAnsiText(text);
     if (!bytes) {
         error = QStringLiteral("%1にコードページ932（Shift_JIS）で表せない文字があります。%1は%2バイトまでの"
                                "コードページ932の文字で入力してください。設定は書き込んでいません。")
@@ -81,6 +85,22 @@ std::optional<QByteArray> StationBytes(const QString& text, const QString& field
 
 QString UartText(const UartParam& u) { return Hex2(u.Byte0) + QLatin1Char(' ') + Hex2(u.Byte1); }
 
+// The writes of a plan in the order the save sends them.
+QList<SaveStep> PlannedSteps(const SavePlan& plan)
+{
+    QList<SaveStep> steps;
+    if (plan.WriteUart)
+        steps << SaveStep::Uart;
+    if (plan.WriteTcpIp)
+        steps << SaveStep::TcpIp;
+    if (plan.WriteBtMac)
+        steps << SaveStep::BtTarget;
+    if (plan.WriteStation)
+        steps << SaveStep::Ssid << SaveStep::Password;
+    steps << SaveStep::ModeWord;
+    return steps;
+}
+
 // One save, step by step; each step runs only if every earlier one succeeded.
 class SaveRun {
 public:
@@ -90,13 +110,30 @@ public:
     {
     }
 
-    SaveOutcome Run();
+    SaveResult Run();
 
 private:
+    SaveOutcome WriteAndRestart();
     bool WriteGroups();
-    bool WriteTCPIPFromPanel() { return Step([&] { return m_w.SetTCPIPParam(m_config.TcpIp, Debug); }); }
+    bool WriteTCPIPFromPanel()
+    {
+        return WriteStep(SaveStep::TcpIp, [&] { return m_w.SetTCPIPParam(m_config.TcpIp, Debug); });
+    }
+    bool WriteStation();
     bool SaveIFMode();
     template <typename F> bool Step(F&& write) { return !m_view.Cancelled() && write(); }
+    // A step whose acknowledgement goes into the report.
+    template <typename F> bool WriteStep(SaveStep step, F&& write)
+    {
+        const bool ok = Step(std::forward<F>(write));
+        if (ok)
+            m_report.Written << step;
+        return ok;
+    }
+    // The report so far: what was acknowledged, and the rest of the plan as not written.
+    SaveReport Report() const;
+    // The failure as the user meets it: "NG: " with the report, and the box.
+    SaveOutcome Fail(SaveOutcome outcome);
     SaveOutcome Confirm();
     bool WaitForBoard();
     AppLog& Log() { return m_w.Exchange().Log(); }
@@ -107,31 +144,54 @@ private:
     const SavePlan& m_plan;
     SaveView& m_view;
     const SaveOptions& m_options;
+    SaveReport m_report;
 };
 
-SaveOutcome SaveRun::Run()
+SaveResult SaveRun::Run()
 {
     m_config = m_plan.Config;
-    if (!WriteGroups()) {
-        if (m_view.Cancelled())
-            return SaveOutcome::Cancelled;
-        m_view.ShowSaveError(SaveFailedText);
-        return SaveOutcome::Failed;
-    }
+    SaveResult result;
+    result.Outcome = WriteAndRestart();
+    result.Report = Report();
+    return result;
+}
+
+SaveReport SaveRun::Report() const
+{
+    SaveReport report = m_report;
+    for (SaveStep step : PlannedSteps(m_plan))
+        if (!report.Written.contains(step))
+            report.NotWritten << step;
+    return report;
+}
+
+SaveOutcome SaveRun::WriteAndRestart()
+{
+    if (!WriteGroups())
+        return m_view.Cancelled() ? SaveOutcome::Cancelled : Fail(SaveOutcome::Failed);
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
     if (!m_options.Restart)
         return SaveOutcome::Saved;
+    // A refused, unanswered or cut-off restart leaves the board on its old mode word:
+    // what was written has not taken effect, and nothing can be confirmed.
     const bool restarted = m_w.SendRestart(BoardAckTimeoutMs);
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
+    m_report.RestartState = restarted ? SaveReport::Restart::Acknowledged : SaveReport::Restart::NotAcknowledged;
+    if (!restarted)
+        return Fail(SaveOutcome::RestartFailed);
     if (!m_options.Verify)
         return SaveOutcome::Saved;
-    if (!restarted) {
-        Log().WriteLogAlways(QStringLiteral("NG: 再起動の応答がないため、設定を確認していません"));
-        return SaveOutcome::Saved;
-    }
     return Confirm();
+}
+
+SaveOutcome SaveRun::Fail(SaveOutcome outcome)
+{
+    const QString text = SaveReportText(Report());
+    Log().WriteLogAlways(QStringLiteral("NG: ") + text);
+    m_view.ShowSaveError(SaveFailedText + QLatin1Char('\n') + text);
+    return outcome;
 }
 
 bool SaveRun::WriteGroups()
@@ -143,13 +203,13 @@ bool SaveRun::WriteGroups()
         group = QStringLiteral("Set BlueTooth Parameter");
         ok = WriteTCPIPFromPanel();
         if (ok && m_plan.WriteBtMac)
-            ok = Step([&] { return m_w.SetBTMacAddr(m_config.BtMac, Debug); });
+            ok = WriteStep(SaveStep::BtTarget, [&] { return m_w.SetBTMacAddr(m_config.BtMac, Debug); });
         break;
     case IfWiFi:
         group = QStringLiteral("Set WiFi Parameter");
         ok = WriteTCPIPFromPanel();
         if (ok && m_plan.WriteStation)
-            ok = Step([&] { return m_w.SetWiFiSSIDPass(m_plan.SsidBytes, m_plan.PasswordBytes, Debug); });
+            ok = WriteStation();
         break;
     case IfLan:
         group = QStringLiteral("Set TCP/IP Parameter");
@@ -157,7 +217,7 @@ bool SaveRun::WriteGroups()
         break;
     default:
         group = QStringLiteral("Set UART Parameter");
-        ok = Step([&] { return m_w.SetUartParam(m_config.Uart, Debug); });
+        ok = WriteStep(SaveStep::Uart, [&] { return m_w.SetUartParam(m_config.Uart, Debug); });
         break;
     }
     if (ok)
@@ -166,10 +226,24 @@ bool SaveRun::WriteGroups()
     return ok;
 }
 
+bool SaveRun::WriteStation()
+{
+    bool ssidWritten = false;
+    const bool ok = Step([&] {
+        return m_w.SetWiFiSSIDPass(m_plan.SsidBytes, m_plan.PasswordBytes, Debug, &ssidWritten);
+    });
+    if (ssidWritten)
+        m_report.Written << SaveStep::Ssid;
+    if (ok)
+        m_report.Written << SaveStep::Password;
+    return ok;
+}
+
 bool SaveRun::SaveIFMode()
 {
     // The interface bits are already in the copy (the plan put them there).
-    const bool ok = Step([&] { return m_w.SetSysDousaParam(m_config.ModeWord, BoardAckTimeoutMs); });
+    const bool ok
+        = WriteStep(SaveStep::ModeWord, [&] { return m_w.SetSysDousaParam(m_config.ModeWord, BoardAckTimeoutMs); });
     Log().WriteLogAlways(ok ? QStringLiteral("OK: Set Mode") : QStringLiteral("NG: Set Mode"));
     return ok;
 }
@@ -214,7 +288,10 @@ SaveOutcome SaveRun::Confirm()
     m_config = read;  // the copies hold what the board reports now
     if (outcome == StartupOutcome::Cancelled || m_view.Cancelled())
         return SaveOutcome::Cancelled;
-    if (outcome != StartupOutcome::Complete) {
+    if (read.NotRead())
+        Log().WriteLogAlways(NotReadLine(read.NotRead()));
+    // What was written is confirmed only by reading each written group back whole.
+    if (outcome != StartupOutcome::Complete || (m_plan.Groups() & ~read.Read)) {
         Log().WriteLogAlways(QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）"));
         return SaveOutcome::ReadStopped;
     }
@@ -229,16 +306,38 @@ SaveOutcome SaveRun::Confirm()
 }
 }  // namespace
 
-std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password, QString& error)
+std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password,
+                                                  const StationTextBytes& shown, QString& error)
 {
-    const auto ssidBytes = StationBytes(ssid, QStringLiteral("SSID"), MaxSsidBytes, error);
+    const auto ssidBytes = StationFieldBytes(ssid, shown.Ssid, QStringLiteral("SSID"), MaxSsidBytes, error);
     if (!ssidBytes)
         return std::nullopt;
-    const auto passwordBytes = StationBytes(password, QStringLiteral("パスワード"), MaxPasswordBytes, error);
+    const auto passwordBytes
+        = StationFieldBytes(password, shown.Password, QStringLiteral("パスワード"), MaxPasswordBytes, error);
     if (!passwordBytes)
         return std::nullopt;
     return StationTextBytes{*ssidBytes, *passwordBytes};
 }
+
+ConfigGroups SavePlan::Groups() const
+{
+    ConfigGroups groups = ConfigGroup::ModeWord;
+    groups.setFlag(ConfigGroup::Uart, WriteUart);
+    groups.setFlag(ConfigGroup::TcpIp, WriteTcpIp);
+    groups.setFlag(ConfigGroup::BtTarget, WriteBtMac);
+    groups.setFlag(ConfigGroup::Station, WriteStation);
+    return groups;
+}
+
+namespace {
+QString NotReadRefusal(ConfigGroups groups)
+{
+    return QStringLiteral("ボードから読み出していない設定は書き込めません: %1\n"
+                          "「ファイル」→「ボードから再読込」でボードの設定を読み直してから保存してください。"
+                          "設定は書き込んでいません。")
+        .arg(ConfigGroupNames(groups));
+}
+}  // namespace
 
 SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& p)
 {
@@ -262,16 +361,26 @@ SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& 
     default: plan.WriteUart = true; break;
     }
 
+    // Before anything else: a group that was not read holds the panels' design-time
+    // values, and even a group a control owns bit by bit may not have been typed.
+    const ConfigGroups notRead = plan.Groups() & ~(current.Read | p.GivenWhole);
+    if (notRead) {
+        result.NotRead = notRead;
+        result.Error = NotReadRefusal(notRead);
+        return result;
+    }
+
     if (plan.WriteStation) {
         // Checked before anything is built for sending: a text the board cannot take
         // must not leave the board half-written.
-        const auto bytes = CheckStationTexts(p.Ssid, p.Password, result.Error);
+        const auto bytes
+            = CheckStationTexts(p.Ssid, p.Password, {current.StationSsid, current.StationPassword}, result.Error);
         if (!bytes)
             return result;
         plan.SsidBytes = bytes->Ssid;
         plan.PasswordBytes = bytes->Password;
-        c.StationSsid = p.Ssid;
-        c.StationPassword = p.Password;
+        c.StationSsid = bytes->Ssid;
+        c.StationPassword = bytes->Password;
     }
     if (plan.WriteUart) {
         if (p.ComSpeed >= 0)
@@ -317,22 +426,64 @@ QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
         differ("BtTargetMac", MacText(w.BtMac.data()), MacText(read.BtMac.data()));
     if (plan.WriteStation) {
         // Compared as the board keeps them, in code-page bytes.
-        if (EncodeAnsiText(read.StationSsid) != plan.SsidBytes)
-            lines << QStringLiteral("NG: SSID written %1, read %2").arg(w.StationSsid, read.StationSsid);
+        if (read.StationSsid != plan.SsidBytes)
+            lines << QStringLiteral("NG: SSID written %1, read %2")
+                         .arg(EscapeControlCharacters(ShowAnsiBytes(plan.SsidBytes).Text),
+                              EscapeControlCharacters(ShowAnsiBytes(read.StationSsid).Text));
         // The password is compared, never shown.
-        if (EncodeAnsiText(read.StationPassword) != plan.PasswordBytes)
+        if (read.StationPassword != plan.PasswordBytes)
             lines << QStringLiteral("NG: Password differs from the one written (not shown)");
     }
     return lines;
 }
 
-SaveOutcome RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
-                          const SavePanelValues& panel, SaveView& view, const SaveOptions& options)
+SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
+                         const SavePanelValues& panel, SaveView& view, const SaveOptions& options)
 {
     const SavePlanResult planned = BuildSavePlan(config, panel);
     if (!planned.Plan) {
         view.ShowSaveError(planned.Error);
-        return SaveOutcome::Invalid;
+        SaveResult refused;
+        refused.Outcome = planned.NotRead ? SaveOutcome::NotRead : SaveOutcome::Invalid;
+        return refused;
     }
     return SaveRun(writes, queries, config, *planned.Plan, view, options).Run();
+}
+
+QStringList SaveStepNames(const QList<SaveStep>& steps)
+{
+    QStringList names;
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        switch (steps[k]) {
+        case SaveStep::Uart: names << ConfigGroupName(ConfigGroup::Uart); break;
+        case SaveStep::TcpIp: names << ConfigGroupName(ConfigGroup::TcpIp); break;
+        case SaveStep::BtTarget: names << ConfigGroupName(ConfigGroup::BtTarget); break;
+        case SaveStep::ModeWord: names << ConfigGroupName(ConfigGroup::ModeWord); break;
+        case SaveStep::Password: names << QStringLiteral("password"); break;
+        case SaveStep::Ssid:
+            if (k + 1 < steps.size() && steps[k + 1] == SaveStep::Password) {
+                names << ConfigGroupName(ConfigGroup::Station);
+                ++k;
+            } else {
+                names << QStringLiteral("SSID");
+            }
+            break;
+        }
+    }
+    return names;
+}
+
+QString SaveReportText(const SaveReport& report)
+{
+    const QString none = QStringLiteral("nothing");
+    const QString written = SaveStepNames(report.Written).join(QStringLiteral(", "));
+    QString text = QStringLiteral("written: ") + (written.isEmpty() ? none : written);
+    if (!report.NotWritten.isEmpty())
+        text += QStringLiteral("; not written: ") + SaveStepNames(report.NotWritten).join(QStringLiteral(", "));
+    switch (report.RestartState) {
+    case SaveReport::Restart::NotSent: return text + QStringLiteral("; the board was not restarted");
+    case SaveReport::Restart::NotAcknowledged: return text + QStringLiteral("; restart not acknowledged");
+    case SaveReport::Restart::Acknowledged: return text + QStringLiteral("; the board was restarted");
+    }
+    return text;
 }

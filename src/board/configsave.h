@@ -22,6 +22,7 @@
 #include "board/boardconfig.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -41,7 +42,7 @@ struct SavePanelValues {
     int FirstSpeed = -1;  // RGFirstSpeed → FirstSpeedCode
     // "WiFi" page
     bool ApMode = false;  // CBAPMode
-    QString Ssid;         // CBSSID
+    QString Ssid;         // CBSSID (unchanged: the board's bytes are written back)
     QString Password;     // EdPass
     // "TCP/IP" page
     int LanRole = -1;   // TBTCPIP: 0 client, 1 server
@@ -59,6 +60,11 @@ struct SavePanelValues {
     // "BleuTooth" page
     bool BtMaster = false;       // CBBTMasterMode
     std::array<int, 6> BtMac{};  // EdAddr0..5
+
+    // Groups these values give whole, down to the bits no control owns (a
+    // configuration file does): the save may write them without a read of the board.
+    // The window's panels give none: what they show is the board's only once read.
+    ConfigGroups GivenWhole;
 };
 
 // What one save writes.
@@ -73,35 +79,50 @@ struct SavePlan {
     bool WriteStation = false;
     QByteArray SsidBytes;  // code-page bytes, checked against the board's limits
     QByteArray PasswordBytes;
+
+    // The groups this save writes: the mode word and the interface's groups.
+    ConfigGroups Groups() const;
 };
 
 struct SavePlanResult {
     std::optional<SavePlan> Plan;
     QString Error;  // when there is no plan: the text of the error box
+    // When there is no plan because groups the save would write were not read from
+    // the board (nor given whole): those groups.
+    ConfigGroups NotRead;
 };
 
-// The station texts as the board keeps them: each converted to code page 932 and
-// within the board's limits (SSID 32 bytes, password 64), or, for the first text
-// that fails, the text of the error box (error set, nothing returned).
+// The station texts as the board keeps them: code-page bytes within the board's
+// limits (SSID 32 bytes, password 64).
 struct StationTextBytes {
     QByteArray Ssid;
     QByteArray Password;
 };
-std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password, QString& error);
+// The bytes to write for the texts of the two fields. A field whose text is still
+// what the window showed for the board's bytes (`shown`, decoded by ShowAnsiBytes)
+// keeps those bytes exactly; a changed field is its text in code page 932. For the
+// first field that does not convert or does not fit: nothing, and error holds the
+// text of the box.
+std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QString& password,
+                                                  const StationTextBytes& shown, QString& error);
 
 // The TCP/IP record with the values of the TCP/IP controls (the panel's or the
 // service menu's dialog): bits 3 and 7 of ModeFlags and the two texts stay as read,
 // and a radio group without a choice keeps its bit.
 TCPIPPARAM TcpIpFromPanel(TCPIPPARAM read, const SavePanelValues& panel);
 
-// The plan for the panels' values on top of the current copies. Only the station
-// texts that this save would send are checked: each must convert to code page 932
-// and fit the board (SSID 32 bytes, password 64). The first failure is the one error.
+// The plan for the panels' values on top of the current copies. A group the save
+// would write that the copies do not hold from a read of the board (current.Read)
+// and the values do not give whole refuses the whole save: the box names the groups
+// and points to "ボードから再読込". Then only the station texts that this save would
+// send are checked: each must convert to code page 932 and fit the board (SSID 32
+// bytes, password 64). The first failure is the one error.
 SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& panel);
 
 // One "NG: " line per field the save wrote whose value the board now reports
 // differently, naming the field with the written and the read value; empty when
-// everything matches. The password is compared but never shown.
+// everything matches. The station texts are compared as bytes; the password is
+// compared but never shown.
 QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read);
 
 // What the save needs from the window.
@@ -131,19 +152,48 @@ struct SaveOptions {
 };
 
 enum class SaveOutcome {
-    Invalid,      // a station text failed its check; nothing was sent
-    Failed,       // a write failed; no mode write after it, no restart
-    Cancelled,    // the window closed during the save
-    Saved,        // everything written and the restart sent (unless switched off); not
-                  // confirmed (off, no restart, or the restart was not acknowledged)
-    Confirmed,    // the board came back and holds what was written
-    Differs,      // the board came back with other values
-    NotBack,      // the board did not answer within the wait
-    ReadStopped,  // the board came back but a query of the read failed
+    NotRead,        // a group it would write was not read from the board; nothing was sent
+    Invalid,        // a station text failed its check; nothing was sent
+    Failed,         // a write failed; no mode write after it, no restart
+    Cancelled,      // the window closed during the save
+    RestartFailed,  // everything written, but the restart was refused, unanswered or cut
+                    // off: the board runs on with its old mode word; nothing confirmed
+    Saved,          // everything written and the restart acknowledged (or switched off);
+                    // not confirmed (confirmation off, or no restart)
+    Confirmed,      // the board came back and holds what was written
+    Differs,        // the board came back with other values
+    NotBack,        // the board did not answer within the wait
+    ReadStopped,    // the board came back but a query of the read failed
+};
+
+// One write of the save, in the order the save sends them. The station is two: the
+// board may acknowledge the SSID and then refuse the password.
+enum class SaveStep { Uart, TcpIp, BtTarget, Ssid, Password, ModeWord };
+
+// What a save did to the board, whatever its outcome.
+struct SaveReport {
+    QList<SaveStep> Written;     // acknowledged by the board
+    QList<SaveStep> NotWritten;  // planned but not acknowledged: refused, unanswered or never sent
+    enum class Restart { NotSent, NotAcknowledged, Acknowledged };
+    Restart RestartState = Restart::NotSent;
+};
+
+// "UART", "TCP/IP", "Bluetooth target", "SSID", "password", "mode word"; an SSID
+// and its password side by side are one "SSID/password".
+QStringList SaveStepNames(const QList<SaveStep>& steps);
+// The one text of a save's report, for the log, the box, stderr and the JSON:
+// "written: UART, SSID/password; not written: TCP/IP, mode word; the board was not
+// restarted", "written: TCP/IP, mode word; restart not acknowledged".
+QString SaveReportText(const SaveReport& report);
+
+struct SaveResult {
+    SaveOutcome Outcome = SaveOutcome::Invalid;
+    SaveReport Report;
 };
 
 // The whole save. config holds the board-side copies: they take the plan's values
 // before the first frame leaves (and keep them, whatever the outcome), and the
-// confirmation's read afterwards.
-SaveOutcome RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
-                          const SavePanelValues& panel, SaveView& view, const SaveOptions& options = {});
+// confirmation's read afterwards. A save that stopped part-way, or whose restart was
+// not acknowledged, writes "NG: " and its report and shows the failure box with it.
+SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
+                         const SavePanelValues& panel, SaveView& view, const SaveOptions& options = {});

@@ -1,5 +1,6 @@
 #include "board/serviceeditors.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
@@ -10,7 +11,6 @@ namespace {
 // the word; the long form of a network board adds R[7] link state, R[8] the mode
 // flags, R[9..10] the port and R[11..14] the address, last octet first.
 constexpr int ModeLongLen = 11;
-constexpr int ModeWordMinLen = 3;
 }  // namespace
 
 void ServiceEditors::Line(const QString& text) { m_writes.Exchange().Log().WriteLog(text, m_force); }
@@ -39,12 +39,12 @@ std::optional<StationRead> ServiceEditors::ReadStation()
 {
     StationRead read;
     if (GetParam(PARAM_SSID)) {
-        read.Ssid = StationText(m_writes.Exchange().Response());
-        Line(read.Ssid);
+        read.Ssid = StationBytes(m_writes.Exchange().Response());
+        Line(ShowAnsiBytes(read.Ssid).Text);
     }
     if (!GetParam(PARAM_PASSWORD, BoardRequest::Secret::InReply))
         return std::nullopt;
-    read.Password = StationText(m_writes.Exchange().Response());
+    read.Password = StationBytes(m_writes.Exchange().Response());
     return read;
 }
 
@@ -62,10 +62,11 @@ std::optional<ModeWordRead> ServiceEditors::ReadModeWord()
     if (!m_writes.Exchange().Run(BoardRequest::Ack(QByteArray(1, char(GET_MODE_CMD)), m_force)))
         return std::nullopt;
     const uint8_t* r = m_writes.Exchange().Response();
-    if (ReplyLen(r) < ModeWordMinLen)
+    const std::optional<SYS_DOUSA_PARAM> word = ModeWordOf(r);
+    if (!word)
         return std::nullopt;  // no word in it: nothing to edit
     ModeWordRead read;
-    read.Word = ModeWordOf(r);
+    read.Word = *word;
     read.StatusLines = ModeWordStatusLines(r);
     for (const QString& line : read.StatusLines)
         Line(line);
@@ -108,9 +109,10 @@ UartParam UartFromDialog(UartParam read, int speed, int parity, int firstSpeed)
 
 QStringList ModeWordStatusLines(const uint8_t* r)
 {
-    if (ReplyLen(r) != ModeLongLen)
+    const std::optional<SYS_DOUSA_PARAM> word = ModeWordOf(r);
+    if (!word || ReplyLen(r) != ModeLongLen)
         return {};
-    const int mode = InterfaceMode(ModeWordOf(r));
+    const int mode = InterfaceMode(*word);
     if (mode != IfWiFi && mode != IfLan)
         return {};
     const bool wifi = mode == IfWiFi;

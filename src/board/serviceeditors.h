@@ -23,10 +23,10 @@ struct ModeWordRead {
     QStringList StatusLines;  // the state of the network link (WiFi or LAN), or none
 };
 
-// The station texts as read, decoded from the code page.
+// The station texts as read: the code-page bytes as the board keeps them.
 struct StationRead {
-    QString Ssid;
-    QString Password;
+    QByteArray Ssid;
+    QByteArray Password;
 };
 
 class ServiceEditors {

@@ -1,5 +1,6 @@
 #include "board/startupread.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
 #include "board/boardrecords.h"
@@ -8,32 +9,62 @@
 namespace {
 using logforce::Debug;
 
+// The station texts decoded for the fields. Bytes the code page cannot show are
+// marked, and one line per field says so: the field keeps them unless it is changed.
+void ShowStation(BoardQueries& q, const QByteArray& ssid, const QByteArray& password, StartupView& view)
+{
+    const AnsiShownText shownSsid = ShowAnsiBytes(ssid);
+    const AnsiShownText shownPassword = ShowAnsiBytes(password);
+    view.ShowStation(shownSsid.Text, shownPassword.Text);
+    const QString keep = QStringLiteral("欄を変更しなければ、ボードの値をそのまま書き戻します。");
+    AppLog& log = q.Exchange().Log();
+    if (shownSsid.Undecodable)
+        log.WriteLogAlways(QStringLiteral("SSIDに画面で表示できないバイトがあります（\uFFFDの所）。") + keep);
+    if (shownPassword.Undecodable)
+        log.WriteLogAlways(QStringLiteral("パスワードに画面で表示できないバイトがあります。") + keep);
+}
+
 // The parameter chain: each step reads one group and shows it; the first failure
 // ends the chain and leaves that group's and all later groups' controls as they were.
+// A group counts as read only when its answer carried the whole group: a TCP/IP
+// reply of another length still lets the chain go on, but its record is not taken.
 bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
 {
     if (view.Cancelled() || !q.ReadUartParam(rec.Uart))
         return false;
+    rec.Read |= ConfigGroup::Uart;
     view.ShowUartParam(rec.Uart);
 
-    QString ssid;
-    QString password;
+    QByteArray ssid;
+    QByteArray password;
     if (view.Cancelled() || !q.ReadWifiStation(ssid, password))
         return false;
     rec.StationSsid = ssid;
     rec.StationPassword = password;
-    view.ShowStation(ssid, password);
+    rec.Read |= ConfigGroup::Station;
+    ShowStation(q, ssid, password, view);
 
-    if (view.Cancelled() || !q.ReadTcpIpParam(rec.TcpIp))
+    bool whole = false;
+    if (view.Cancelled() || !q.ReadTcpIpParam(rec.TcpIp, &whole))
         return false;
+    if (whole)
+        rec.Read |= ConfigGroup::TcpIp;
     view.ShowTcpIpParam(rec.TcpIp);
 
     if (view.Cancelled() || !q.ReadWifiAp(rec.Ap, Debug))
         return false;
+    rec.Read |= ConfigGroup::AccessPoint;
     view.ShowWifiAp(rec.Ap);
 
-    if (view.Cancelled() || !q.ReadBtTargetMac(rec.BtMac, Debug))
+    // The copy takes the address only from a reply that carries all six bytes; a
+    // shorter one leaves the group unread rather than mixing in an earlier read's address.
+    BtTargetMac mac{};
+    if (view.Cancelled() || !q.ReadBtTargetMac(mac, Debug, &whole))
         return false;
+    if (whole) {
+        rec.BtMac = mac;
+        rec.Read |= ConfigGroup::BtTarget;
+    }
     view.ShowBtTargetMac(rec.BtMac);
     return true;
 }
@@ -74,10 +105,14 @@ StartupOutcome RunStartupRead(BoardQueries& q, BoardConfig& rec, StartupView& vi
 
 StartupOutcome RunConfigurationRead(BoardQueries& q, BoardConfig& rec, StartupView& view)
 {
+    // What an earlier read gave says nothing about the board now: each read starts
+    // from nothing, so a read that stops leaves its later groups unread.
+    rec.Read = {};
     if (view.Cancelled())
         return StartupOutcome::Cancelled;
     if (!q.ReadModeWord(BoardAckTimeoutMs, rec.ModeWord))
         return view.Cancelled() ? StartupOutcome::Cancelled : StartupOutcome::NoModeWord;
+    rec.Read |= ConfigGroup::ModeWord;
 
     view.SelectInterface(SelectorIndexFromMode(rec.ModeWord));
     view.RunSelectorChange();

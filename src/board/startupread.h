@@ -44,7 +44,9 @@ enum class StartupOutcome {
 // Runs the read. Setting SettingsLoaded and updating the panel afterwards is the
 // window's part, in every case.
 // The read writes what it gets into config; groups the read did not reach keep their
-// previous values.
+// previous values. config.Read names the groups this read gave in full (Complete
+// means the chain ran to its end: a TCP/IP reply of another length does not stop it,
+// so Read is what tells whether every group was read).
 StartupOutcome RunStartupRead(BoardQueries& queries, BoardConfig& config, StartupView& view);
 
 // The configuration part of the read alone (mode word, selector, parameter chain,

@@ -1,7 +1,10 @@
 #include "cli/cliargs.h"
 
+#include "frame/bytetext.h"
 #include "settings/serialcodes.h"
+#include "settings/settingsfile.h"
 
+#include <QHostAddress>
 #include <QMap>
 
 namespace {
@@ -62,7 +65,8 @@ const char CommonHelp[] =
     "  --scan              try every speed, 9600 first\n"
     "  --parity P          none | odd | even (default none)\n"
     "  --tcp HOST:PORT     connect to the board over TCP\n"
-    "  --listen PORT       wait for the board to connect over TCP\n"
+    "  --listen [ADDR:]PORT wait for the board to connect over TCP (on the address\n"
+    "                      ADDR only; default: every interface)\n"
     "  --id N              board ID (default: ComDebug IDNo of --ini, else 0)\n"
     "  --timeout MS        answer wait of the connection read (default 2000)\n"
     "  --ini PATH          the window's settings file (read only)\n"
@@ -157,6 +161,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
         if (name == QLatin1String("--port")) {
             if (value.isEmpty())
                 return fail(QStringLiteral("--port needs a device name"));
+            if (const QString refusal = ControlCharacterRefusal(name, value); !refusal.isEmpty())
+                return fail(refusal);
             o.Ports << value;
         } else if (name == QLatin1String("--speed")) {
             if (!ReadInt(value, 1, 10000000, o.Baud) || !CliSpeeds().contains(o.Baud))
@@ -168,12 +174,26 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
                 return fail(QStringLiteral("--parity must be none, odd or even"));
             o.Parity = value;
         } else if (name == QLatin1String("--tcp")) {
+            if (const QString refusal = ControlCharacterRefusal(name, value); !refusal.isEmpty())
+                return fail(refusal);
             const int colon = int(value.lastIndexOf(QLatin1Char(':')));
             if (colon <= 0 || !ReadInt(value.mid(colon + 1), 1, 65535, o.TcpPort))
                 return fail(QStringLiteral("--tcp must be HOST:PORT"));
             o.TcpHost = value.left(colon);
         } else if (name == QLatin1String("--listen")) {
-            if (!ReadInt(value, 1, 65535, o.ListenPort))
+            if (const QString refusal = ControlCharacterRefusal(name, value); !refusal.isEmpty())
+                return fail(refusal);
+            // PORT, or ADDRESS:PORT to listen on one interface only ([ADDRESS] for IPv6).
+            const int colon = int(value.lastIndexOf(QLatin1Char(':')));
+            if (colon >= 0) {
+                QString address = value.left(colon);
+                if (address.startsWith(QLatin1Char('[')) && address.endsWith(QLatin1Char(']')))
+                    address = address.mid(1, address.size() - 2);
+                if (QHostAddress(address).isNull())
+                    return fail(QStringLiteral("--listen address \"%1\" is not an IP address").arg(address));
+                o.ListenAddress = address;
+            }
+            if (!ReadInt(value.mid(colon + 1), 1, 65535, o.ListenPort))
                 return fail(QStringLiteral("--listen must be a port from 1 to 65535"));
         } else if (name == QLatin1String("--id")) {
             int id = 0;
@@ -194,6 +214,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             if (!ReadInt(value, 1, 64, o.Jobs))
                 return fail(QStringLiteral("--jobs must be from 1 to 64"));
         } else if (name == QLatin1String("--ini")) {
+            if (const QString refusal = IniOptionRefusal(value); !refusal.isEmpty())
+                return fail(refusal);
             o.IniPath = value;
         } else if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
             o.Output = value;

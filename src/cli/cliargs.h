@@ -22,7 +22,8 @@ struct CliOptions {
     QString Parity = QStringLiteral("none");
     QString TcpHost;       // --tcp HOST:PORT
     int TcpPort = 0;
-    int ListenPort = 0;    // --listen PORT
+    int ListenPort = 0;    // --listen [ADDRESS:]PORT
+    QString ListenAddress; // the ADDRESS of --listen; empty: every interface
     std::optional<int> Id; // --id
     int TimeoutMs = 2000;  // --timeout
     QString IniPath;       // --ini

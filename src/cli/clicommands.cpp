@@ -1,5 +1,6 @@
 #include "cli/clicommands.h"
 
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
 #include "board/boardrecords.h"
@@ -10,6 +11,7 @@
 #include "cli/framecapture.h"
 #include "cli/portaccess.h"
 #include "connect/boardprobe.h"
+#include "frame/bytetext.h"
 #include "link/logmemo.h"
 #include "link/portaccess.h"
 #include "link/ttcomxdlg.h"
@@ -48,9 +50,9 @@ protected:
     {
         StringListMemo::AddLine(text);
         if (Sink)
-            Sink(text);
+            Sink(EscapeControlCharacters(text));
         else if (m_echo)
-            *m_echo << text << Qt::endl;
+            *m_echo << EscapeControlCharacters(text) << Qt::endl;
     }
 
 private:
@@ -104,11 +106,11 @@ public:
     void ShowBtTargetMac(const BtTargetMac&) override {}
 };
 
-// The save's view: errors as one line on stderr, pauses on the event loop.
+// The save's view: the box's text kept for the command's own error line, pauses on
+// the event loop.
 class CliSaveView : public SaveView {
 public:
-    explicit CliSaveView(QTextStream& err) : m_err(err) {}
-    void ShowSaveError(const QString& text) override { m_err << "error: " << text << Qt::endl; }
+    void ShowSaveError(const QString& text) override { Error = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
     void Pause(int ms) override
     {
         QEventLoop loop;
@@ -118,10 +120,32 @@ public:
     StartupView& Panels() override { return m_panels; }
     bool Cancelled() const override { return false; }
 
+    QString Error;
+
 private:
-    QTextStream& m_err;
     CollectingView m_panels;
 };
+
+QString RestartName(SaveReport::Restart state)
+{
+    switch (state) {
+    case SaveReport::Restart::NotSent: return QStringLiteral("not sent");
+    case SaveReport::Restart::NotAcknowledged: return QStringLiteral("not acknowledged");
+    case SaveReport::Restart::Acknowledged: return QStringLiteral("acknowledged");
+    }
+    return QString();
+}
+
+// The save's report for scripts: the same steps and text as the error line.
+QJsonObject SaveReportJson(const SaveReport& report)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("written"), QJsonArray::fromStringList(SaveStepNames(report.Written)));
+    o.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(SaveStepNames(report.NotWritten)));
+    o.insert(QStringLiteral("restart"), RestartName(report.RestartState));
+    o.insert(QStringLiteral("report"), SaveReportText(report));
+    return o;
+}
 
 // The text after "Title: " of a caption line ("Version: 1.0.3" → "1.0.3").
 QString ValueOf(const QString& line)
@@ -190,7 +214,7 @@ public:
         if (!m_options.TcpHost.isEmpty()) {
             SetTcpClient(c, m_options.TcpHost, m_options.TcpPort);
         } else if (m_options.ListenPort) {
-            SetTcpServer(c, m_options.ListenPort);
+            SetTcpServer(c, m_options.ListenPort, m_options.ListenAddress);
         } else {
             c.PortName = m_options.Ports.value(0);
             c.ComSpeed = SpeedCodeOf(m_options.Scan ? CliSpeeds().value(0) : m_options.Baud);
@@ -272,14 +296,18 @@ void PrintJson(QTextStream& out, const QJsonObject& o)
     out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
 }
 
-// Reads the board's configuration; false with an error line when the chain stopped.
-bool ReadBoard(Session& s, BoardConfig& config, QTextStream& err)
+// Reads the board's configuration. With everyGroup (read-config, diff) every group
+// must come in full: a file or a comparison must never hold values the board did not
+// give. Otherwise (write-config) the read only has to get the mode word: the file
+// gives every group whole except, when it has none, the password, and the plan
+// refuses a group it needs from the board that was not read.
+bool ReadBoard(Session& s, BoardConfig& config, QTextStream& err, bool everyGroup)
 {
     BoardQueries q(s.Link(), s.Log());
     CollectingView view;
     const StartupOutcome outcome = RunConfigurationRead(q, config, view);
-    if (outcome != StartupOutcome::Complete) {
-        err << "error: the board did not answer every configuration query" << Qt::endl;
+    if (outcome == StartupOutcome::NoModeWord || (everyGroup && config.NotRead())) {
+        err << "error: not read from the board: " << ConfigGroupNames(config.NotRead()) << Qt::endl;
         return false;
     }
     return true;
@@ -377,9 +405,9 @@ int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
         for (const QString& line : {view.Rom, view.Model, view.IdLine, view.StationLine, view.MacLines[1],
                                     view.MacLines[2], view.MacLines[3]})
             if (!line.isEmpty())
-                out << line << Qt::endl;
+                out << EscapeControlCharacters(line) << Qt::endl;
         for (const QString& line : chip)
-            out << line << Qt::endl;
+            out << EscapeControlCharacters(line) << Qt::endl;
         if (haveMode) {
             out << "Mode word: 0x" << Hex4(config.ModeWord) << Qt::endl;
             out << "Interface: " << InterfaceName(InterfaceMode(config.ModeWord)) << Qt::endl;
@@ -395,7 +423,7 @@ int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 int RunReadConfig(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
     BoardConfig config;
-    if (!ReadBoard(s, config, err))
+    if (!ReadBoard(s, config, err, true))
         return ExitDiffers;
     const QByteArray text = QJsonDocument(ConfigToJson(config, o.WithSecrets)).toJson(QJsonDocument::Indented);
     if (o.Output.isEmpty() || o.Output == QLatin1String("-")) {
@@ -433,12 +461,13 @@ void PrintChanges(const CliOptions& o, const WriteTarget& t, QTextStream& out)
     if (t.Changes.isEmpty())
         out << "no differences" << Qt::endl;
     for (const QString& line : t.Changes)
-        out << line << Qt::endl;
+        out << EscapeControlCharacters(line) << Qt::endl;
     for (const QString& line : t.NotWritten)
-        out << "not written with interface " << InterfaceName(t.Plan.Interface) << ": " << line << Qt::endl;
+        out << "not written with interface " << InterfaceName(t.Plan.Interface) << ": " << EscapeControlCharacters(line)
+            << Qt::endl;
 }
 
-int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err);
+int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err, SaveResult& result);
 
 int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
 {
@@ -450,10 +479,15 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
     if (!s.Open())
         return ExitNoBoard;
     BoardConfig board;
-    if (!ReadBoard(s, board, err))
+    if (!ReadBoard(s, board, err, o.Command == QLatin1String("diff")))
         return ExitDiffers;
     QString error;
     const WriteTarget target = PlanWrite(board, *file, error);
+    if (target.NotRead) {
+        err << "error: not read from the board: " << ConfigGroupNames(target.NotRead)
+            << " (the file does not give it whole); nothing was written" << Qt::endl;
+        return ExitDiffers;
+    }
     if (!error.isEmpty()) {
         err << "error: " << error << Qt::endl;
         return ExitUsage;
@@ -465,7 +499,8 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
         return target.Changes.isEmpty() ? ExitOk : ExitDiffers;
     if (o.DryRun)
         return ExitOk;
-    const int code = WriteConfig(o, s, target, err);
+    SaveResult saved;
+    const int code = WriteConfig(o, s, target, err, saved);
     if (o.Json) {
         // One report for provision and scripts: what changed, the result, the board.
         BoardQueries q(s.Link(), s.Log());
@@ -473,6 +508,7 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
         QJsonObject root;
         root.insert(QStringLiteral("changes"), QJsonArray::fromStringList(target.Changes));
         root.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(target.NotWritten));
+        root.insert(QStringLiteral("save"), SaveReportJson(saved.Report));
         root.insert(QStringLiteral("exitCode"), code);
         root.insert(QStringLiteral("boardId"), mac ? ValueOf(mac->id) : QString());
         root.insert(QStringLiteral("stationMac"), mac ? ValueOf(mac->line) : QString());
@@ -481,25 +517,25 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
     return code;
 }
 
-int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err)
+int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err, SaveResult& result)
 {
     // The window's save, whole, even when nothing differs: re-provisioning a board
     // to a known state is a normal use.
     BoardQueries q(s.Link(), s.Log());
     BoardWrites w(s.Link(), s.Log());
-    CliSaveView view(err);
+    CliSaveView view;
     SaveOptions options;
     options.Restart = !o.NoRestart;
     options.Verify = !o.NoVerify && !o.NoRestart;
     BoardConfig copies = target.Copies;
-    const SaveOutcome outcome = RunConfigSave(w, q, copies, target.Panel, view, options);
+    result = RunConfigSave(w, q, copies, target.Panel, view, options);
     // The board layer's result lines ("NG: ModeWord written ...") say what went wrong.
     auto logTail = [&s, &err](const QString& prefix) {
         for (const QString& line : s.Memo().lines)
             if (line.startsWith(prefix))
-                err << line << Qt::endl;
+                err << EscapeControlCharacters(line) << Qt::endl;
     };
-    switch (outcome) {
+    switch (result.Outcome) {
     case SaveOutcome::Confirmed:
         err << "written and confirmed" << Qt::endl;
         return ExitOk;
@@ -508,7 +544,14 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
                             : "written and restarted; not confirmed")
             << Qt::endl;
         return ExitOk;
-    case SaveOutcome::Invalid: return ExitUsage;
+    case SaveOutcome::Invalid:
+    case SaveOutcome::NotRead:
+        // PlanWrite refused these before; the box's text all the same.
+        err << "error: " << view.Error << Qt::endl;
+        return result.Outcome == SaveOutcome::Invalid ? ExitUsage : ExitDiffers;
+    case SaveOutcome::RestartFailed:
+        err << "error: " << SaveReportText(result.Report) << Qt::endl;
+        return ExitDiffers;
     case SaveOutcome::Differs:
         logTail(QStringLiteral("NG: "));
         err << "error: the board reports other values than were written" << Qt::endl;
@@ -521,7 +564,7 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
         return ExitDiffers;
     case SaveOutcome::Failed:
     case SaveOutcome::Cancelled:
-        err << "error: the board refused or did not answer a write" << Qt::endl;
+        err << "error: the board refused or did not answer a write; " << SaveReportText(result.Report) << Qt::endl;
         return ExitDiffers;
     }
     return ExitDiffers;
@@ -716,7 +759,7 @@ int RunRestart(Session& s, QTextStream& err)
     BoardMaintenance m(s.Link(), s.Log());
     if (m.Restart(false))
         return ExitOk;
-    err << "error: the board did not acknowledge the restart" << Qt::endl;
+    err << "error: restart not acknowledged" << Qt::endl;
     return ExitDiffers;
 }
 
@@ -767,8 +810,6 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
     p.FirstSpeed = u.FirstSpeedCode();
     const TCPIPPARAM& r = f.TcpIp;
     p.ApMode = r.ApMode();
-    p.Ssid = f.StationSsid;
-    p.Password = file.HasPassword ? f.StationPassword : board.StationPassword;
     p.LanRole = r.LanServer() ? 1 : 0;
     p.LanDhcp = r.LanDhcp() ? 1 : 0;
     p.WifiRole = r.WiFiServer() ? 1 : 0;
@@ -787,6 +828,10 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
     p.BtMaster = r.BtMaster();
     for (size_t k = 0; k < 6; ++k)
         p.BtMac[k] = f.BtMac[k];
+    // Every field of the format is required but the password: the file gives each group
+    // whole (the named bits on top of its raw words), the station only with a password.
+    p.GivenWhole = AllConfigGroups & ~ConfigGroups(ConfigGroup::AccessPoint);
+    p.GivenWhole.setFlag(ConfigGroup::Station, file.HasPassword);
 
     // The copies the save starts from: the board as read, with the file's whole words
     // where this interface's save writes them (the bits no panel control owns).
@@ -796,21 +841,38 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
         t.Copies.Uart = u;
     else
         t.Copies.TcpIp.ModeFlags = r.ModeFlags;
+    // The station as bytes: the file's, and the board's password when the file has
+    // none. The fields show them unchanged, so the save writes them as they are.
+    t.Copies.StationSsid = f.StationSsid;
+    if (file.HasPassword)
+        t.Copies.StationPassword = f.StationPassword;
+    p.Ssid = ShowAnsiBytes(t.Copies.StationSsid).Text;
+    p.Password = ShowAnsiBytes(t.Copies.StationPassword).Text;
     const SavePlanResult planned = BuildSavePlan(t.Copies, p);
     if (!planned.Plan) {
         error = planned.Error;
+        t.NotRead = planned.NotRead;
         return t;
     }
     t.Plan = *planned.Plan;
     if (!t.Plan.WriteTcpIp)
         t.Copies.TcpIp.ModeFlags = board.TcpIp.ModeFlags;
-    t.Changes = ConfigDifferences(board, t.Plan.Config);
+    if (!t.Plan.WriteStation) {
+        t.Copies.StationSsid = t.Plan.Config.StationSsid = board.StationSsid;
+        t.Copies.StationPassword = t.Plan.Config.StationPassword = board.StationPassword;
+    }
+    // A group the board did not give is written as the file has it; there is nothing
+    // to compare it with.
+    const ConfigGroups unknown = board.NotRead();
+    for (ConfigGroup g : ConfigGroupList(unknown & t.Plan.Groups()))
+        t.Changes << ConfigGroupName(g) + QStringLiteral(": not read from the board; written as the file gives it");
+    t.Changes << ConfigDifferences(board, t.Plan.Config, unknown);
     // What the file says that this save leaves as the board has it.
     BoardConfig wanted = f;
     wanted.Ap = board.Ap;
     if (!file.HasPassword)
         wanted.StationPassword = board.StationPassword;
-    const QStringList all = ConfigDifferences(t.Plan.Config, wanted);
+    const QStringList all = ConfigDifferences(t.Plan.Config, wanted, unknown);
     for (const QString& line : all)
         t.NotWritten << line;
     return t;

@@ -21,6 +21,9 @@ struct WriteTarget {
     SavePlan Plan;           // BuildSavePlan of the two
     QStringList Changes;     // ConfigDifferences(board, Plan.Config)
     QStringList NotWritten;  // fields the file sets differently that this interface's save does not write
+    // Groups the save would write from the board's copies (the file does not give them
+    // whole) that were not read: no plan (Error is set too).
+    ConfigGroups NotRead;
 };
 // Empty Error when the plan could be built.
 WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString& error);

@@ -3,14 +3,18 @@
 #include "board/ansitext.h"
 #include "board/boardrecords.h"
 #include "board/boardwrites.h"
+#include "frame/bytetext.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -34,6 +38,42 @@ const std::array<FlagName, 6> FlagNames{{
 QString HexWord(uint16_t v) { return QStringLiteral("0x") + Hex4(v); }
 QString HexByte(uint8_t v) { return QStringLiteral("0x") + Hex2(v); }
 QString UartRaw(const UartParam& u) { return Hex2(u.Byte0) + QLatin1Char(' ') + Hex2(u.Byte1); }
+
+// As HasControlCharacter counts them (C0, DEL and C1).
+bool IsControlCharacter(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); }
+
+// The text a file gives for station bytes: decoded, with U+FFFD for bytes that do not
+// decode and for control characters (a file's text may not hold those).
+QString StationFileText(const QByteArray& bytes)
+{
+    QString text = ShowAnsiBytes(bytes).Text;
+    std::replace_if(text.begin(), text.end(), IsControlCharacter, QChar(QChar::ReplacementCharacter));
+    return text;
+}
+
+// True when the text form carries the bytes exactly; otherwise the file carries them
+// in hex as well.
+bool TextCarriesBytes(const QByteArray& bytes)
+{
+    return AnsiTextKeepsBytes(bytes) && !HasControlCharacter(ShowAnsiBytes(bytes).Text);
+}
+
+QString HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+
+// "ssid" with the text, and "ssidHex" with the bytes when the text cannot carry them.
+void InsertStationBytes(QJsonObject& station, const QString& key, const QByteArray& bytes)
+{
+    station.insert(key, StationFileText(bytes));
+    if (!TextCarriesBytes(bytes))
+        station.insert(key + QStringLiteral("Hex"), HexText(bytes));
+}
+
+// The station text as a difference line shows it; the hex when the text hides bytes.
+QString StationShown(const QByteArray& bytes)
+{
+    const QString text = QLatin1Char('"') + StationFileText(bytes) + QLatin1Char('"');
+    return TextCarriesBytes(bytes) ? text : text + QStringLiteral(" (hex ") + HexText(bytes) + QLatin1Char(')');
+}
 
 // Reads one JSON object with a dotted path for the messages; the first fault sticks
 // and every later read is a no-op, so the caller checks once at the end.
@@ -103,8 +143,10 @@ public:
         const QJsonValue v = Value(o, path, key);
         if (Failed())
             return 0;
-        const double d = v.toDouble(-1e300);
-        if (!v.isDouble() || d != double(qint64(d)) || d < low || d > high) {
+        const double d = v.toDouble();
+        // The range before any conversion: a double outside the integer's range (1e30,
+        // an infinity, NaN) has no integer value, and converting it is undefined.
+        if (!v.isDouble() || !(d >= low && d <= high) || d != std::trunc(d)) {
             Fail(Join(path, key), QStringLiteral("must be a whole number from %1 to %2").arg(low).arg(high));
             return 0;
         }
@@ -164,20 +206,41 @@ public:
         }
         return bytes;
     }
-    // A station text: code page 932 and the board's byte limit.
-    QString StationText(const QJsonObject& o, const QString& path, const QString& key, int limit)
+    // A station text as bytes: `key` as text in code page 932, or `key`Hex as the bytes
+    // themselves ("41FF42"), for bytes no text carries. With both, the text must be
+    // the one read-config writes for those bytes. Nothing when neither is there.
+    std::optional<QByteArray> StationBytes(const QJsonObject& o, const QString& path, const QString& key, int limit)
     {
-        const QString text = String(o, path, key);
+        const QString hexKey = key + QStringLiteral("Hex");
+        const bool hasText = o.contains(key);
+        const bool hasHex = o.contains(hexKey);
+        if (Failed() || (!hasText && !hasHex))
+            return std::nullopt;
+        const QString field = Join(path, hasHex ? hexKey : key);
+        QByteArray bytes;
+        if (hasHex) {
+            const QString hex = String(o, path, hexKey);
+            static const QRegularExpression hexBytes(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
+            if (!Failed() && !hexBytes.match(hex).hasMatch())
+                Fail(field, QStringLiteral("must be hex bytes without separators such as \"41FF42\""));
+            bytes = QByteArray::fromHex(hex.toLatin1());
+            if (hasText && !Failed() && String(o, path, key) != StationFileText(bytes))
+                Fail(Join(path, key), QStringLiteral("differs from %1; give only one of them").arg(field));
+        } else {
+            const QString text = String(o, path, key);
+            if (!Failed() && HasControlCharacter(text))
+                Fail(field, QStringLiteral("has control characters (U+0000 to U+001F, U+007F); give such bytes as %1")
+                                .arg(Join(path, hexKey)));
+            const std::optional<QByteArray> encoded = EncodeAnsiText(text);
+            if (!Failed() && !encoded)
+                Fail(field, QStringLiteral("has characters code page 932 (Shift_JIS) cannot hold"));
+            bytes = encoded.value_or(QByteArray());
+        }
+        if (!Failed() && bytes.size() > limit)
+            Fail(field, QStringLiteral("is %1 bytes in code page 932; the board keeps at most %2").arg(bytes.size()).arg(limit));
         if (Failed())
-            return {};
-        const std::optional<QByteArray> bytes = EncodeAnsiText(text);
-        if (!bytes)
-            Fail(Join(path, key), QStringLiteral("has characters code page 932 (Shift_JIS) cannot hold"));
-        else if (bytes->size() > limit)
-            Fail(Join(path, key), QStringLiteral("is %1 bytes in code page 932; the board keeps at most %2")
-                                      .arg(bytes->size())
-                                      .arg(limit));
-        return text;
+            return std::nullopt;
+        return bytes;
     }
 
     static QString Join(const QString& path, const QString& key)
@@ -189,26 +252,31 @@ private:
     QString& m_error;
 };
 
-// Every compared field as (name, text); the access point is the board's own and not
-// written, the password is compared separately.
-QList<std::pair<QString, QString>> Fields(const BoardConfig& c)
+// Every compared field: its name, its text and the group it belongs to. The access
+// point is the board's own and not written; the password is compared separately.
+struct Field {
+    QString name;
+    QString text;
+    ConfigGroup group;
+};
+QList<Field> Fields(const BoardConfig& c)
 {
-    QList<std::pair<QString, QString>> f;
-    f.append({QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord))});
-    f.append({QStringLiteral("modeWord"), HexWord(c.ModeWord)});
-    f.append({QStringLiteral("uart.raw"), UartRaw(c.Uart)});
-    f.append({QStringLiteral("station.ssid"), QLatin1Char('"') + c.StationSsid + QLatin1Char('"')});
     const TCPIPPARAM& t = c.TcpIp;
-    f.append({QStringLiteral("tcpip.flagsRaw"), HexByte(t.ModeFlags)});
-    f.append({QStringLiteral("tcpip.subnetMask"), DottedAddress(t.SubnetMask)});
-    f.append({QStringLiteral("tcpip.boardPort"), QString::number(t.BoardPort)});
-    f.append({QStringLiteral("tcpip.boardIp"), DottedAddress(t.BoardIP)});
-    f.append({QStringLiteral("tcpip.serverPort"), QString::number(t.ServerPort)});
-    f.append({QStringLiteral("tcpip.serverIp"), DottedAddress(t.ServerIP)});
-    f.append({QStringLiteral("tcpip.gateway"), DottedAddress(t.Gateway)});
-    f.append({QStringLiteral("tcpip.dns"), DottedAddress(t.DNSServer)});
-    f.append({QStringLiteral("bluetooth.targetMac"), MacText(c.BtMac.data())});
-    return f;
+    return {
+        {QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord)), ConfigGroup::ModeWord},
+        {QStringLiteral("modeWord"), HexWord(c.ModeWord), ConfigGroup::ModeWord},
+        {QStringLiteral("uart.raw"), UartRaw(c.Uart), ConfigGroup::Uart},
+        {QStringLiteral("station.ssid"), StationShown(c.StationSsid), ConfigGroup::Station},
+        {QStringLiteral("tcpip.flagsRaw"), HexByte(t.ModeFlags), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.subnetMask"), DottedAddress(t.SubnetMask), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.boardPort"), QString::number(t.BoardPort), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.boardIp"), DottedAddress(t.BoardIP), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.serverPort"), QString::number(t.ServerPort), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.serverIp"), DottedAddress(t.ServerIP), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.gateway"), DottedAddress(t.Gateway), ConfigGroup::TcpIp},
+        {QStringLiteral("tcpip.dns"), DottedAddress(t.DNSServer), ConfigGroup::TcpIp},
+        {QStringLiteral("bluetooth.targetMac"), MacText(c.BtMac.data()), ConfigGroup::BtTarget},
+    };
 }
 
 }  // namespace
@@ -236,9 +304,9 @@ QJsonObject ConfigToJson(const BoardConfig& c, bool withSecrets)
     root.insert(QStringLiteral("uart"), uart);
 
     QJsonObject station;
-    station.insert(QStringLiteral("ssid"), c.StationSsid);
+    InsertStationBytes(station, QStringLiteral("ssid"), c.StationSsid);
     if (withSecrets)
-        station.insert(QStringLiteral("password"), c.StationPassword);
+        InsertStationBytes(station, QStringLiteral("password"), c.StationPassword);
     root.insert(QStringLiteral("station"), station);
 
     const TCPIPPARAM& t = c.TcpIp;
@@ -323,12 +391,16 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     c.Uart.SetParityCode(r.Int(uart, QStringLiteral("uart"), QStringLiteral("parityCode"), 0, 3));
     c.Uart.SetFirstSpeedCode(r.Int(uart, QStringLiteral("uart"), QStringLiteral("firstSpeedCode"), 0, 15));
 
-    const QJsonObject station = r.Object(root, QString(), QStringLiteral("station"), {"ssid", "password"});
-    c.StationSsid = r.StationText(station, QStringLiteral("station"), QStringLiteral("ssid"), MaxSsidBytes);
-    if (!r.Failed() && station.contains(QStringLiteral("password"))) {
-        file.HasPassword = true;
-        c.StationPassword = r.StationText(station, QStringLiteral("station"), QStringLiteral("password"), MaxPasswordBytes);
-    }
+    const QString sp = QStringLiteral("station");
+    const QJsonObject station = r.Object(root, QString(), sp, {"ssid", "ssidHex", "password", "passwordHex"});
+    const std::optional<QByteArray> ssid = r.StationBytes(station, sp, QStringLiteral("ssid"), MaxSsidBytes);
+    if (!ssid)
+        r.Value(station, sp, QStringLiteral("ssid"));  // names the missing field
+    c.StationSsid = ssid.value_or(QByteArray());
+    const std::optional<QByteArray> password
+        = r.StationBytes(station, sp, QStringLiteral("password"), MaxPasswordBytes);
+    file.HasPassword = password.has_value();
+    c.StationPassword = password.value_or(QByteArray());
 
     const QString tp = QStringLiteral("tcpip");
     const QJsonObject tcpip = r.Object(root, QString(), tp,
@@ -368,15 +440,15 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     return result;
 }
 
-QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target)
+QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target, ConfigGroups unknown)
 {
     QStringList lines;
     const auto a = Fields(board);
     const auto b = Fields(target);
     for (int k = 0; k < a.size(); ++k)
-        if (a[k].second != b[k].second)
-            lines << QStringLiteral("%1: %2 -> %3").arg(a[k].first, a[k].second, b[k].second);
-    if (board.StationPassword != target.StationPassword)
+        if (!unknown.testFlag(a[k].group) && a[k].text != b[k].text)
+            lines << QStringLiteral("%1: %2 -> %3").arg(a[k].name, a[k].text, b[k].text);
+    if (!unknown.testFlag(ConfigGroup::Station) && board.StationPassword != target.StationPassword)
         lines << QStringLiteral("station.password: changes (not shown)");
     return lines;
 }

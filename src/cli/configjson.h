@@ -36,8 +36,9 @@ struct ConfigFileResult {
 ConfigFileResult ConfigFromJson(const QByteArray& document);
 
 // Field by field, what writing `target` over `board` changes: "tcpip.boardPort: 10777 -> 10778".
-// The password is compared but never shown.
-QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target);
+// The password is compared but never shown. Fields of the unknown groups (not read
+// from the board) are left out: there is nothing to compare them with.
+QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target, ConfigGroups unknown = {});
 
 // Names of the interface values ("usb", "bluetooth", "ble", "wifi", "lan").
 QString InterfaceName(int mode);

@@ -36,7 +36,10 @@ private:
         case LinkError::NackCodeZero:
             prompt.Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, Caption, QStringLiteral("NACK : 0x00"));
             break;
-        case LinkError::ListenFailed:     // the probe's own box follows
+        case LinkError::ListenFailed:
+            prompt.Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, Caption,
+                           QStringLiteral("TCP %1 で待ち受け出来ません!!\n\n%2").arg(m_link.TransportName(), text));
+            break;
         case LinkError::ConnectFailed:    // retried, never shown to the user
         case LinkError::Disconnected:     // said in the log
         case LinkError::LineError:        // a debug line

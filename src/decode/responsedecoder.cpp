@@ -116,7 +116,7 @@ QStringList DecodeControlResponse(const uint8_t* r)
         lines << QStringLiteral("BTR_PARAM_CMD受信");
         const uint8_t p = data[1];
         if (p <= 3)
-            lines << BytesToChars(data + 2, len > 2 ? len - 2 : 0);
+            lines << EscapeControlCharacters(BytesToChars(data + 2, len > 2 ? len - 2 : 0));
         else if (p == 4)
             lines << QStringLiteral("デバイス名用番号 : ") + Decimal(data[2]);
         else if (p == 5)
@@ -129,8 +129,12 @@ QStringList DecodeControlResponse(const uint8_t* r)
         break;
     }
     case 0x82: lines << QStringLiteral("BTR_EEPROM_RDWR_CMD受信"); break;
-    case 0x90: lines << QStringLiteral("ROMバージョン取得") << BytesToChars(data + 1, textLen); break;
-    case 0x93: lines << QStringLiteral("機種名の取得") << BytesToChars(data + 1, textLen); break;
+    case 0x90:
+        lines << QStringLiteral("ROMバージョン取得") << EscapeControlCharacters(BytesToChars(data + 1, textLen));
+        break;
+    case 0x93:
+        lines << QStringLiteral("機種名の取得") << EscapeControlCharacters(BytesToChars(data + 1, textLen));
+        break;
     case 0x9C: lines << QStringLiteral("SELANTENA_CMD受信"); break;
     case 0x9F: lines << QStringLiteral("PORTDATA: 0x") + Hex2(data[1]); break;
     default: break;

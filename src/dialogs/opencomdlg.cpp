@@ -1,4 +1,5 @@
 #include "dialogs/opencomdlg.h"
+#include "frame/bytetext.h"
 #include "settings/serialcodes.h"
 #include "connect/toolslauncher.h"
 #include "link/userprompt.h"
@@ -185,6 +186,13 @@ void TOpenCom1Dlg::accept()
         UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, windowTitle(),
                                       QStringLiteral("シリアルポートが見つかりません。\r\n"
                                                      "ポートを接続してから「Open」を押してください。"));
+        return;
+    }
+    // A device name with a control character is no port anyone meant, and it would
+    // be remembered in the settings file.
+    const QString refusal = ControlCharacterRefusal(QStringLiteral("port name"), EntryPortName(SelectedEntry()));
+    if (!refusal.isEmpty()) {
+        UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, windowTitle(), refusal);
         return;
     }
     m_poll->stop();

@@ -1,5 +1,7 @@
 #include "frame/bytetext.h"
 
+#include <algorithm>
+
 QString ByteToChar(uint8_t b) { return QString(QChar(b)); }
 
 QString BytesToChars(const uint8_t* bytes, int count)
@@ -29,4 +31,36 @@ QString LogHexLine(const uint8_t* bytes, int count)
 QString LogHexLine(const QByteArray& bytes)
 {
     return LogHexLine(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+}
+
+namespace {
+bool IsControlCharacter(QChar c) { return c.category() == QChar::Other_Control; }
+}  // namespace
+
+bool HasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), IsControlCharacter);
+}
+
+QString EscapeControlCharacters(const QString& text)
+{
+    if (!HasControlCharacter(text))
+        return text;
+    QString s;
+    s.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (IsControlCharacter(c))
+            s += QStringLiteral("\\x") + Hex2(uint8_t(c.unicode())).toLower();
+        else
+            s += c;
+    }
+    return s;
+}
+
+QString ControlCharacterRefusal(const QString& what, const QString& value)
+{
+    if (!HasControlCharacter(value))
+        return {};
+    return QStringLiteral("%1 \"%2\" refused: it contains control characters")
+        .arg(what, EscapeControlCharacters(value));
 }

@@ -18,3 +18,17 @@ QString Hex4(uint16_t v);
 // Trace rendering: every byte as two upper-case hex digits and one blank.
 QString LogHexLine(const QByteArray& bytes);
 QString LogHexLine(const uint8_t* bytes, int count);
+
+// Control characters: U+0000 to U+001F, U+007F and U+0080 to U+009F. In a port name
+// or an address they are never meant (a newline in one would start a new section
+// of the settings file); printed raw, a board's text could move the cursor, clear
+// a terminal or start what looks like a log line of its own.
+bool HasControlCharacter(const QString& text);
+// text with every control character written as "\x" and two lower-case hex digits
+// ("\x1b"); everything else as it is. For values from the board or a file that are
+// printed in a log line or on the command line.
+QString EscapeControlCharacters(const QString& text);
+// The one refusal of a name or address holding a control character, wherever it
+// entered: empty when value has none, else
+//   <what> "<value, escaped>" refused: it contains control characters
+QString ControlCharacterRefusal(const QString& what, const QString& value);

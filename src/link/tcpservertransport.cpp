@@ -1,11 +1,24 @@
 #include "link/tcpservertransport.h"
 
+#include "frame/bytetext.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace {
 constexpr int ServerReadLimit = 256;
+
+// "192.168.1.20:50123", "[fe80::1]:50123"; an IPv4 peer of a dual-stack server as IPv4.
+QString PeerText(const QTcpSocket* peer)
+{
+    const QHostAddress address = peer->peerAddress();
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4)
+        return QStringLiteral("%1:%2").arg(QHostAddress(ipv4).toString()).arg(peer->peerPort());
+    return QStringLiteral("[%1]:%2").arg(address.toString()).arg(peer->peerPort());
+}
 }  // namespace
 
 TcpServerTransport::TcpServerTransport(const TcpServerSettings& settings, QObject* parent)
@@ -25,6 +38,13 @@ TcpServerTransport::~TcpServerTransport()
 
 QString TcpServerTransport::Name() const
 {
+    if (m_settings.ListenAddress.isEmpty())
+        return QStringLiteral("ポート %1").arg(m_settings.ListenPort);
+    return QStringLiteral("%1:%2").arg(EscapeControlCharacters(m_settings.ListenAddress)).arg(m_settings.ListenPort);
+}
+
+QString TcpServerTransport::Endpoint() const
+{
     return QStringLiteral("port %1").arg(m_settings.ListenPort);
 }
 
@@ -35,14 +55,27 @@ void TcpServerTransport::Open()
         SetState(LinkState::Opening);
         return;
     }
-    if (!m_server->listen(QHostAddress::Any, quint16(m_settings.ListenPort))) {
-        // Nobody can connect: say so now instead of waiting for a board that cannot come.
-        SetState(LinkState::Closed);
-        emit errorOccurred(LinkError::ListenFailed, m_server->errorString());
+    // TCPServBindAddr limits where we listen; one we cannot use is said, never
+    // silently widened to every interface.
+    QHostAddress address(QHostAddress::Any);
+    if (!m_settings.ListenAddress.isEmpty() && !address.setAddress(m_settings.ListenAddress)) {
+        ListenFailed(QStringLiteral("TCPServBindAddr \"%1\" is not an IP address")
+                         .arg(EscapeControlCharacters(m_settings.ListenAddress)));
+        return;
+    }
+    if (!m_server->listen(address, quint16(m_settings.ListenPort))) {
+        ListenFailed(m_server->errorString());
         return;
     }
     SetState(LinkState::Opening);
     emit traceLine(QStringLiteral("ServerSocket1Listen"));
+}
+
+void TcpServerTransport::ListenFailed(const QString& why)
+{
+    // Nobody can connect: said now instead of waiting for a board that cannot come.
+    SetState(LinkState::Closed);
+    emit errorOccurred(LinkError::ListenFailed, why);
 }
 
 void TcpServerTransport::Close()
@@ -63,7 +96,7 @@ void TcpServerTransport::LinkLost(const QString& detail)
     if (m_lost)
         return;
     m_lost = true;
-    emit noticeLine(QStringLiteral("NG: TCP link to the board lost (%1): %2").arg(Name(), detail));
+    emit noticeLine(QStringLiteral("NG: TCP link to the board lost (%1): %2").arg(Endpoint(), detail));
     emit errorOccurred(LinkError::Disconnected, detail);
 }
 
@@ -72,12 +105,16 @@ void TcpServerTransport::LinkBack()
     if (!m_lost)
         return;
     m_lost = false;
-    emit noticeLine(QStringLiteral("TCP link to the board is back (%1)").arg(Name()));
+    emit noticeLine(QStringLiteral("TCP link to the board is back (%1)").arg(Endpoint()));
 }
 
 void TcpServerTransport::NewConnection()
 {
     while (QTcpSocket* peer = m_server->nextPendingConnection()) {
+        if (!m_peers.isEmpty()) {
+            RefusePeer(peer);
+            continue;
+        }
         m_peers.append(peer);
         connect(peer, &QTcpSocket::disconnected, this, [this, peer] { PeerDisconnected(peer); });
         connect(peer, &QTcpSocket::readyRead, this, [this, peer] { PeerRead(peer); });
@@ -88,10 +125,21 @@ void TcpServerTransport::NewConnection()
     }
 }
 
+void TcpServerTransport::RefusePeer(QTcpSocket* peer)
+{
+    // One peer at a time: a second one would be sent the frames meant for the board
+    // (a new WiFi password among them) and its bytes would be taken for the board's
+    // answers. It is closed unread; the line is for every user, since nobody but the
+    // board should be connecting.
+    emit noticeLine(QStringLiteral("NG: TCP connection from %1 refused: %2 is connected (one peer at a time)")
+                        .arg(PeerText(peer), PeerText(m_peers.constFirst())));
+    peer->abort();
+    peer->deleteLater();
+}
+
 void TcpServerTransport::PeerDisconnected(QTcpSocket* peer)
 {
-    // Any peer going away closes the link, even when another is still connected:
-    // the board is expected to be the only peer.
+    // The peer going away closes the link; the next one to connect is served.
     m_peers.removeAll(peer);
     peer->deleteLater();
     SetState(m_active ? LinkState::Lost : LinkState::Closed);

@@ -1,7 +1,7 @@
 #pragma once
-// The tool as TCP server the board connects to (ServerSocket1). Frames go to the
-// most recently accepted connection; any peer going away closes the link, even when
-// another is still connected: the board is expected to be the only peer.
+// The tool as TCP server the board connects to (ServerSocket1). One peer at a time:
+// while the board is connected, any other connection is closed unread; once it has
+// gone, the next peer is served.
 #include "link/transport.h"
 
 #include <QList>
@@ -12,6 +12,7 @@ class QTcpSocket;
 
 struct TcpServerSettings {
     int ListenPort = 3335;
+    QString ListenAddress;  // the local address to listen on ("TCPServBindAddr"); empty: every interface
 };
 
 class TcpServerTransport : public Transport {
@@ -23,10 +24,16 @@ public:
     void Open() override;
     void Close() override;
     qint64 Write(const QByteArray& bytes) override;
+    // Where it listens, as the boxes say it: "ポート 3335", or "192.168.10.1:3335"
+    // when bound to one address.
     QString Name() const override;
 
 private:
+    // "port 3335", for the log lines.
+    QString Endpoint() const;
+    void ListenFailed(const QString& why);
     void NewConnection();
+    void RefusePeer(QTcpSocket* peer);
     void PeerDisconnected(QTcpSocket* peer);
     void PeerRead(QTcpSocket* peer);
     // The always-visible lines when the board's TCP link is lost and when it is back.
@@ -35,7 +42,7 @@ private:
 
     TcpServerSettings m_settings;
     QTcpServer* m_server;
-    QList<QTcpSocket*> m_peers;
+    QList<QTcpSocket*> m_peers;  // the one peer (a second is refused)
     bool m_active = false;
     bool m_lost = false;  // lost while active, not back yet
 };

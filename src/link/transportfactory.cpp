@@ -71,6 +71,7 @@ LinkConfig LinkConfigOf(const OptionSection& option)
     config.ComSpeed = option.ComSpeed;
     config.Parity = option.Parity;
     config.ListenPort = option.TCPPort;
+    config.ListenAddress = option.TCPServBindAddr;
     config.ServerMode = option.fTCPServer;
     config.RemotePort = option.TCPServPort;
     config.RemoteAddress = option.TCPServAddr;
@@ -90,11 +91,12 @@ void SetTcpClient(LinkConfig& config, const QString& address, int port)
     config.RemotePort = port;
 }
 
-void SetTcpServer(LinkConfig& config, int listenPort)
+void SetTcpServer(LinkConfig& config, int listenPort, const QString& listenAddress)
 {
     config.TransportKind = TransportTcp;
     config.ServerMode = 1;
     config.ListenPort = listenPort;
+    config.ListenAddress = listenAddress;
 }
 
 std::unique_ptr<Transport> MakeTransport(const LinkConfig& config)
@@ -103,7 +105,7 @@ std::unique_ptr<Transport> MakeTransport(const LinkConfig& config)
     case TransportNone: return std::make_unique<NoTransport>();
     case TransportTcp:
         if (config.ServerMode)
-            return std::make_unique<TcpServerTransport>(TcpServerSettings{config.ListenPort});
+            return std::make_unique<TcpServerTransport>(TcpServerSettings{config.ListenPort, config.ListenAddress});
         return std::make_unique<TcpClientTransport>(
             TcpClientSettings{config.RemoteAddress, config.RemotePort, config.Times.ClientRetryMs});
     default: break;

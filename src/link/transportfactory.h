@@ -18,6 +18,7 @@ struct LinkConfig {
     int ComSpeed = 0;                           // speed code of the "Option" section
     int Parity = 0;                             // parity code of the "Option" section
     int ListenPort = 3335;
+    QString ListenAddress;  // the server's address to listen on; empty: every interface
     int ServerMode = 1;
     int RemotePort = 10777;
     QString RemoteAddress = QStringLiteral("192.168.1.100");
@@ -34,8 +35,9 @@ LinkConfig LinkConfigOf(const OptionSection& option);
 bool UsesSerialPort(const OptionSection& option);
 // The tool as TCP client of the board at address:port (the command line's --tcp).
 void SetTcpClient(LinkConfig& config, const QString& address, int port);
-// The tool as TCP server on listenPort, waiting for the board (--listen).
-void SetTcpServer(LinkConfig& config, int listenPort);
+// The tool as TCP server on listenPort (on one local address, or every interface
+// when empty), waiting for the board (--listen).
+void SetTcpServer(LinkConfig& config, int listenPort, const QString& listenAddress = QString());
 
 // Speed code of the "Option" section → baud (table in settings/serialcodes.h).
 int BaudFromSpeedCode(int code);

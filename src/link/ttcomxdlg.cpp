@@ -150,20 +150,33 @@ bool TTComXDlg::IsLinkOpen() const
 // ---------------------------------------------------------------------------
 // Sending
 
-int TTComXDlg::SendRaw(const QByteArray& frame)
+void TTComXDlg::BeginExchange(const AnswerMatch& expected, bool secret)
 {
+    // A secret exchange whose answer never came may have left part of it unread or
+    // half assembled; completed with the new answer's bytes it would swallow that
+    // answer. Nothing received before this request can answer it: throw it away.
+    if (m_rxRedacted)
+        DiscardUnassembled();
     m_decoder.ResponseCode = 0;
     m_decoder.ResponseSeen = 0;
     m_codesSinceSend = 0;
-    m_firstAck.clear();
+    m_answerAck.clear();
     m_firstNack.clear();
+    m_expected = expected;
+    m_secretRequest = secret;
+    if (secret)
+        m_rxRedacted = true;
+}
+
+int TTComXDlg::SendRaw(const QByteArray& frame)
+{
     const qint64 n = m_transport->Write(frame);
     if (n > 0 && m_transport->IsOpen())
-        emit frameSent(frame, m_rxRedacted);
+        emit frameSent(frame, m_secretRequest);
     return n < 0 ? 0 : int(n);
 }
 
-int TTComXDlg::SendFrame(const QByteArray& frame)
+int TTComXDlg::SendFrame(const QByteArray& frame, const AnswerMatch& expected, bool secret)
 {
     if (m_waitDepth > 0) {
         // Another command is still waiting for its answer; sending now would clear
@@ -172,6 +185,7 @@ int TTComXDlg::SendFrame(const QByteArray& frame)
             m_memo->AppendLine(QStringLiteral("NG: busy, the previous command is still waiting for its answer"));
         return 0;
     }
+    BeginExchange(expected, secret);
     return SendRaw(frame);
 }
 
@@ -270,7 +284,7 @@ void TTComXDlg::AssembleFrames()
                 }
                 DecodeFrame();
                 break;
-            case FrameAssembler::Event::BadFrame: ReportSumError(sumText); break;
+            case FrameAssembler::Event::BadFrame: ReportSumError(sumText, redacted); break;
             default: break;
             }
             if (!self)
@@ -290,7 +304,7 @@ void TTComXDlg::AssembleFrames()
         ReportBadFrame(sumText);
 }
 
-void TTComXDlg::ReportSumError(QString& sumText)
+void TTComXDlg::ReportSumError(QString& sumText, bool redacted)
 {
     LinkLog(QStringLiteral("SUM EEROR"));
     // One report at a time: the window shows each as a modal box, and a board
@@ -302,8 +316,8 @@ void TTComXDlg::ReportSumError(QString& sumText)
         return;
     }
     // Without the CR; while a secret is in flight only the count, as in the RX trace.
-    sumText = m_rxRedacted ? QStringLiteral("(%1 bytes)").arg(Assembler.FrameEnd)
-                           : LogHexLine(Assembler.FrameBuffer, Assembler.FrameEnd);
+    sumText = redacted || m_rxRedacted ? QStringLiteral("(%1 bytes)").arg(Assembler.FrameEnd)
+                                       : LogHexLine(Assembler.FrameBuffer, Assembler.FrameEnd);
 }
 
 void TTComXDlg::ReportBadFrame(const QString& text)
@@ -328,36 +342,44 @@ void TTComXDlg::DecodeFrame()
     const QStringList lines = ::DecodeFrame(Assembler.FrameBuffer, m_decoder, m_memo && fDispTxInfo);
     for (const QString& line : lines)
         LinkLog(line);
+    // Judged by the frame's own CMD: a frame of an unknown kind leaves ResponseCode
+    // as an earlier frame set it.
+    const uint8_t cmd = Assembler.FrameBuffer[2];
     const int code = m_decoder.ResponseCode;
-    if (code > 0 && code < 32) {
+    if (code > 0 && code < 32)
         m_codesSinceSend |= 1u << code;
-        // The first ACK and NACK since SendFrame are kept: a frame decoded after
-        // them in the same tick (a tag report, a 'G') may replace Response.
-        const auto response = [this] {
-            return QByteArray(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
-        };
-        if (code == rc::Ack && m_firstAck.isEmpty())
-            m_firstAck = response();
-        else if (code == rc::Nack && m_firstNack.isEmpty())
-            m_firstNack = response();
-    }
+    if (cmd == frame::ACK)
+        JudgeAck();
+    else if (cmd == frame::NACK && m_firstNack.isEmpty())
+        m_firstNack = QByteArray(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
     emit frameDecoded();
 }
 
-void TTComXDlg::SetRxTraceRedacted(bool on)
+void TTComXDlg::JudgeAck()
 {
-    if (m_rxRedacted && !on) {
-        // The secret exchange is over. What it left behind (the rest of a cut-off
-        // reply, bytes not yet assembled) would otherwise complete a frame with the
-        // next answer and be shown in hex: throw it away.
-        const int unread = UnreadBytes();
-        const bool halfFrame = Assembler.InFrame != 0;
-        RxReadIndex = RxWriteIndex;
-        Assembler.Reset();
-        if (fDispRecInfo && (unread > 0 || halfFrame))
-            LinkLog(QStringLiteral("RX:(%1 bytes of the previous exchange discarded)").arg(unread));
+    if (!m_expected.Accepts(m_decoder.Response)) {
+        LinkLog(QStringLiteral("ACK ignored: not the answer to this request (%1)")
+                    .arg(AnswerMatch::Describe(m_decoder.Response)));
+        return;
     }
-    m_rxRedacted = on;
+    // The first accepted ACK is kept: a frame decoded after it in the same tick (a
+    // tag report, a 'G') may replace Response.
+    if (!m_answerAck.isEmpty())
+        return;
+    m_answerAck = QByteArray(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
+    // An answer is accounted for: whatever a secret exchange before it had to send
+    // has come before it.
+    m_rxRedacted = false;
+}
+
+void TTComXDlg::DiscardUnassembled()
+{
+    const int unread = UnreadBytes();
+    const bool halfFrame = Assembler.InFrame != 0;
+    RxReadIndex = RxWriteIndex;
+    Assembler.Reset();
+    if (fDispRecInfo && (unread > 0 || halfFrame))
+        LinkLog(QStringLiteral("RX:(%1 bytes of the previous exchange discarded)").arg(unread));
 }
 
 void TTComXDlg::TimerTick()
@@ -433,7 +455,7 @@ void TTComXDlg::AbortWaits()
 
 bool TTComXDlg::TakeAnswer(int code)
 {
-    const QByteArray& frame = code == rc::Ack ? m_firstAck : m_firstNack;
+    const QByteArray& frame = code == rc::Ack ? m_answerAck : m_firstNack;
     if ((code != rc::Ack && code != rc::Nack) || frame.size() != DecoderState::BufferSize)
         return false;
     std::memcpy(m_decoder.Response, frame.constData(), size_t(DecoderState::BufferSize));
@@ -444,33 +466,31 @@ bool TTComXDlg::TakeAnswer(int code)
 
 bool TTComXDlg::WaitAck()
 {
-    // Ends after the first tick that decoded any frame, and judges every frame decoded
-    // since SendFrame: an ACK among them is the answer even when a tag report or
-    // another unsolicited frame followed it in the same read.
-    if (!Pump([this] { return m_codesSinceSend != 0; }, m_times.AnswerMs)) {
+    // Judges everything decoded since SendFrame: the accepted ACK is the answer even
+    // when a NACK of an earlier request or a report came before it in the same read.
+    if (!Pump([this] { return AnswerIn(); }, m_times.AnswerMs)) {
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
-    if (Decoded(rc::Ack)) {
-        TakeAnswer(rc::Ack);
+    if (TakeAnswer(rc::Ack))
         return true;
-    }
-    if (Decoded(rc::Nack)) {
-        TakeAnswer(rc::Nack);
-        LinkLog(QStringLiteral("NACK 受信"));
-        if (m_decoder.Response[4] == 0)
-            emit errorOccurred(LinkError::NackCodeZero, QString());
-        return false;
-    }
-    // Only other kinds (such as 'D'): they leave an older ACK in Response, which must
-    // not be taken as this command's answer.
+    TakeAnswer(rc::Nack);
+    LinkLog(QStringLiteral("NACK 受信"));
+    if (m_decoder.Response[4] == 0)
+        emit errorOccurred(LinkError::NackCodeZero, QString());
     return false;
 }
 
 bool TTComXDlg::WaitResponse(int code, int ms)
 {
-    const bool known = code > 0 && code < 32;
-    if (!Pump([this, code, known] { return known && Decoded(code); }, uint32_t(std::max(ms, 0)))) {
+    const auto arrived = [this, code] {
+        switch (code) {
+        case rc::Ack: return !m_answerAck.isEmpty();
+        case rc::Nack: return !m_firstNack.isEmpty();
+        default: return code > 0 && code < 32 && Decoded(code);
+        }
+    };
+    if (!Pump(arrived, uint32_t(std::max(ms, 0)))) {
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
@@ -485,7 +505,8 @@ bool TTComXDlg::WaitResponse(int code, int ms)
 // ---------------------------------------------------------------------------
 // Reader/writer requests
 
-void TTComXDlg::SendRwRequest(const QString& title, const QByteArray& frame, bool marksControl)
+void TTComXDlg::SendRwRequest(const QString& title, const QByteArray& frame, const AnswerMatch& expected,
+                               bool marksControl)
 {
     if (marksControl)
         m_decoder.LastRwCommand = rw::ControlCmd;
@@ -493,41 +514,39 @@ void TTComXDlg::SendRwRequest(const QString& title, const QByteArray& frame, boo
         LinkLog(title);
         LinkLog(LogHexLine(frame));
     }
-    SendFrame(frame);
+    SendFrame(frame, expected);
 }
 
 void TTComXDlg::RequestRomVersion()
 {
-    SendRwRequest(QStringLiteral("ＲＯＭのバージョン情報"), rw::RomVersionRequest(IDNo), true);
+    SendRwRequest(QStringLiteral("ＲＯＭのバージョン情報"), rw::RomVersionRequest(IDNo), rw::RomVersionAnswer(),
+                  true);
 }
 
 void TTComXDlg::RequestModelName()
 {
-    SendRwRequest(QStringLiteral("機種名（ModelName）の取得"), rw::ModelNameRequest(IDNo), true);
+    SendRwRequest(QStringLiteral("機種名（ModelName）の取得"), rw::ModelNameRequest(IDNo), rw::ModelNameAnswer(),
+                  true);
 }
 
 void TTComXDlg::SendBuzzer(uint8_t b0, uint8_t b1)
 {
-    SendRwRequest(QStringLiteral("Buzzer Command: "), rw::BuzzerRequest(IDNo, b0, b1), false);
+    SendRwRequest(QStringLiteral("Buzzer Command: "), rw::BuzzerRequest(IDNo, b0, b1), rw::BuzzerAnswer(), false);
 }
 
 bool TTComXDlg::ReadOperationMode(uint8_t& m1, uint8_t& m2, uint8_t& m3)
 {
-    SendRwRequest(QStringLiteral("DousaModeSet: "), rw::OperationModeRequest(IDNo), true);
+    SendRwRequest(QStringLiteral("DousaModeSet: "), rw::OperationModeRequest(IDNo), rw::OperationModeAnswer(), true);
     // Only an ACK ends this wait, so a NACK alone runs into the time-out.
-    if (!Pump([this] { return Decoded(rc::Ack); }, m_times.AnswerMs)) {
+    if (!Pump([this] { return !m_answerAck.isEmpty(); }, m_times.AnswerMs)) {
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
     TakeAnswer(rc::Ack);
-    if (m_decoder.Response[2] == frame::ACK) {
-        m1 = m_decoder.Response[5];
-        m2 = m_decoder.Response[6];
-        m3 = m_decoder.Response[7];
-        return true;
-    }
-    LinkLog(QStringLiteral("NACK 受信"));
-    return false;
+    m1 = m_decoder.Response[5];
+    m2 = m_decoder.Response[6];
+    m3 = m_decoder.Response[7];
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // The link shows no box and reads no settings file: it reports errors as
 // errorOccurred and its state as stateChanged; the window turns them into boxes
 // (connect/linkboxes.h), the command line into its messages.
+#include "decode/answermatch.h"
 #include "decode/responsedecoder.h"
 #include "frame/frameassembler.h"
 #include "link/linkoptions.h"
@@ -62,7 +63,10 @@ public:
     QString TransportName() const { return m_transport->Name(); }
     // Result: bytes written; 1 when the serial port is closed (nothing sent); 0 for
     // kind none, a closed TCP link, a socket error or a refused (busy) send.
-    int SendFrame(const QByteArray& frame);
+    // expected: the ACK that answers this request (the echo of its leading bytes and
+    // the LEN its reply can have; the default takes any ACK, for raw frames).
+    // secret: a password travels in the request or in its answer (see RxRedacted).
+    int SendFrame(const QByteArray& frame, const AnswerMatch& expected = {}, bool secret = false);
     // Pulses the board's reset through the serial control lines: RTS on, DTR on,
     // DTR off, 100 ms (blocking), DTR on. Only with an open serial port; over TCP or
     // with the port closed nothing happens. A port that refuses the lines (pseudo-
@@ -89,8 +93,19 @@ public:
     int UnreadBytes() const { return (RxWriteIndex - RxReadIndex + RingSize) % RingSize; }
 
     // --- waits -----------------------------------------------------------------
+    // Both wait for the answer to the last request sent: an ACK that request accepts
+    // (AnswerMatch), or a NACK (which has no echo). Every other frame is decoded and
+    // logged as always but does not end a wait: tag reports and the other report
+    // kinds come whenever the reader sees a tag, and an ACK of another request (the
+    // late answer to an earlier one) is ignored with one link-log line.
+    // WaitAck: an ACK or a NACK within AckWaitTime(); true for the ACK.
     bool WaitAck();
+    // WaitResponse: a frame of `code` within ms (every caller waits for code 2, an
+    // accepted ACK; a NACK then only runs into the time-out).
     bool WaitResponse(int code, int ms);
+    // The answer time of LinkTimes (WaitAck, the operation-mode read).
+    void SetAckWaitMs(uint32_t ms) { m_times.AnswerMs = ms; }
+    uint32_t AckWaitTime() const { return m_times.AnswerMs; }
     bool IsBusy() const { return m_waitDepth > 0; }
     // Ends every running wait with false (used when the window closes mid-wait).
     void AbortWaits();
@@ -112,11 +127,13 @@ public:
     void LinkLog(const QString& text);
     void TickStart();
     bool TickElapsed(uint32_t ms) const;
-    // While set, "RX:" lines and the "SUM EEROR: " box show only byte counts (for
-    // exchanges carrying a secret). Switching it off ends such an exchange: bytes
-    // still unread and a half-received frame are thrown away, so nothing received
-    // while the secret was in flight is shown later in the clear.
-    void SetRxTraceRedacted(bool on);
+    // While true, "RX:" lines and the "SUM EEROR: " box show only byte counts and
+    // frameReceived says secret. A request sent with secret switches it on; it stays
+    // on until an ACK is accepted as the answer to a request: the secret request's
+    // own answer or, when its wait gave up, the answer to a later request. The board
+    // answers in order, so once a later answer is in, the secret one will not come
+    // any more; until then a late secret answer is never shown in the clear.
+    bool RxRedacted() const { return m_rxRedacted; }
 
     // --- switches and line settings ----------------------------------------------
     // The trace switches: txInfo (fDispTxInfo) shows the "TX:" lines and the link's
@@ -154,8 +171,8 @@ signals:
     // AbortWaits was called (wakes the running waits).
     void waitsAborted();
     // Every frame written to the transport and every whole frame the assembler cut out
-    // of the received bytes (a capture file listens here). secret: the exchange carries
-    // a password (SetRxTraceRedacted is on), so a listener must not keep the bytes.
+    // of the received bytes (a capture file listens here). secret: the request carries
+    // a password or the bytes arrived while RxRedacted, so a listener must not keep them.
     void frameSent(const QByteArray& frame, bool secret);
     void frameReceived(const QByteArray& frame, bool secret);
 
@@ -181,25 +198,35 @@ private:
     void ResetReceiveSide();
     void TransportStateChanged(LinkState state);
     void DecodeFrame();
-    void ReportSumError(QString& sumText);
+    void ReportSumError(QString& sumText, bool redacted);
     void ReportBadFrame(const QString& text);
-    // The answer a wait ends with: the first frame of `code` decoded since SendFrame
-    // goes back into Response (a later frame of the same tick may have replaced it).
+    // A request is about to go out: forget the last one's answer and remember what
+    // answers this one.
+    void BeginExchange(const AnswerMatch& expected, bool secret);
+    // An ACK was decoded: keep it when it answers the request, else say it was ignored.
+    void JudgeAck();
+    void DiscardUnassembled();
+    // The answer a wait ends with: the accepted ACK or the first NACK decoded since
+    // SendFrame goes back into Response (a later frame of the same tick may have
+    // replaced it).
     bool TakeAnswer(int code);
     bool Decoded(int code) const { return (m_codesSinceSend & (1u << code)) != 0; }
+    bool AnswerIn() const { return !m_answerAck.isEmpty() || !m_firstNack.isEmpty(); }
     bool Pump(const std::function<bool()>& done, uint32_t ms);
     int SendRaw(const QByteArray& frame);
-    void SendRwRequest(const QString& title, const QByteArray& frame, bool marksControl);
+    void SendRwRequest(const QString& title, const QByteArray& frame, const AnswerMatch& expected, bool marksControl);
 
     LogMemo* m_memo = nullptr;
     DecoderState m_decoder;
     int m_waitDepth = 0;
     int m_abortGeneration = 0;
     bool m_rxRedacted = false;
-    // Every response code decoded since the last SendFrame (bit per code), with the
-    // first ACK and NACK frame among them.
+    bool m_secretRequest = false;  // the request in flight carries a password
+    // What answers the request in flight; every response code decoded since it was
+    // sent (bit per code), the first ACK it accepted and the first NACK.
+    AnswerMatch m_expected;
     uint32_t m_codesSinceSend = 0;
-    QByteArray m_firstAck;
+    QByteArray m_answerAck;
     QByteArray m_firstNack;
     bool m_sumBoxOpen = false;
     int m_sumErrorsWhileOpen = 0;

@@ -1,5 +1,7 @@
 #include "settings/settingsfile.h"
 
+#include "frame/bytetext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -47,7 +49,27 @@ void OptionSection::SetPortName(const QString& name)
     }
 }
 
+QString SettingsFileUnusable(const QString& iniPath)
+{
+    const QFileInfo info(iniPath);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return QStringLiteral("not a regular file");
+    if (info.size() > MaxSettingsFileBytes)
+        return QStringLiteral("larger than 1 MiB (%1 bytes)").arg(info.size());
+    return {};
+}
+
+QString IniOptionRefusal(const QString& iniPath)
+{
+    const QString why = SettingsFileUnusable(iniPath);
+    return why.isEmpty() ? QString() : QStringLiteral("--ini %1: %2").arg(EscapeControlCharacters(iniPath), why);
+}
+
 namespace {
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
 // A line the settings format keeps when the file is written back: blank, a comment,
 // a section header or key=value, judged as the INI parser reads it (CR ends a line
 // too; blanks are spaces and tabs; text after a section's "]" and a key=value line
@@ -55,9 +77,8 @@ namespace {
 // mangled by a rewrite.
 bool KeepablePiece(const QByteArray& piece)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
     int k = 0;
-    while (k < piece.size() && blank(piece[k]))
+    while (k < piece.size() && Blank(piece[k]))
         ++k;
     if (k == piece.size() || piece[k] == ';' || piece[k] == '#')
         return true;
@@ -66,7 +87,7 @@ bool KeepablePiece(const QByteArray& piece)
         if (close < 0)
             return false;
         while (++close < piece.size())
-            if (!blank(piece[close]))
+            if (!Blank(piece[close]))
                 return false;
         return true;
     }
@@ -82,18 +103,40 @@ bool KeepableLine(const QByteArray& line)
     return true;
 }
 
-// Loads the file if it exists; a missing file is an empty document. Lines holding a
-// NUL byte are left out (the parser would stop at the first one and lose the rest).
-bool Load(CSimpleIniA& ini, const QString& path)
+QString ProblemOf(const QByteArray& all)
 {
-    ini.SetUnicode(false);
-    ini.SetMultiKey(false);
+    if (all.contains('\0'))
+        return QStringLiteral("it holds NUL bytes");
+    const QList<QByteArray> lines = all.split('\n');
+    for (int k = 0; k < lines.size(); ++k)
+        if (!KeepableLine(lines[k]))
+            return QStringLiteral("line %1 is neither a section, key=value, a comment nor blank").arg(k + 1);
+    return {};
+}
+
+// The file's bytes: empty for a missing file; false when it cannot serve as the
+// settings file (SettingsFileUnusable) or cannot be read. The checks come before the
+// file is opened: opening a FIFO for reading would wait for a writer.
+bool ReadFileBytes(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
     if (!QFileInfo::exists(path))
         return true;
+    if (!SettingsFileUnusable(path).isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray all = file.readAll();
+    bytes = file.read(MaxSettingsFileBytes + 1);
+    return bytes.size() <= MaxSettingsFileBytes;  // grew since the check
+}
+
+// Lines holding a NUL byte are left out (the parser would stop at the first one and
+// lose the rest).
+bool Parse(CSimpleIniA& ini, const QByteArray& all)
+{
+    ini.SetUnicode(false);
+    ini.SetMultiKey(false);
     if (!all.contains('\0'))
         return ini.LoadData(all.constData(), size_t(all.size())) >= 0;
     QByteArray kept;
@@ -101,6 +144,12 @@ bool Load(CSimpleIniA& ini, const QString& path)
         if (!line.contains('\0'))
             kept += line + '\n';
     return ini.LoadData(kept.constData(), size_t(kept.size())) >= 0;
+}
+
+bool Load(CSimpleIniA& ini, const QString& path)
+{
+    QByteArray all;
+    return ReadFileBytes(path, all) && Parse(ini, all);
 }
 
 int ReadInt(const CSimpleIniA& ini, const char* section, const char* key, int def)
@@ -123,52 +172,217 @@ int ReadInt(const CSimpleIniA& ini, const char* section, const char* key, int de
     return int(v);
 }
 
-QString ReadText(const CSimpleIniA& ini, const char* section, const char* key, const QString& def)
-{
-    const char* text = ini.GetValue(section, key, nullptr);
-    return text ? QString::fromUtf8(text) : def;
-}
+// The file's lines for a writer that changes nothing it does not have to: each line
+// keeps its bytes and its line end, and only the line of a changed key is rebuilt.
+// Lines are judged as the INI parser reads them, so the line changed is the line
+// the reader takes: CR LF, LF and a lone CR each end a line; blanks are spaces and
+// tabs; ';' or '#' starts a comment; "[name]" starts a section (text after "]" is
+// ignored, a line without "]" changes nothing); "key = value" with blanks trimmed
+// around both; names match without regard to ASCII case; a key found twice in a
+// section, or in two sections of one name, is read from its last line.
+class IniLines {
+public:
+    explicit IniLines(const QByteArray& content)
+    {
+        int from = 0;
+        while (from < content.size()) {
+            int end = from;
+            while (end < content.size() && content[end] != '\n' && content[end] != '\r')
+                ++end;
+            int next = end;
+            if (next < content.size())
+                next += (content[next] == '\r' && next + 1 < content.size() && content[next + 1] == '\n') ? 2 : 1;
+            Line line;
+            line.text = content.mid(from, end - from);
+            line.end = content.mid(end, next - end);
+            Judge(line, from == 0 && line.text.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+            m_lines.append(line);
+            if (m_newline.isEmpty())
+                m_newline = line.end;
+            from = next;
+        }
+        if (m_newline.isEmpty())
+            m_newline = "\n";
+    }
 
-void WriteInt(CSimpleIniA& ini, const char* section, const char* key, int value)
-{
-    ini.SetValue(section, key, std::to_string(value).c_str());
-}
+    QByteArray Content() const
+    {
+        QByteArray all;
+        for (const Line& line : m_lines)
+            all += line.text + line.end;
+        return all;
+    }
+    bool Changed() const { return m_changed; }
+
+    // The line the reader takes the key from, or -1.
+    int KeyLine(const QByteArray& section, const QByteArray& key) const
+    {
+        int found = -1;
+        ForKeyLines(section, key, [&found](int k) { found = k; });
+        return found;
+    }
+
+    void SetValue(int k, const QByteArray& value)
+    {
+        Line& line = m_lines[k];
+        line.text = line.text.left(line.valueFrom) + value + line.text.mid(line.valueTo);
+        line.valueTo = line.valueFrom + int(value.size());
+        m_changed = true;
+    }
+
+    // Removes every line of the key (an earlier duplicate would be read otherwise).
+    void RemoveKey(const QByteArray& section, const QByteArray& key)
+    {
+        QList<int> lines;
+        ForKeyLines(section, key, [&lines](int k) { lines.prepend(k); });
+        for (int k : lines)
+            m_lines.removeAt(k);
+        m_changed = m_changed || !lines.isEmpty();
+    }
+
+    // Adds "key = value" after the last key of the section's last block (after its
+    // header when it has none), or a new section at the end of the file.
+    void AddKey(const QByteArray& section, const QByteArray& key, const QByteArray& value)
+    {
+        int after = -1;
+        bool inSection = false;
+        for (int k = 0; k < m_lines.size(); ++k) {
+            if (m_lines[k].kind == Line::Section) {
+                inSection = SameName(m_lines[k].name, section);
+                if (inSection)
+                    after = k;
+            } else if (inSection && m_lines[k].kind == Line::Key) {
+                after = k;
+            }
+        }
+        if (after < 0) {
+            if (!m_lines.isEmpty() && !m_lines.constLast().text.trimmed().isEmpty())
+                Insert(int(m_lines.size()) - 1, QByteArray());  // a blank line before the new section
+            after = int(m_lines.size()) - 1;
+            Insert(after++, '[' + section + ']');
+            m_lines[after].kind = Line::Section;
+            m_lines[after].name = section;
+        }
+        Insert(after, key + " = " + value);
+        Judge(m_lines[after + 1], 0);
+    }
+
+private:
+    struct Line {
+        QByteArray text;  // without its line end
+        QByteArray end;   // "\r\n", "\n", "\r", or empty on a last line without one
+        enum Kind { Other, Section, Key } kind = Other;
+        QByteArray name;  // the section's name or the key
+        int valueFrom = 0;
+        int valueTo = 0;
+    };
+
+    static bool SameName(const QByteArray& a, const QByteArray& b) { return a.toLower() == b.toLower(); }
+
+    static void Judge(Line& line, int from)
+    {
+        const QByteArray& t = line.text;
+        int k = from;
+        while (k < t.size() && Blank(t[k]))
+            ++k;
+        if (k == t.size() || t[k] == ';' || t[k] == '#')
+            return;
+        if (t[k] == '[') {
+            int name = k + 1;
+            while (name < t.size() && Blank(t[name]))
+                ++name;
+            const int close = t.indexOf(']', name);
+            if (close < 0)
+                return;
+            int nameEnd = close;
+            while (nameEnd > name && Blank(t[nameEnd - 1]))
+                --nameEnd;
+            line.kind = Line::Section;
+            line.name = t.mid(name, nameEnd - name);
+            return;
+        }
+        const int equals = t.indexOf('=', k);
+        if (equals <= k)
+            return;
+        int keyEnd = equals;
+        while (keyEnd > k && Blank(t[keyEnd - 1]))
+            --keyEnd;
+        int valueFrom = equals + 1;
+        while (valueFrom < t.size() && Blank(t[valueFrom]))
+            ++valueFrom;
+        int valueTo = int(t.size());
+        while (valueTo > valueFrom && Blank(t[valueTo - 1]))
+            --valueTo;
+        line.kind = Line::Key;
+        line.name = t.mid(k, keyEnd - k);
+        line.valueFrom = valueFrom;
+        line.valueTo = valueTo;
+    }
+
+    template <typename Visit>
+    void ForKeyLines(const QByteArray& section, const QByteArray& key, Visit visit) const
+    {
+        bool inSection = false;
+        for (int k = 0; k < m_lines.size(); ++k) {
+            const Line& line = m_lines[k];
+            if (line.kind == Line::Section)
+                inSection = SameName(line.name, section);
+            else if (inSection && line.kind == Line::Key && SameName(line.name, key))
+                visit(k);
+        }
+    }
+
+    // A new line after line k (at the start for k = -1), ended as the file's lines are.
+    void Insert(int k, const QByteArray& text)
+    {
+        if (k >= 0 && m_lines[k].end.isEmpty())
+            m_lines[k].end = m_newline;
+        Line line;
+        line.text = text;
+        line.end = m_newline;
+        m_lines.insert(k + 1, line);
+        m_changed = true;
+    }
+
+    QList<Line> m_lines;
+    QByteArray m_newline;  // the file's first line end; LF for a file without one
+    bool m_changed = false;
+};
 
 // The writer's preconditions: create the file if it is missing (give up when that is
 // impossible), give up on a read-only file and on a file a rewrite would damage, then
-// load it.
-bool PrepareWrite(CSimpleIniA& ini, const QString& path)
+// read it.
+bool PrepareWrite(const QString& path, QByteArray& content)
 {
     const QFileInfo info(path);
-    if (info.exists()) {
-        if (!SettingsFileProblem(path).isEmpty())
-            return false;
-        // The read-only attribute: no write permission bit at all (root would pass a
-        // plain access check), or no write access for us.
-        const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-        if (!(info.permissions() & writeBits) || !info.isWritable())
-            return false;
-    } else {
+    if (!info.exists()) {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        if (!f.open(QIODevice::WriteOnly))
             return false;
         f.close();
+        content.clear();
+        return true;
     }
-    return Load(ini, path);
+    // The read-only attribute: no write permission bit at all (root would pass a
+    // plain access check), or no write access for us.
+    const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!(info.permissions() & writeBits) || !info.isWritable())
+        return false;
+    return ReadFileBytes(path, content) && ProblemOf(content).isEmpty();
 }
 
 // Writes beside the file and renames over it, so a crash mid-write never leaves a
-// truncated settings file.
-bool Save(const CSimpleIniA& ini, const QString& path)
+// truncated settings file. A file the writer did not change is not touched at all.
+bool Save(const IniLines& lines, const QString& path)
 {
-    std::string text;
-    if (ini.Save(text) < 0)
-        return false;
+    if (!lines.Changed())
+        return true;
+    const QByteArray text = lines.Content();
     QSaveFile out(path);
     out.setDirectWriteFallback(true);  // a folder we may not create files in
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    out.write(text.data(), qint64(text.size()));
+    out.write(text);
     return out.commit();
 }
 }  // namespace
@@ -181,35 +395,68 @@ template <typename Section>
 struct Key {
     const char* name;
     int Section::*number = nullptr;   // a decimal integer key ...
-    QString Section::*text = nullptr;  // ... or a text key
+    QString Section::*text = nullptr;  // ... or a text key (a port name or an address)
     bool dropWhenEmpty = false;        // text: an empty value removes the key
     bool serialOnly = false;           // written only for the serial transport
 };
 
+// Text keys hold port names and addresses: one with a control character is refused
+// (said in refused) and the default stays.
 template <typename Section, size_t N>
-void ReadKeys(const CSimpleIniA& ini, const char* section, const Key<Section> (&keys)[N], Section& values)
+void ReadKeys(const CSimpleIniA& ini, const char* section, const Key<Section> (&keys)[N], Section& values,
+              QStringList* refused)
 {
     for (const Key<Section>& k : keys) {
-        if (k.number)
+        if (k.number) {
             values.*k.number = ReadInt(ini, section, k.name, values.*k.number);
-        else
-            values.*k.text = ReadText(ini, section, k.name, values.*k.text);
+            continue;
+        }
+        const char* text = ini.GetValue(section, k.name, nullptr);
+        if (!text)
+            continue;
+        const QString value = QString::fromUtf8(text);
+        const QString refusal = ControlCharacterRefusal(QString::fromLatin1(k.name), value);
+        if (refusal.isEmpty())
+            values.*k.text = value;
+        else if (refused)
+            *refused << refusal;
     }
 }
 
+// Writes the keys whose value the file does not already give (asRead: the section as
+// the reader reads the file now) and the keys the file lacks; every other line stays
+// as it is. A text with a control character is never written: it could break the
+// line and start sections of its own.
 template <typename Section, size_t N>
-void WriteKeys(CSimpleIniA& ini, const char* section, const Key<Section> (&keys)[N], const Section& values,
-               bool serialKeys)
+void WriteKeys(IniLines& lines, const char* section, const Key<Section> (&keys)[N], const Section& values,
+               const Section& asRead, bool serialKeys)
 {
     for (const Key<Section>& k : keys) {
         if (k.serialOnly && !serialKeys)
             continue;
-        if (k.number)
-            WriteInt(ini, section, k.name, values.*k.number);
-        else if (k.dropWhenEmpty && (values.*k.text).isEmpty())
-            ini.Delete(section, k.name);
+        QByteArray value;
+        bool same = false;
+        bool drop = false;
+        if (k.number) {
+            value = QByteArray::number(values.*k.number);
+            same = values.*k.number == asRead.*k.number;
+        } else {
+            const QString& text = values.*k.text;
+            if (HasControlCharacter(text))
+                continue;
+            value = text.toUtf8();
+            same = text == asRead.*k.text;
+            drop = k.dropWhenEmpty && text.isEmpty();
+        }
+        const int line = lines.KeyLine(section, k.name);
+        if (line >= 0 && same)
+            continue;
+        if (drop)
+            lines.RemoveKey(section, k.name);
+        else if (line >= 0)
+            lines.SetValue(line, value);
         else
-            ini.SetValue(section, k.name, (values.*k.text).toUtf8().constData());
+            lines.AddKey(section, k.name, value);
     }
 }
 
@@ -224,6 +471,7 @@ const OptionKey OptionKeys[] = {
     {"fTCPServer", &OptionSection::fTCPServer},
     {"TCPServPort", &OptionSection::TCPServPort},
     {"TCPServAddr", nullptr, &OptionSection::TCPServAddr},
+    {"TCPServBindAddr", nullptr, &OptionSection::TCPServBindAddr, true},
     {"CHK_IFB_TIME", &OptionSection::CHK_IFB_TIME},
     {"WaitResetTime1", &OptionSection::WaitResetTime1},
     {"WaitResetTime2", &OptionSection::WaitResetTime2},
@@ -246,41 +494,53 @@ const ComDebugKey ComDebugKeys[] = {
     {"fDispCont1", &ComDebugSection::fDispCont1},
     {"MAX_REC_NO", &ComDebugSection::MAX_REC_NO},
 };
+
+OptionSection OptionOf(const CSimpleIniA& ini, QStringList* refused)
+{
+    OptionSection o;
+    ReadKeys(ini, "Option", OptionKeys, o, refused);
+    return o;
+}
+
+ComDebugSection ComDebugOf(const CSimpleIniA& ini)
+{
+    ComDebugSection c;
+    ReadKeys(ini, "ComDebug", ComDebugKeys, c, nullptr);
+    c.BaudRate = TranslateBaudRate(c.BaudRate);
+    if (c.ByteSize < 5 || c.ByteSize > 8)
+        c.ByteSize = 8;
+    return c;
+}
 }  // namespace
 
 QString SettingsFileProblem(const QString& iniPath)
 {
+    if (const QString unusable = SettingsFileUnusable(iniPath); !unusable.isEmpty())
+        return unusable;
     QFile file(iniPath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray all = file.readAll();
-    if (all.contains('\0'))
-        return QStringLiteral("it holds NUL bytes");
-    const QList<QByteArray> lines = all.split('\n');
-    for (int k = 0; k < lines.size(); ++k)
-        if (!KeepableLine(lines[k]))
-            return QStringLiteral("line %1 is neither a section, key=value, a comment nor blank").arg(k + 1);
-    return {};
+    return ProblemOf(file.read(MaxSettingsFileBytes));
 }
 
-OptionSection ReadOptionSection(const QString& iniPath, uint8_t& modeFlags)
+OptionSection ReadOptionSection(const QString& iniPath, uint8_t& modeFlags, QStringList* refused)
 {
-    OptionSection o;
     CSimpleIniA ini;
-    if (Load(ini, iniPath))
-        ReadKeys(ini, "Option", OptionKeys, o);
+    const OptionSection o = Load(ini, iniPath) ? OptionOf(ini, refused) : OptionSection{};
     modeFlags = uint8_t((modeFlags & ~1u) | (o.fTCPServer & 1));
     return o;
 }
 
 bool WriteOptionSection(const QString& iniPath, OptionSection& o, uint8_t modeFlags)
 {
+    QByteArray content;
     CSimpleIniA ini;
-    if (!PrepareWrite(ini, iniPath))
+    if (!PrepareWrite(iniPath, content) || !Parse(ini, content))
         return false;
     o.fTCPServer = modeFlags & 1;
-    WriteKeys(ini, "Option", OptionKeys, o, true);
-    return Save(ini, iniPath);
+    IniLines lines(content);
+    WriteKeys(lines, "Option", OptionKeys, o, OptionOf(ini, nullptr), true);
+    return Save(lines, iniPath);
 }
 
 int TranslateBaudRate(int baud)
@@ -295,25 +555,20 @@ int TranslateBaudRate(int baud)
 
 ComDebugSection ReadComDebugSection(const QString& iniPath)
 {
-    ComDebugSection c;
     CSimpleIniA ini;
-    if (Load(ini, iniPath)) {
-        ReadKeys(ini, "ComDebug", ComDebugKeys, c);
-        c.BaudRate = TranslateBaudRate(c.BaudRate);
-        if (c.ByteSize < 5 || c.ByteSize > 8)
-            c.ByteSize = 8;
-    }
-    return c;
+    return Load(ini, iniPath) ? ComDebugOf(ini) : ComDebugSection{};
 }
 
 bool WriteComDebugSection(const QString& iniPath, const ComDebugSection& section, bool serialKeys)
 {
+    QByteArray content;
     CSimpleIniA ini;
-    if (!PrepareWrite(ini, iniPath))
+    if (!PrepareWrite(iniPath, content) || !Parse(ini, content))
         return false;
     ComDebugSection c = section;
     if (c.FlowCont != 1 && c.FlowCont != 2)
         c.FlowCont = 0;  // hardware, XON/XOFF or none
-    WriteKeys(ini, "ComDebug", ComDebugKeys, c, serialKeys);
-    return Save(ini, iniPath);
+    IniLines lines(content);
+    WriteKeys(lines, "ComDebug", ComDebugKeys, c, ComDebugOf(ini), serialKeys);
+    return Save(lines, iniPath);
 }

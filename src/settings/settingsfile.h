@@ -1,11 +1,13 @@
 #pragma once
 // The tool's own options (not the board's), kept in one INI file beside the
 // executable. Section "Option" belongs to the main window, "ComDebug" to the link
-// object. Keys and sections match without regard to case; a writer loads the whole
-// file, changes its own keys and writes everything back, so hand-added keys and
-// sections survive. A missing key, section or file, or a value that is not a
-// decimal integer, gives the key's default.
+// object. Keys and sections match without regard to case. A writer changes only the
+// lines of the keys whose value it changes and adds the keys the file lacks; every
+// other byte (comments, hand-added keys and sections, duplicate keys, texts in other
+// encodings, line ends) stays as it was. A missing key, section or file, or a value
+// that is not a decimal integer, gives the key's default.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // The settings file's path for an executable: beside it, same name, extension "ini".
@@ -15,10 +17,23 @@ QString IniPath(const QString& executablePath);
 // IniPath of the running executable.
 QString DefaultIniPath();
 
-// Why writing the settings file back would damage it (NUL bytes, a line that is
-// neither a section, key=value, a comment nor blank), or an empty text when it is a
-// well-formed settings file or missing. Such a file is still read as far as it can
-// be, but the writers below leave it alone.
+// The largest file taken for a settings file; a real one is a few hundred bytes.
+constexpr qint64 MaxSettingsFileBytes = 1024 * 1024;
+
+// Why a path cannot serve as the settings file at all: "not a regular file" (a
+// folder; a FIFO, whose first read would wait for a writer for ever; a device such
+// as /dev/zero, which never ends) or "larger than 1 MiB (n bytes)". Empty when it is
+// a regular file of a sensible size, or missing (a writer creates it). Such a path
+// is neither read (all defaults) nor written.
+QString SettingsFileUnusable(const QString& iniPath);
+// The refusal of --ini PATH (quenbo and quenbo-cli say it alike): empty when the path
+// can serve, else "--ini PATH: " and the SettingsFileUnusable reason.
+QString IniOptionRefusal(const QString& iniPath);
+
+// Why writing the settings file back would damage it (SettingsFileUnusable, NUL
+// bytes, a line that is neither a section, key=value, a comment nor blank), or an
+// empty text when it is a well-formed settings file or missing. Such a file is still
+// read as far as it can be, but the writers below leave it alone.
 QString SettingsFileProblem(const QString& iniPath);
 
 struct OptionSection {
@@ -31,6 +46,7 @@ struct OptionSection {
     int fTCPServer = 1;       // non-zero: we listen; zero: we connect as client
     int TCPServPort = 10777;  // remote port in client mode
     QString TCPServAddr = QStringLiteral("192.168.1.100");
+    QString TCPServBindAddr;  // the address we listen on as TCP server; empty: every interface
     int CHK_IFB_TIME = 10000;   // board probe time-out, ms
     int WaitResetTime1 = 2000;  // pause after a successful probe, ms
     int WaitResetTime2 = 1000;  // kept for the file; no other use
@@ -46,11 +62,16 @@ struct OptionSection {
 };
 
 // Reads "Option". Bit 0 of fTCPServer is copied into bit 0 of modeFlags (the main
-// window's TCP/IP record); the other bits of modeFlags are kept.
-OptionSection ReadOptionSection(const QString& iniPath, uint8_t& modeFlags);
-// Writes "Option"; fTCPServer is first set from bit 0 of modeFlags. Returns false when
-// the write was skipped (read-only file, file cannot be created or loaded, a file
-// SettingsFileProblem objects to); the writer itself reports nothing.
+// window's TCP/IP record); the other bits of modeFlags are kept. A port name or an
+// address holding a control character is refused: the key keeps its default and
+// refused (when given) gets the ControlCharacterRefusal text naming the key. The
+// file keeps the refused value until the tool writes another one there.
+OptionSection ReadOptionSection(const QString& iniPath, uint8_t& modeFlags, QStringList* refused = nullptr);
+// Writes "Option"; fTCPServer is first set from bit 0 of modeFlags. A key is written
+// when the file lacks it or does not already read as the value; a text holding a
+// control character is never written. Returns false when the write was skipped
+// (read-only file, file cannot be created or loaded, a file SettingsFileProblem
+// objects to); the writer itself reports nothing.
 bool WriteOptionSection(const QString& iniPath, OptionSection& option, uint8_t modeFlags);
 
 struct ComDebugSection {

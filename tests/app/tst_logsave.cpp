@@ -1,6 +1,8 @@
 // "ログを保存..." in the log's context menu: the memo's lines into a UTF-8 file,
-// the file name from the window's seam, a failed write told in a box.
+// the file name from the window's seam, a failed write told in a box. The file is
+// its owner's alone and shows no password.
 #include "app/mainwindow.h"
+#include "board/boardreplies.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +20,8 @@ class TestLogSave : public QObject {
 private slots:
     void savesTheMemoLinesAsUtf8();
     void cancelWritesNothingAndFailureSaysSo();
+    void savedLogIsTheOwnersAndHidesPasswords_data();
+    void savedLogIsTheOwnersAndHidesPasswords();
 
 private:
     StartOptions Options() const
@@ -73,6 +78,57 @@ void TestLogSave::cancelWritesNothingAndFailureSaysSo()
     QCOMPARE(prompt.boxes.size(), 1);
     QVERIFY(prompt.boxes[0].text.startsWith(QStringLiteral("ログを保存できません: ")));
     QVERIFY(!QFile::exists(bad));
+}
+
+void TestLogSave::savedLogIsTheOwnersAndHidesPasswords_data()
+{
+    QTest::addColumn<bool>("replaces");  // an older file readable by everyone is there
+    QTest::newRow("new file") << false;
+    QTest::newRow("replaces a file everyone may read") << true;
+}
+
+void TestLogSave::savedLogIsTheOwnersAndHidesPasswords()
+{
+#ifdef Q_OS_WIN
+    QSKIP("owner-only files are POSIX permissions here");
+#endif
+    QFETCH(bool, replaces);
+    RecordingPrompt prompt;
+    TQuenboAppForm w(Options());
+    // The service menu's "WiFi AP Password" answer, as the board layer words it:
+    // 02 00 30 LEN=07 | 03 FE (the item) "kb-ap" | 03 SUM 0D.
+    const QByteArray reply = MakeFrame(0, 0x30, {0x03, 0xFE, 'k', 'b', '-', 'a', 'p'});
+    const std::optional<QString> line = ApPasswordLine(reinterpret_cast<const uint8_t*>(reply.constData()));
+    QVERIFY(line);
+    w.WriteLogAlways(QStringLiteral("WiFi AP Password"));
+    w.WriteLogAlways(*line);
+    w.WriteLogAlways(QStringLiteral("OK"));
+    const QString path = m_dir.filePath(QStringLiteral("secret-log.txt"));
+    QFile::remove(path);
+    if (replaces) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+        old.close();
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    w.AskLogFile = [&] { return path; };
+    Child<QAction>(&w, QStringLiteral("MnMemoSave"))->trigger();
+    QVERIFY(prompt.boxes.isEmpty());
+
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions mode = QFile::permissions(path);
+    QVERIFY(mode.testFlag(QFile::ReadOwner) && mode.testFlag(QFile::WriteOwner));
+    QCOMPARE(mode & others, QFile::Permissions());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("WiFi AP Password\nAP Password: ********\nOK\n"));
+    // The window keeps showing what the user asked to see.
+    const QString memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
+    QVERIFY(memo.contains(QStringLiteral("AP Password: kb-ap")));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("secret-log")),
+             QStringList{QStringLiteral("secret-log.txt")});  // no temporary file left behind
 }
 
 QTEST_MAIN(TestLogSave)

@@ -28,6 +28,8 @@ private slots:
     void ansiTextRoundTrip_data();
     void ansiTextRoundTrip();
     void ansiTextRefusesUnmappableCharacters();
+    void ansiBytesAsShown_data();
+    void ansiBytesAsShown();
 };
 
 void TestBoardCodec::requestFrames_data()
@@ -256,6 +258,39 @@ void TestBoardCodec::ansiTextRefusesUnmappableCharacters()
     QVERIFY(!EncodeAnsiText(QString::fromUtf8("\xF0\x9F\x98\x80")));
     // A refusal does not poison the next text.
     QVERIFY(EncodeAnsiText(QStringLiteral("plain")));
+}
+
+void TestBoardCodec::ansiBytesAsShown_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");      // what a field shows
+    QTest::addColumn<bool>("undecodable");  // a marker stands for bytes
+    QTest::addColumn<bool>("keeps");        // the text encodes back to the same bytes
+    const QChar marker(QChar::ReplacementCharacter);
+    QTest::newRow("ASCII") << QByteArray("Lab-5G") << "Lab-5G" << false << true;
+    QTest::newRow("empty") << QByteArray() << "" << false << true;
+    QTest::newRow("double-byte") << Hex("83 89 83 7B") << QStringLiteral("ラボ") << false << true;
+    // FF and A0 start no character of the code page.
+    QTest::newRow("41 FF 42") << Hex("41 FF 42") << QString(QStringLiteral("A") + marker + QStringLiteral("B"))
+                              << true << false;
+    QTest::newRow("A0 between kana") << Hex("B1 A0 B2") << QString(QStringLiteral("ｱ") + marker + QStringLiteral("ｲ"))
+                                     << true << false;
+    // A lead byte whose second byte is missing.
+    QTest::newRow("lead byte at the end") << Hex("41 81") << QString(QStringLiteral("A") + marker) << true << false;
+    // ED 40 decodes to the character code page 932 encodes as FA 5C.
+    QTest::newRow("NEC-selected duplicate") << Hex("ED 40") << QStringLiteral("\u7E8A") << false << false;
+}
+
+void TestBoardCodec::ansiBytesAsShown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(bool, undecodable);
+    QFETCH(bool, keeps);
+    const AnsiShownText shown = ShowAnsiBytes(bytes);
+    QCOMPARE(shown.Text, text);
+    QCOMPARE(shown.Undecodable, undecodable);
+    QCOMPARE(AnsiTextKeepsBytes(bytes), keeps);
 }
 
 QTEST_GUILESS_MAIN(TestBoardCodec)

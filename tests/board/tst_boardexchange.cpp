@@ -2,6 +2,7 @@
 // routine sends, how it waits, which lines it writes with which force flag, that
 // the station password stays out of every log line, and the start-up read's order
 // and stopping rules.
+#include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
@@ -11,6 +12,8 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "connect/linkboxes.h"
+#include "sim/simboard.h"
 #include "support/recordingprompt.h"
 #include "scriptedbench.h"
 #include "support/testsupport.h"
@@ -24,6 +27,10 @@ namespace {
 const QByteArray Password = "s3cr3t-Pw";
 
 struct Bench : ScriptedBench {
+    // The scripted board answers at once: a wait that runs out here is one the test
+    // means, and 400 ms make it as plain as the tool's 2000.
+    Bench() { link->SetAckWaitMs(400); }
+
     // A board that answers every query of the start-up read.
     void AnswerEverything(uint16_t modeWord)
     {
@@ -94,6 +101,8 @@ private slots:
     void sendRestartTitlesItsTrace();
     void passwordNeverReachesTheLog();
     void latePasswordReplyStaysRedacted();
+    void latePasswordAnswerStaysHiddenDuringTheNextWait_data();
+    void latePasswordAnswerStaysHiddenDuringTheNextWait();
     void cutOffSecretReplyNeverCompletesLater_data();
     void cutOffSecretReplyNeverCompletesLater();
     void staleReplyBytesNeverReachTheLog_data();
@@ -192,8 +201,8 @@ void TestBoardExchange::oversizedRequestIsNotSent()
 
 void TestBoardExchange::otherFrameKindIsNotAnAnswer()
 {
-    // A frame of another kind (here a reader/writer 'D' report) ends WaitAck; it must
-    // not pass for the answer, even though Response still holds the previous ACK.
+    // A frame of another kind (here a reader/writer 'D' report) is no answer; it must
+    // not pass for one, even though Response still holds the previous ACK.
     QUENBO_REQUIRE_PTY();
     Bench b;
     b.Answer("05", Hex("05 24 0A C4 12 34 56"));
@@ -251,10 +260,10 @@ void TestBoardExchange::passwordNeverReachesTheLog()
     b.DebugOn();
     b.Answer("03 02", Hex("03 02") + "HomeNet");
     b.Answer("03 03", Hex("03 03") + Password);
-    QString ssid, password;
+    QByteArray ssid, password;
     QVERIFY(b.queries->ReadWifiStation(ssid, password));
-    QCOMPARE(ssid, QStringLiteral("HomeNet"));
-    QCOMPARE(password, QString::fromLatin1(Password));
+    QCOMPARE(ssid, QByteArray("HomeNet"));
+    QCOMPARE(password, Password);
     const QString all = b.memo.lines.join('\n');
     QVERIFY(b.memo.lines.contains("HomeNet"));
     QVERIFY2(!all.contains(QString::fromLatin1(Password)), qPrintable(all));
@@ -278,7 +287,7 @@ void TestBoardExchange::latePasswordReplyStaysRedacted()
     b.DebugOn();
     b.Answer("03 02", Hex("03 02") + "HomeNet");
     b.board->Answer(Hex("03 03"), ScriptedBoard::Nack());
-    QString ssid, password;
+    QByteArray ssid, password;
     QVERIFY(!b.queries->ReadWifiStation(ssid, password));
     QVERIFY(password.isEmpty());
     b.memo.lines.clear();
@@ -287,6 +296,68 @@ void TestBoardExchange::latePasswordReplyStaysRedacted()
     const QString all = b.memo.lines.join('\n');
     QVERIFY2(!all.contains(HexOf(Password.left(4))), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("bytes)")), qPrintable(all));
+}
+
+void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait_data()
+{
+    // The password read gives up after 300 ms; the board answers it after 500 ms, while
+    // the next query (the TCP/IP read) waits, and answers that query right after.
+    QTest::addColumn<bool>("badSum");
+    QTest::newRow("whole answer") << false;
+    QTest::newRow("answer with a wrong SUM") << true;
+}
+
+void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait()
+{
+    QFETCH(bool, badSum);
+    QUENBO_REQUIRE_PTY();
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    board.state().Stored.Password = Password;
+    sim::Fault& late = board.faults().forSub(0x03, 0x03).delay(500);
+    if (badSum)
+        late.corruptSum();
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    AppLog log(&memo);
+    log.DebugDisplay = 1;
+    LinkConfig c;
+    c.PortName = board.ptySlavePath();
+    TTComXDlg link(c, &memo);
+    ShowLinkErrorBoxes(link);  // as the window does
+    link.SetTraces(1, 1);
+    link.SetAckWaitMs(300);
+    QTimer timer1;
+    QObject::connect(&timer1, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    timer1.start(50);
+    QList<QPair<QByteArray, bool>> captured;
+    QObject::connect(&link, &TTComXDlg::frameReceived, &link,
+                     [&](const QByteArray& f, bool secret) { captured.append({f, secret}); });
+    BoardQueries q(&link, log);
+
+    QByteArray ssid, password;
+    QVERIFY(!q.ReadWifiStation(ssid, password));
+    QVERIFY(link.RxRedacted());
+    TCPIPPARAM record;
+    QVERIFY(q.ReadTcpIpParam(record));
+    QCOMPARE(record.BoardPort, board.state().Stored.TcpIp.BoardPort);  // its own answer, not the password's
+    QVERIFY(!link.RxRedacted());
+
+    const QString all = memo.lines.join('\n') + prompt.Texts().join('\n');
+    QVERIFY2(!all.contains(HexOf(Password.left(4))), qPrintable(all));
+    QVERIFY2(!all.contains(QString::fromLatin1(Password)), qPrintable(all));
+    QCOMPARE(prompt.Texts().size(), badSum ? 1 : 0);
+    if (badSum)
+        QVERIFY(prompt.Texts().first().startsWith(QStringLiteral("SUM EEROR: (")));
+    // Every received frame that holds the password is marked secret for a capture.
+    int passwordFrames = 0;
+    for (const auto& [frameBytes, secret] : captured) {
+        if (!frameBytes.contains(Password))
+            continue;
+        ++passwordFrames;
+        QVERIFY(secret);
+    }
+    QCOMPARE(passwordFrames, badSum ? 0 : 1);
 }
 
 void TestBoardExchange::cutOffSecretReplyNeverCompletesLater_data()
@@ -331,9 +402,9 @@ void TestBoardExchange::staleReplyBytesNeverReachTheLog_data()
     QTest::addColumn<int>("menu");
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("IP Address") << 0 << Hex("03 73") << Hex("03");
+    QTest::newRow("IP Address, LEN 2") << 0 << Hex("03 73") << Hex("03 73");
     QTest::newRow("mode report, WiFi, LEN 2") << 1 << Hex("09") << Hex("09 03");
-    QTest::newRow("WiFi Ap Info, LEN 2") << 2 << Hex("03 71") << Hex("03 71");
+    QTest::newRow("WiFi Ap Info, LEN 8") << 2 << Hex("03 71") << Hex("03 71 01 04 A8 C0 50 00");
 }
 
 void TestBoardExchange::staleReplyBytesNeverReachTheLog()
@@ -423,8 +494,8 @@ void TestBoardExchange::startupReadFillsEverything()
     // The window's records hold what was shown.
     QCOMPARE(rec.TcpIp.BoardPort, uint16_t(3335));
     QCOMPARE(rec.BtMac, v.bt);
-    QCOMPARE(rec.StationSsid, v.ssid);
-    QCOMPARE(rec.StationPassword, v.password);
+    QCOMPARE(ShowAnsiBytes(rec.StationSsid).Text, v.ssid);
+    QCOMPARE(ShowAnsiBytes(rec.StationPassword).Text, v.password);
 }
 
 void TestBoardExchange::startupReadStopsAtFailedUartRead_data()

@@ -70,23 +70,29 @@ private slots:
     void modeInfoWifiReport();
     void modeInfoOtherCases_data();
     void modeInfoOtherCases();
+    void everyParserChecksEchoAndLen_data();
+    void everyParserChecksEchoAndLen();
 };
 
 void TestBoardReplies::identityText_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("version 1.0.3") << Hex("90 31 2E 30 2E 33") << "1.0.3";
-    QTest::newRow("echo only") << Hex("90") << "";
-    QTest::newRow("echo not compared") << Hex("93 4B 42 30 35") << "KB05";
-    QTest::newRow("empty DATA") << QByteArray() << "";
+    QTest::addColumn<int>("sub");
+    QTest::addColumn<QString>("text");  // "-": no text
+    QTest::newRow("version 1.0.3") << Hex("90 31 2E 30 2E 33") << 0x90 << "1.0.3";
+    QTest::newRow("echo only") << Hex("90") << 0x90 << "";
+    QTest::newRow("model") << Hex("93 4B 42 30 35") << 0x93 << "KB05";
+    // The model name is not the answer to a version request.
+    QTest::newRow("echo of the other query") << Hex("93 4B 42 30 35") << 0x90 << "-";
+    QTest::newRow("empty DATA") << QByteArray() << 0x90 << "-";
 }
 
 void TestBoardReplies::identityText()
 {
     QFETCH(QByteArray, data);
+    QFETCH(int, sub);
     QFETCH(QString, text);
-    QCOMPARE(IdentityText(R(Reply(data))), text);
+    QCOMPARE(IdentityText(R(Reply(data)), uint8_t(sub)).value_or(QStringLiteral("-")), text);
 }
 
 void TestBoardReplies::stationMac_data()
@@ -285,7 +291,6 @@ void TestBoardReplies::btTargetMac_data()
     QTest::addColumn<bool>("copied");
     QTest::newRow("LEN 9") << Hex("03 06 00 11 22 33 44 55 66") << QStringList{"Mac address(BT): 11-22-33-44-55-66"}
                            << true;
-    QTest::newRow("LEN 1: no line, nothing copied") << Hex("03") << QStringList() << false;
     // R[7] of a LEN 2 reply is the frame's own SUM byte (02+30+02+03+06+03), shown all the same.
     QTest::newRow("LEN 2 still shows R[7]") << Hex("03 06") << QStringList{"Mac address(BT): 40"} << false;
     QTest::newRow("LEN 6 shows three bytes") << Hex("03 06 00 11 22 33")
@@ -297,11 +302,12 @@ void TestBoardReplies::btTargetMac()
     QFETCH(QByteArray, data);
     QFETCH(QStringList, lines);
     QFETCH(bool, copied);
-    const BtMacReply b = ParseBtTargetMac(R(Reply(data)));
-    QCOMPARE(b.lines, lines);
-    QCOMPARE(bool(b.mac), copied);
+    const std::optional<BtMacReply> b = ParseBtTargetMac(R(Reply(data)));
+    QVERIFY(b);
+    QCOMPARE(b->lines, lines);
+    QCOMPARE(bool(b->mac), copied);
     if (copied)
-        QCOMPARE(*b.mac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+        QCOMPARE(*b->mac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
 }
 
 void TestBoardReplies::diagnosticItems_data()
@@ -335,7 +341,7 @@ void TestBoardReplies::ipAddressLines()
         QStringLiteral("アドレス: 192:168:10:5"),
     };
     QCOMPARE(IpAddressLines(R(Reply(Hex("03 73 03 01 01 41 07 0D 05 0A A8 C0")))), expected);
-    QCOMPARE(IpAddressLines(R(Reply(Hex("03 73 00 00 00 00 00 00 00 00 00 00")))).at(1), QStringLiteral("未接続"));
+    QCOMPARE(IpAddressLines(R(Reply(Hex("03 73 00 00 00 00 00 00 00 00 00 00"))))->at(1), QStringLiteral("未接続"));
 }
 
 void TestBoardReplies::accessPointCaptions()
@@ -391,6 +397,100 @@ void TestBoardReplies::modeInfoOtherCases()
     QCOMPARE(m.lines.size(), lineCount);
     if (lineCount)
         QCOMPARE(m.lines.last(), lastLine);
+}
+
+void TestBoardReplies::everyParserChecksEchoAndLen_data()
+{
+    // Each parser against its own good reply and against replies it must not take a
+    // value from: another sub-command or item in the echo (the answer to another
+    // request) and a LEN its reply cannot have.
+    QTest::addColumn<QString>("parser");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("taken");
+    const QByteArray mac6 = Hex("24 0A C4 12 34 56");
+    const QByteArray block = Hex("41 00 FF FF FF 07 0D 05 0A A8 C0 50 00 14 01 A8 C0 01 01 A8 C0 08 08 08 08");
+    struct Row {
+        const char* name;
+        const char* parser;
+        QByteArray data;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"identity: good", "identity", Hex("90 31"), true},
+        {"identity: echo of another sub-command", "identity", Hex("07 31"), false},
+        {"identity: LEN 0", "identity", QByteArray(), false},
+        {"station MAC: good", "stationMac", Hex("05") + mac6, true},
+        {"station MAC: echo 07", "stationMac", Hex("07") + mac6, false},
+        {"station MAC: LEN 8", "stationMac", Hex("05") + mac6 + Hex("00"), false},
+        {"ESP item 3: good", "espInfo3", Hex("07 03") + mac6, true},
+        {"ESP item 3: item 2 echoed", "espInfo3", Hex("07 02") + mac6, false},
+        {"ESP item 3: LEN 7", "espInfo3", Hex("07 03") + mac6.left(5), false},
+        {"chip ID: good", "chipId", Hex("03 70 CD AB"), true},
+        {"chip ID: sub-command 07 echoed", "chipId", Hex("07 70 CD AB"), false},
+        {"chip ID: LEN 3", "chipId", Hex("03 70 CD"), false},
+        {"mode word: good", "modeWord", Hex("00 03 00"), true},
+        {"mode word: long form", "modeWord", Hex("00 03 00 01 30 07 0D 0A 01 A8 C0"), true},
+        // The answer to ESP_INFO_CMD item 3, late: R[5..6] would read as 0x2403.
+        {"mode word: ESP info answer", "modeWord", Hex("07 03") + mac6, false},
+        {"mode word: LEN 2", "modeWord", Hex("00 03"), false},
+        {"mode word: LEN 1", "modeWord", Hex("00"), false},
+        {"UART: good", "uart", Hex("03 01 05 00"), true},
+        {"UART: chip ID answer", "uart", Hex("03 70 05 00"), false},
+        {"UART: sub-command 04", "uart", Hex("04 01 05 00"), false},
+        {"UART: LEN 3", "uart", Hex("03 01 05"), false},
+        {"TCP/IP: good", "tcpip", Hex("03 04") + block, true},
+        {"TCP/IP: item 05 echoed", "tcpip", Hex("03 05") + block, false},
+        {"TCP/IP: LEN 26", "tcpip", Hex("03 04") + block.left(24), false},
+        {"WiFi AP: good", "wifiAp", Hex("03 71 01 04 A8 C0 50 00"), true},
+        {"WiFi AP: sub-command 07", "wifiAp", Hex("07 71 01 04 A8 C0 50 00"), false},
+        {"WiFi AP: LEN 7", "wifiAp", Hex("03 71 01 04 A8 C0 50"), false},
+        {"BT MAC: good", "btMac", Hex("03 06 00") + mac6, true},
+        {"BT MAC: item 04 echoed", "btMac", Hex("03 04 00") + mac6, false},
+        // LEN 1 cannot echo the item: it may answer any GET_PARAM_CMD item.
+        {"BT MAC: LEN 1", "btMac", Hex("03"), false},
+        {"APRI title: good", "apriTitle", Hex("03 72") + "Q", true},
+        {"APRI title: item FE echoed", "apriTitle", Hex("03 FE") + "Q", false},
+        {"APRI title: LEN 1", "apriTitle", Hex("03"), false},
+        {"AP password: good", "apPassword", Hex("03 FE") + "p", true},
+        {"AP password: sub-command 04", "apPassword", Hex("04 FE") + "p", false},
+        {"SSID list: good", "ssidList", Hex("03 74") + "NetA", true},
+        {"SSID list: item 71 echoed", "ssidList", Hex("03 71") + "NetA", false},
+        {"IP address: good", "ipAddress", Hex("03 73 03 01 01 41 07 0D 05 0A A8 C0"), true},
+        {"IP address: item 71 echoed", "ipAddress", Hex("03 71 03 01 01 41 07 0D 05 0A A8 C0"), false},
+        {"mode info: good", "modeInfo", ModeInfoData(IfLan, {}), true},
+        {"mode info: LEN 1 has no interface code", "modeInfo", Hex("09"), false},
+        {"mode info: echo 0A", "modeInfo", Hex("0A 03"), false},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << QString::fromLatin1(row.parser) << row.data << row.taken;
+}
+
+void TestBoardReplies::everyParserChecksEchoAndLen()
+{
+    QFETCH(QString, parser);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, taken);
+    const QByteArray reply = Reply(data);
+    const uint8_t* r = R(reply);
+    TCPIPPARAM record;
+    const QHash<QString, std::function<bool()>> parsers{
+        {"identity", [&] { return IdentityText(r, 0x90).has_value(); }},
+        {"stationMac", [&] { return ParseStationMac(r).has_value() && MacAddressMenuLine(r).has_value(); }},
+        {"espInfo3", [&] { return EspInfoValue(r, ESP_MAC_ETH).has_value(); }},
+        {"chipId", [&] { return ChipIdLine(r).has_value(); }},
+        {"modeWord", [&] { return ModeWordOf(r).has_value(); }},
+        {"uart", [&] { return ParseUartParam(r).has_value(); }},
+        {"tcpip", [&] { return ParseTcpIpParam(r, record); }},
+        {"wifiAp", [&] { return ParseWifiAp(r).has_value(); }},
+        {"btMac", [&] { return ParseBtTargetMac(r).has_value(); }},
+        {"apriTitle", [&] { return ApriTitleLine(r).has_value(); }},
+        {"apPassword", [&] { return ApPasswordLine(r).has_value(); }},
+        {"ssidList", [&] { return SsidListLine(r).has_value(); }},
+        {"ipAddress", [&] { return IpAddressLines(r).has_value(); }},
+        {"modeInfo", [&] { return ParseModeInfo(r).ok; }},
+    };
+    QVERIFY(parsers.contains(parser));
+    QCOMPARE(parsers.value(parser)(), taken);
 }
 
 QTEST_GUILESS_MAIN(TestBoardReplies)

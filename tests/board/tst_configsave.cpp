@@ -31,13 +31,14 @@ BoardConfig ReadConfig()
     c.ModeWord = 0x00F4;  // LAN with the pass-through bits 4-7 set
     c.Uart.Byte0 = 0xC5;  // 115.2 kbit/s, no parity, bits 6-7 set
     c.Uart.Byte1 = 0xF3;  // first speed 3, bits 4-7 set
-    c.StationSsid = QStringLiteral("Old");
-    c.StationPassword = QStringLiteral("old-pass");
+    c.StationSsid = "Old";
+    c.StationPassword = "old-pass";
     c.TcpIp.TextA = QStringLiteral("a");
     c.TcpIp.ModeFlags = 0x88;  // only the reserved bits 3 and 7
     c.TcpIp.SubnetMask = 0xFFFF0000;
     c.TcpIp.BoardPort = 1;
     c.BtMac = {1, 2, 3, 4, 5, 6};
+    c.Read = AllConfigGroups;
     return c;
 }
 
@@ -68,6 +69,7 @@ SavePanelValues Panel(int iface)
 
 using PanelEdit = std::function<void(SavePanelValues&)>;
 Q_DECLARE_METATYPE(PanelEdit)
+Q_DECLARE_METATYPE(QList<SaveStep>)
 
 class TestConfigSave : public QObject {
     Q_OBJECT
@@ -82,6 +84,14 @@ private slots:
     void stationTextChecks_data();
     void stationTextChecks();
     void comparison();
+    void groupsNotReadRefuseTheSave_data();
+    void groupsNotReadRefuseTheSave();
+    void unchangedStationFieldsKeepTheBoardsBytes_data();
+    void unchangedStationFieldsKeepTheBoardsBytes();
+    void stationComparedAsBytes_data();
+    void stationComparedAsBytes();
+    void saveReportText_data();
+    void saveReportText();
 };
 
 // Each write as it leaves, with ADR 0x00 (the link's default IDNo).
@@ -286,10 +296,10 @@ void TestConfigSave::plan()
     if (plan.WriteStation) {
         QCOMPARE(plan.SsidBytes, QByteArray("Lab-5G"));
         QCOMPARE(plan.PasswordBytes, QByteArray("pw"));
-        QCOMPARE(c.StationSsid, QStringLiteral("Lab-5G"));
+        QCOMPARE(c.StationSsid, QByteArray("Lab-5G"));
     } else {
-        QCOMPARE(c.StationSsid, QStringLiteral("Old"));
-        QCOMPARE(c.StationPassword, QStringLiteral("old-pass"));
+        QCOMPARE(c.StationSsid, QByteArray("Old"));
+        QCOMPARE(c.StationPassword, QByteArray("old-pass"));
     }
 }
 
@@ -347,14 +357,14 @@ void TestConfigSave::comparison()
     QVERIFY(planned.Plan);
     const SavePlan& plan = *planned.Plan;
     BoardConfig read = plan.Config;
-    read.StationSsid = DecodeAnsiText(plan.SsidBytes);  // as the board reports it
+    read.StationSsid = plan.SsidBytes;  // as the board reports it
     QCOMPARE(CompareSavedConfig(plan, read), QStringList());
 
     read.ModeWord = 0x0104;
     read.TcpIp.BoardIP = AddressFromOctets({192, 168, 1, 11});
     read.TcpIp.ServerPort = 1;
-    read.StationSsid = QStringLiteral("Lab-5F");
-    read.StationPassword = QStringLiteral("Zq9-hiddem");
+    read.StationSsid = "Lab-5F";
+    read.StationPassword = "Zq9-hiddem";
     read.Uart.Byte0 = 0;  // not written on this path: not compared
     read.BtMac = {};
     const QStringList expected{
@@ -365,6 +375,167 @@ void TestConfigSave::comparison()
         "NG: Password differs from the one written (not shown)",
     };
     QCOMPARE(CompareSavedConfig(plan, read), expected);
+}
+
+void TestConfigSave::groupsNotReadRefuseTheSave_data()
+{
+    QTest::addColumn<int>("interface");  // CBIBSel
+    QTest::addColumn<bool>("apMode");
+    QTest::addColumn<int>("read");        // ConfigGroups the read gave
+    QTest::addColumn<int>("givenWhole");  // ConfigGroups the values give whole
+    QTest::addColumn<QString>("refused"); // the groups the box names; empty: a plan
+    const int all = int(AllConfigGroups);
+    const int noStation = all & ~int(ConfigGroup::Station);
+    const int modeOnly = int(ConfigGroup::ModeWord);
+    QTest::newRow("everything read") << 2 << false << all << 0 << "";
+    QTest::newRow("station not read: WiFi") << 2 << false << noStation << 0 << "SSID/password";
+    QTest::newRow("station not read: WiFi access point writes no station") << 2 << true << noStation << 0 << "";
+    QTest::newRow("station not read: USB") << 0 << false << noStation << 0 << "";
+    QTest::newRow("read stopped after the mode word: LAN") << 3 << false << modeOnly << 0 << "TCP/IP";
+    QTest::newRow("read stopped after the mode word: Bluetooth master")
+        << 1 << false << modeOnly << 0 << "TCP/IP, Bluetooth target";
+    QTest::newRow("nothing read: USB") << 0 << false << 0 << 0 << "mode word, UART";
+    QTest::newRow("nothing read, everything given whole") << 2 << false << 0 << all << "";
+    QTest::newRow("only the TCP/IP block given") << 3 << false << 0 << int(ConfigGroup::TcpIp) << "mode word";
+}
+
+void TestConfigSave::groupsNotReadRefuseTheSave()
+{
+    QFETCH(int, interface);
+    QFETCH(bool, apMode);
+    QFETCH(int, read);
+    QFETCH(int, givenWhole);
+    QFETCH(QString, refused);
+    BoardConfig current = ReadConfig();
+    current.Read = ConfigGroups::fromInt(unsigned(read));
+    SavePanelValues p = Panel(interface);
+    p.ApMode = apMode;
+    p.BtMaster = true;
+    p.GivenWhole = ConfigGroups::fromInt(unsigned(givenWhole));
+    const SavePlanResult r = BuildSavePlan(current, p);
+    if (refused.isEmpty()) {
+        QVERIFY2(r.Plan, qPrintable(r.Error));
+        return;
+    }
+    QVERIFY(!r.Plan);
+    QCOMPARE(ConfigGroupNames(r.NotRead), refused);
+    QVERIFY2(r.Error.contains(refused) && r.Error.contains(QStringLiteral("ボードから再読込")), qPrintable(r.Error));
+    QVERIFY(r.Error.contains(QStringLiteral("設定は書き込んでいません")));
+}
+
+void TestConfigSave::unchangedStationFieldsKeepTheBoardsBytes_data()
+{
+    // The board's SSID bytes, the text the field holds at the save, and the bytes the
+    // save writes (empty with an error: the box's text in part).
+    QTest::addColumn<QByteArray>("board");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("error");
+    const QString marked = QStringLiteral("A\uFFFDB");
+    QTest::newRow("41 FF 42 as shown") << Hex("41 FF 42") << marked << Hex("41 FF 42") << "";
+    QTest::newRow("41 FF 42, typed over") << Hex("41 FF 42") << "AB" << QByteArray("AB") << "";
+    QTest::newRow("41 FF 42, edited around the marker") << Hex("41 FF 42") << marked + "C" << QByteArray()
+                                                        << "SSIDにコードページ932";
+    QTest::newRow("ED 40 as shown") << Hex("ED 40") << QStringLiteral("\u7E8A") << Hex("ED 40") << "";
+    QTest::newRow("the same character typed where the board had another")
+        << QByteArray("x") << QStringLiteral("\u7E8A") << Hex("FA 5C") << "";
+    QTest::newRow("lead byte at the end as shown") << Hex("41 81") << QStringLiteral("A\uFFFD") << Hex("41 81") << "";
+}
+
+void TestConfigSave::unchangedStationFieldsKeepTheBoardsBytes()
+{
+    QFETCH(QByteArray, board);
+    QFETCH(QString, field);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, error);
+    BoardConfig current = ReadConfig();
+    current.StationSsid = board;
+    current.StationPassword = Hex("70 FF");  // "p" and a byte without a character
+    SavePanelValues p = Panel(2);
+    p.Ssid = field;
+    p.Password = QStringLiteral("p\uFFFD");  // as shown
+    const SavePlanResult r = BuildSavePlan(current, p);
+    if (!error.isEmpty()) {
+        QVERIFY(!r.Plan);
+        QVERIFY2(r.Error.contains(error), qPrintable(r.Error));
+        return;
+    }
+    QVERIFY2(r.Plan, qPrintable(r.Error));
+    QCOMPARE(r.Plan->SsidBytes, written);
+    QCOMPARE(r.Plan->Config.StationSsid, written);
+    QCOMPARE(r.Plan->PasswordBytes, Hex("70 FF"));
+}
+
+void TestConfigSave::stationComparedAsBytes_data()
+{
+    QTest::addColumn<QByteArray>("ssidWritten");
+    QTest::addColumn<QByteArray>("ssidRead");
+    QTest::addColumn<QByteArray>("passwordRead");  // "pw" was written
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("the same bytes") << Hex("41 FF 42") << Hex("41 FF 42") << QByteArray("pw") << QStringList();
+    // Both show as "A\uFFFDB"; only the bytes tell them apart.
+    QTest::newRow("FF read back as FE") << Hex("41 FF 42") << Hex("41 FE 42") << QByteArray("pw")
+                                        << QStringList{QStringLiteral("NG: SSID written A\uFFFDB, read A\uFFFDB")};
+    // Decoded and encoded again ED 40 would equal FA 5C.
+    QTest::newRow("ED 40 read back as FA 5C") << Hex("ED 40") << Hex("FA 5C") << QByteArray("pw")
+                                              << QStringList{QStringLiteral("NG: SSID written \u7E8A, read \u7E8A")};
+    QTest::newRow("password with a byte more") << QByteArray("Lab") << QByteArray("Lab") << Hex("70 77 81")
+                                               << QStringList{"NG: Password differs from the one written (not shown)"};
+}
+
+void TestConfigSave::stationComparedAsBytes()
+{
+    QFETCH(QByteArray, ssidWritten);
+    QFETCH(QByteArray, ssidRead);
+    QFETCH(QByteArray, passwordRead);
+    QFETCH(QStringList, lines);
+    BoardConfig current = ReadConfig();
+    current.StationSsid = ssidWritten;
+    SavePanelValues p = Panel(2);
+    p.Ssid = ShowAnsiBytes(ssidWritten).Text;  // left as shown: the board's bytes go back
+    const SavePlanResult planned = BuildSavePlan(current, p);
+    QVERIFY2(planned.Plan, qPrintable(planned.Error));
+    QCOMPARE(planned.Plan->SsidBytes, ssidWritten);
+    BoardConfig read = planned.Plan->Config;
+    read.StationSsid = ssidRead;
+    read.StationPassword = passwordRead;
+    QCOMPARE(CompareSavedConfig(*planned.Plan, read), lines);
+}
+
+void TestConfigSave::saveReportText_data()
+{
+    using S = SaveStep;
+    using R = SaveReport::Restart;
+    QTest::addColumn<QList<SaveStep>>("written");
+    QTest::addColumn<QList<SaveStep>>("notWritten");
+    QTest::addColumn<int>("restart");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("refused at the first step") << QList<S>{} << QList<S>{S::Uart, S::ModeWord} << int(R::NotSent)
+                                               << "written: nothing; not written: UART, mode word; the board was not restarted";
+    QTest::newRow("SSID and password side by side are one")
+        << QList<S>{S::TcpIp, S::Ssid, S::Password} << QList<S>{S::ModeWord} << int(R::NotSent)
+        << "written: TCP/IP, SSID/password; not written: mode word; the board was not restarted";
+    QTest::newRow("SSID without its password")
+        << QList<S>{S::TcpIp, S::Ssid} << QList<S>{S::Password, S::ModeWord} << int(R::NotSent)
+        << "written: TCP/IP, SSID; not written: password, mode word; the board was not restarted";
+    QTest::newRow("restart not acknowledged") << QList<S>{S::TcpIp, S::BtTarget, S::ModeWord} << QList<S>{}
+                                              << int(R::NotAcknowledged)
+                                              << "written: TCP/IP, Bluetooth target, mode word; restart not acknowledged";
+    QTest::newRow("everything") << QList<S>{S::Uart, S::ModeWord} << QList<S>{} << int(R::Acknowledged)
+                                << "written: UART, mode word; the board was restarted";
+}
+
+void TestConfigSave::saveReportText()
+{
+    QFETCH(QList<SaveStep>, written);
+    QFETCH(QList<SaveStep>, notWritten);
+    QFETCH(int, restart);
+    QFETCH(QString, text);
+    SaveReport report;
+    report.Written = written;
+    report.NotWritten = notWritten;
+    report.RestartState = SaveReport::Restart(restart);
+    QCOMPARE(SaveReportText(report), text);
 }
 
 QTEST_MAIN(TestConfigSave)

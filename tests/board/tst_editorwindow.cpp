@@ -96,6 +96,7 @@ private slots:
     void uartEditor();
     void wifiEditor();
     void wifiEditorWritesThePasswordAfterARefusedSsid();
+    void wifiEditorKeepsTheBytesOfAnUnchangedField();
     void wifiEditorReadEdges_data();
     void wifiEditorReadEdges();
     void wifiEditorRefusesTextsTheBoardCannotKeep_data();
@@ -323,6 +324,26 @@ void TestEditorWindow::wifiEditorWritesThePasswordAfterARefusedSsid()
     QCOMPARE(MemoLines(*w), (QStringList{"KB05-Office"}));
 }
 
+void TestEditorWindow::wifiEditorKeepsTheBytesOfAnUnchangedField()
+{
+    // The board's password holds FF, a byte code page 932 has no character for: the
+    // dialog shows a marker, and leaving the field as shown writes the bytes back.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    board.state().Stored.Password = Hex("41 FF 42");
+    QString shownPassword;
+    auto w = Window(board, [&](QDialog& d) {
+        auto& dialog = dynamic_cast<TESP32_SetWiFiDlg&>(d);
+        shownPassword = dialog.Password()->text();
+        dialog.Ssid()->setText(QStringLiteral("Lab"));
+        return int(QDialog::Accepted);
+    });
+    Trigger(*w, "WiFi1");
+    QCOMPARE(shownPassword, QStringLiteral("A\uFFFDB"));
+    QCOMPARE(Hexes(board.receivedRequests()).mid(2), (QStringList{Req("04 02 4C 61 62"), Req("04 03 41 FF 42")}));
+    QCOMPARE(board.state().Stored.Password, Hex("41 FF 42"));
+}
+
 void TestEditorWindow::wifiEditorReadEdges_data()
 {
     QTest::addColumn<int>("item");       // the read that is changed
@@ -330,7 +351,9 @@ void TestEditorWindow::wifiEditorReadEdges_data()
     QTest::addColumn<bool>("dialog");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("ssidWrite");  // DATA of the SSID write after OK unchanged
-    QTest::newRow("SSID of LEN 1") << 2 << "03" << true << QStringList{"", "OK", "OK"} << "04 02";
+    // LEN 1 cannot echo the item: it may be the answer to any item read, so it is
+    // no answer and the read runs into its time-out, as a refused one.
+    QTest::newRow("SSID of LEN 1") << 2 << "03" << true << QStringList{"OK", "OK"} << "04 02";
     QTest::newRow("SSID of LEN 2") << 2 << "03 02" << true << QStringList{"", "OK", "OK"} << "04 02";
     QTest::newRow("SSID read refused") << 2 << "nack" << true << QStringList{"OK", "OK"} << "04 02";
     QTest::newRow("password read refused") << 3 << "nack" << false << QStringList{"KB05-Office"} << "";
@@ -357,6 +380,7 @@ void TestEditorWindow::wifiEditorReadEdges()
         shownSsid = dynamic_cast<TESP32_SetWiFiDlg&>(d).Ssid()->text();
         return int(QDialog::Accepted);
     });
+    w->TComXDlg->SetAckWaitMs(300);
     Trigger(*w, "WiFi1");
     QCOMPARE(shown, dialog ? 1 : 0);
     if (dialog)
@@ -737,6 +761,7 @@ void TestEditorWindow::readRefusals_data()
     QTest::newRow("through ON, LEN 2") << "MnUartThroughON" << 3 << 8 << "03 08" << QStringList{"NG"};
     QTest::newRow("through OFF, NACK") << "MnUartThroughOFF" << 3 << 8 << "nack" << QStringList{"NG"};
     QTest::newRow("BlueTooth NACK") << "BlueTooth1" << 3 << 6 << "nack" << QStringList{"NG"};
+    QTest::newRow("BlueTooth LEN 1, no item echoed") << "BlueTooth1" << 3 << 6 << "03" << QStringList{"NG"};
     // The mode word's failures are silent.
     QTest::newRow("mode word NACK") << "ESP32_WRMODE" << 0 << -1 << "nack" << QStringList();
     QTest::newRow("mode word LEN 2") << "ESP32_WRMODE" << 0 << -1 << "00 03" << QStringList();
@@ -762,6 +787,7 @@ void TestEditorWindow::readRefusals()
         ++shown;
         return int(QDialog::Accepted);
     });
+    w->TComXDlg->SetAckWaitMs(300);  // a reply of the wrong length is no answer: it times out
     Child<QAction>(w.get(), action)->trigger();
     QTest::qWait(50);
     QCOMPARE(shown, 0);
@@ -769,13 +795,13 @@ void TestEditorWindow::readRefusals()
     QCOMPARE(MemoLines(*w), lines);
 }
 
-// A Bluetooth reply of LEN 1 is still an answer: no address line, and the dialog opens
-// with what the window held before.
+// A Bluetooth reply that echoes its item but carries no address (LEN 2) is still an
+// answer: the dialog opens with what the window held before.
 void TestEditorWindow::bluetoothReplyWithoutAddressKeepsThePrevious()
 {
     sim::SimBoard board;
     QVERIFY(board.startPty());
-    board.faults().forSub(0x03, 0x06).ack(Hex("03"));
+    board.faults().forSub(0x03, 0x06).ack(Hex("03 06"));
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
         shown = Controls(d);
@@ -784,7 +810,8 @@ void TestEditorWindow::bluetoothReplyWithoutAddressKeepsThePrevious()
     w->Board.BtMac = {0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6};
     Trigger(*w, "BlueTooth1");
     QCOMPARE(shown, (QStringList{"EdAddr0=01", "EdAddr1=02", "EdAddr2=03", "EdAddr3=A4", "EdAddr4=B5", "EdAddr5=C6"}));
-    QVERIFY(MemoLines(*w).isEmpty());
+    // R[7] of a LEN 2 reply is the frame's own SUM byte, shown all the same.
+    QCOMPARE(MemoLines(*w), QStringList{"Mac address(BT): 40"});
     QCOMPARE(w->Board.BtMac, (BtTargetMac{0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6}));
     QCOMPARE(board.receivedRequests().size(), 1);
 }

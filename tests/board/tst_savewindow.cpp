@@ -110,10 +110,23 @@ private slots:
     void commandsStayOffDuringTheSave();
     void closingDuringTheConfirmation();
     void firstShowThenSaveWithQuenboSim();
+    void lostAnswerKeepsItsGroupsFromTheSave();
+    void groupsNotReadInFull_data();
+    void groupsNotReadInFull();
+    void stationBytesSurviveASaveThatChangedAPort_data();
+    void stationBytesSurviveASaveThatChangedAPort();
+    void undecodableBytesShownMarkedAndReplacedByTyping();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
     std::unique_ptr<TQuenboAppForm> ReadWindow(sim::SimBoard& board, const QByteArray& ini = {})
+    {
+        auto w = ReadWindowKeepingLog(board, ini);
+        w->Memo()->Clear();
+        return w;
+    }
+    // The same with the start-up read's lines left in the memo.
+    std::unique_ptr<TQuenboAppForm> ReadWindowKeepingLog(sim::SimBoard& board, const QByteArray& ini = {})
     {
         const QString path = m_dir.filePath(QStringLiteral("q.ini"));
         QFile f(path);
@@ -126,10 +139,11 @@ private:
         LinkConfig c;
         c.PortName = board.ptySlavePath();
         w->AttachLink(new TTComXDlg(c, w->Memo()));
-        w->Timer1->start();
+        // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
+        // sooner, which only shortens these tests (every save is dozens of exchanges).
+        w->Timer1->start(10);
         w->StartupRead();
         w->SettingsLoaded = 1;
-        w->Memo()->Clear();
         board.clearReceived();
         return w;
     }
@@ -228,47 +242,66 @@ void TestSaveWindow::saveCases_data()
                            Data("01F400"), restart}
                                                   << ok("OK: Set TCP/IP Parameter") << QString() << true;
 
-    // A refused or unanswered step ends the save: no later write, no mode word, no restart.
-    auto refused = [](const char* group) { return QStringList{QString::fromLatin1(group)}; };
+    // A refused or unanswered step ends the save: no later write, no mode word, no
+    // restart. One line (and the box) says what was written and what was not.
+    auto refused = [](const char* group, const char* report) {
+        return QStringList{QString::fromLatin1(group), QStringLiteral("NG: ") + QString::fromLatin1(report)};
+    };
     QTest::newRow("UART refused") << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x01).nack(0x44); })
                                   << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
-                                  << QList<QByteArray>{Data("0401C5F3")} << refused("NG: Set UART Parameter") << SaveFailed
+                                  << QList<QByteArray>{Data("0401C5F3")}
+                                  << refused("NG: Set UART Parameter",
+                                             "written: nothing; not written: UART, mode word; the board was not restarted")
+                                  << SaveFailed
                                   << false;
     QTest::newRow("TCP/IP refused (LAN)")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x04).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); }) << QList<QByteArray>{TcpIpWrite(0x88)}
-        << refused("NG: Set TCP/IP Parameter") << SaveFailed << false;
+        << refused("NG: Set TCP/IP Parameter",
+                   "written: nothing; not written: TCP/IP, mode word; the board was not restarted")
+        << QStringLiteral("\nwritten: nothing; not written: TCP/IP, mode word; the board was not restarted") << false;
     QTest::newRow("TCP/IP unanswered (Bluetooth)")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x04).drop(); })
         << PanelEdit([](TQuenboAppForm& w) {
                Select(w, 1);
                Check(w, "CBBTMasterMode", true);
            })
-        << QList<QByteArray>{TcpIpWrite(0x8C)} << refused("NG: Set BlueTooth Parameter") << SaveFailed << false;
+        << QList<QByteArray>{TcpIpWrite(0x8C)}
+        << refused("NG: Set BlueTooth Parameter",
+                   "written: nothing; not written: TCP/IP, Bluetooth target, mode word; the board was not restarted")
+        << SaveFailed << false;
     QTest::newRow("Bluetooth target refused")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x06).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) {
                Select(w, 1);
                Check(w, "CBBTMasterMode", true);
            })
-        << QList<QByteArray>{TcpIpWrite(0x8C), Data("0406112233445566")} << refused("NG: Set BlueTooth Parameter")
+        << QList<QByteArray>{TcpIpWrite(0x8C), Data("0406112233445566")}
+        << refused("NG: Set BlueTooth Parameter",
+                   "written: TCP/IP; not written: Bluetooth target, mode word; the board was not restarted")
         << SaveFailed << false;
     QTest::newRow("SSID refused: no password frame")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x02).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
-        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID"} << refused("NG: Set WiFi Parameter")
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID"}
+        << refused("NG: Set WiFi Parameter",
+                   "written: TCP/IP; not written: SSID/password, mode word; the board was not restarted")
         << SaveFailed << false;
     QTest::newRow("password refused")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x03).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
-        << refused("NG: Set WiFi Parameter") << SaveFailed << false;
+        << refused("NG: Set WiFi Parameter",
+                   "written: TCP/IP, SSID; not written: password, mode word; the board was not restarted")
+        << QStringLiteral("written: TCP/IP, SSID; not written: password, mode word") << false;
     // The mode-word wait does not end on a NACK: the refusal shows after 2 s.
     QTest::newRow("mode word refused")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x01).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
         << QList<QByteArray>{Data("0401C5F3"), Data("01F000")}
-        << QStringList{"NG: Set Mode", "NG: Set UART Parameter"} << SaveFailed << false;
+        << QStringList{"NG: Set Mode", "NG: Set UART Parameter",
+                       "NG: written: UART; not written: mode word; the board was not restarted"}
+        << SaveFailed << false;
     QTest::newRow("over-long SSID: nothing sent")
         << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
                Select(w, 2);
@@ -284,13 +317,26 @@ void TestSaveWindow::saveCases_data()
         << QList<QByteArray>{} << QStringList{} << QStringLiteral("パスワードにコードページ932（Shift_JIS）で表せない文字があります")
         << false;
 
-    // After the restart.
-    QTest::newRow("restart unanswered: written, not confirmed, no box")
+    // After the restart. A restart the board refused, left unanswered or cut off is a
+    // failed save: the board runs on with its old mode word and nothing is confirmed.
+    const QStringList restartNotAcknowledged{"OK: Set Mode", "OK: Set TCP/IP Parameter",
+                                             "NG: written: TCP/IP, mode word; restart not acknowledged"};
+    QTest::newRow("restart refused")
+        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).nack(0x44); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged
+        << SaveFailed + QStringLiteral("\nwritten: TCP/IP, mode word; restart not acknowledged") << false;
+    QTest::newRow("restart unanswered")
         << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).drop(); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
-        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
-        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter", QStringLiteral("NG: 再起動の応答がないため、設定を確認していません")}
-        << QString() << false;
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged << SaveFailed
+        << false;
+    // The answer stops after its ETX: no SUM, no CR.
+    QTest::newRow("restart answer cut off, confirmation off")
+        << QByteArray("VerifyAfterSave=0\n") << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).truncate(); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged << SaveFailed
+        << false;
     QTest::newRow("confirmation off: the plain save")
         << QByteArray("VerifyAfterSave=0\n") << none << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
@@ -563,6 +609,153 @@ void TestSaveWindow::firstShowThenSaveWithQuenboSim()
     QCOMPARE(board.Stored.Ssid, QByteArray("Lab-5G"));
     QCOMPARE(board.Stored.Password, NewPassword);
     QCOMPARE(board.Stored.TcpIp.ModeFlags, uint8_t(0x10));  // WiFi server
+}
+
+void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
+{
+    // The board's answer to the password read is lost once: the start-up read stops
+    // there, and the station texts, the TCP/IP record, the access point and the
+    // Bluetooth target keep the panels' design-time values. A WiFi save would write
+    // those (an empty SSID and password, an all-zero TCP/IP block), so it is refused
+    // before a frame leaves. "ボードから再読込" reads the board again; the save then
+    // writes the board's own station texts back.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.faults().forSub(0x03, 0x03).drop(1);
+    auto w = ReadWindowKeepingLog(board);
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")),
+             QStringList{"NG: not read from the board: SSID/password, TCP/IP, access point, Bluetooth target"});
+
+    Select(*w, 2);
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QVERIFY2(board.receivedRequests().isEmpty(), board.receivedRequests().value(0).toHex(' ').constData());
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    const QString box = m_prompt.boxes[0].text;
+    QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
+    QVERIFY2(box.contains(QStringLiteral("SSID/password, TCP/IP")) && box.contains(QStringLiteral("ボードから再読込")),
+             qPrintable(box));
+    QCOMPARE(board.state().Stored.Password, OldPassword);
+    QCOMPARE(board.state().Stored.TcpIp.ModeFlags, uint8_t(0x88));
+
+    w->Memo()->Clear();
+    w->MnReloadBoard->trigger();
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList());
+    Select(*w, 2);  // the read showed the board's interface again
+    board.clearReceived();
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QCOMPARE(m_prompt.Texts(), QStringList());
+    QCOMPARE(MemoLines(*w).last(), Confirmed);
+    QList<QByteArray> sent;
+    for (const QByteArray& f : board.receivedRequests())
+        sent << DataOf(f);
+    QCOMPARE(sent.mid(0, 3), (QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}));
+    QCOMPARE(board.state().Stored.Password, OldPassword);
+}
+
+void TestSaveWindow::groupsNotReadInFull_data()
+{
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<QString>("box");  // the groups the box names; empty: the save goes ahead
+    QTest::newRow("LAN save needs the TCP/IP record") << 3 << "TCP/IP";
+    QTest::newRow("USB save writes only groups that were read") << 0 << "";
+}
+
+void TestSaveWindow::groupsNotReadInFull()
+{
+    // The board answers the TCP/IP read with LEN 26, one byte short of the block: the
+    // read goes on (the answer was an ACK) but the record is not taken.
+    QFETCH(int, selector);
+    QFETCH(QString, box);
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.faults().forSub(0x03, 0x04).ack(Data("0304") + QByteArray(24, '\x11'));
+    auto w = ReadWindowKeepingLog(board);
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList{"NG: not read from the board: TCP/IP"});
+    Select(*w, selector);
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    if (box.isEmpty()) {
+        QCOMPARE(m_prompt.Texts(), QStringList());
+        QCOMPARE(DataOf(board.receivedRequests().value(0)), Data("0401C5F3"));
+        return;
+    }
+    QVERIFY(board.receivedRequests().isEmpty());
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    QVERIFY2(m_prompt.boxes[0].text.contains(box), qPrintable(m_prompt.boxes[0].text));
+}
+
+void TestSaveWindow::stationBytesSurviveASaveThatChangedAPort_data()
+{
+    QTest::addColumn<QByteArray>("ssid");
+    QTest::addColumn<QByteArray>("password");
+    // FF has no meaning in code page 932 (a decoder gives a substitute for it); ラボ is
+    // two double-byte characters.
+    QTest::newRow("password 41 FF 42, double-byte SSID") << Data("8389837B") << Data("41FF42");
+    // A lead byte without its second byte at the end.
+    QTest::newRow("SSID 41 FF 42, password ending in half a character") << Data("41FF42") << Data("414281");
+    // ED 40 is one of the NEC-selected characters that code page 932 also has at FA 5C:
+    // decoded and encoded again it would come back as FA 5C.
+    QTest::newRow("SSID with a character the code page has twice") << Data("41ED40") << OldPassword;
+}
+
+void TestSaveWindow::stationBytesSurviveASaveThatChangedAPort()
+{
+    // The board's texts are bytes; the window shows them decoded. A save that changed
+    // only the board's port writes the station back byte for byte, and the confirmation
+    // compares bytes.
+    QFETCH(QByteArray, ssid);
+    QFETCH(QByteArray, password);
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.state().Stored.ModeWord = 0x00F3;  // WiFi
+    board.state().Stored.Ssid = ssid;
+    board.state().Stored.Password = password;
+    auto w = ReadWindow(board);
+    Number(*w, "EdTCPPort", 4001);
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+
+    QList<QByteArray> sent;
+    for (const QByteArray& f : board.receivedRequests())
+        sent << DataOf(f);
+    QCOMPARE(sent.value(1), Data("0402") + ssid);
+    QCOMPARE(sent.value(2), Data("0403") + password);
+    QCOMPARE(board.state().Stored.Ssid, ssid);
+    QCOMPARE(board.state().Stored.Password, password);
+    QCOMPARE(board.state().Stored.TcpIp.BoardPort, uint16_t(4001));
+    QCOMPARE(MemoLines(*w).last(), Confirmed);
+    QCOMPARE(m_prompt.Texts(), QStringList());
+}
+
+void TestSaveWindow::undecodableBytesShownMarkedAndReplacedByTyping()
+{
+    // SSID and password 41 FF 42: the fields show U+FFFD where the byte failed, one line
+    // per field says so (without the password), and a field the user types into
+    // replaces the board's bytes while the other keeps them.
+    sim::SimBoard board;
+    QVERIFY(board.startPty());
+    BaseBoard(board);
+    board.state().Stored.ModeWord = 0x00F3;  // WiFi
+    board.state().Stored.Ssid = Data("41FF42");
+    board.state().Stored.Password = Data("41FF42");
+    auto w = ReadWindowKeepingLog(board);
+    QCOMPARE(Child<QLineEdit>(w.get(), QStringLiteral("CBSSID"))->text(), QStringLiteral("A\uFFFDB"));
+    QCOMPARE(Child<QLineEdit>(w.get(), QStringLiteral("EdPass"))->text(), QStringLiteral("A\uFFFDB"));
+    const QStringList notice = MemoLines(*w).filter(QStringLiteral("表示できないバイト"));
+    QCOMPARE(notice.size(), 2);
+    QVERIFY(notice[0].startsWith(QStringLiteral("SSID")));
+    QVERIFY(notice[1].startsWith(QStringLiteral("パスワード")));
+
+    Text(*w, "CBSSID", QStringLiteral("Lab"));
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QCOMPARE(board.state().Stored.Ssid, QByteArray("Lab"));
+    QCOMPARE(board.state().Stored.Password, Data("41FF42"));
+    QCOMPARE(MemoLines(*w).last(), Confirmed);
 }
 
 QTEST_MAIN(TestSaveWindow)

@@ -98,6 +98,8 @@ private slots:
     void menuItemsLogTheirAnswers_data();
     void menuItemsLogTheirAnswers();
     void ssidListMenuIsDebugOnly();
+    void readRecordsTheGroupsItGotInFull_data();
+    void readRecordsTheGroupsItGotInFull();
 
 private:
     StartOptions Options() const
@@ -360,6 +362,57 @@ void TestStartupWindow::ssidListMenuIsDebugOnly()
     const QStringList lines = MemoLines(*w);
     QVERIFY(lines.contains(QStringLiteral("SSID List: KB05-Office,Guest-AP,Lab-2G")));
     QCOMPARE(lines.last(), QStringLiteral("OK"));
+}
+
+void TestStartupWindow::readRecordsTheGroupsItGotInFull_data()
+{
+    // The query the board answers otherwise (its sub-command 03 and item), how (NACK, or
+    // the DATA of the ACK), and the groups the always-visible line names afterwards.
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QByteArray>("answer");  // empty: NACK
+    QTest::addColumn<QString>("notRead");
+    QTest::addColumn<bool>("targetZero");    // the Bluetooth target reads as none
+    QTest::newRow("password refused") << 0x03 << QByteArray()
+                                      << "SSID/password, TCP/IP, access point, Bluetooth target" << false;
+    // One byte short of the block: the read goes on, the record is not taken.
+    QTest::newRow("TCP/IP reply of LEN 26") << 0x04 << QByteArray::fromHex("0304") + QByteArray(24, '\x11') << "TCP/IP"
+                                            << false;
+    // LEN 1 cannot echo the item: not the answer to this read, which runs into its time-out.
+    QTest::newRow("Bluetooth reply of LEN 1") << 0x06 << QByteArray::fromHex("03") << "Bluetooth target" << false;
+    QTest::newRow("Bluetooth reply of LEN 5") << 0x06 << QByteArray::fromHex("0306001122") << "Bluetooth target" << false;
+}
+
+void TestStartupWindow::readRecordsTheGroupsItGotInFull()
+{
+    // The first read gets everything; "ボードから再読込" then meets the changed answer. A
+    // group it did not get in full is named once and no longer counts as read, even
+    // though the earlier read had it.
+    QFETCH(int, item);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, notRead);
+    QFETCH(bool, targetZero);
+    sim::SimBoard board;
+    QUENBO_REQUIRE_PTY();
+    QVERIFY(board.startPty());
+    ConfigureBoard(board);
+    auto w = AttachedWindow(board);
+    w->StartupRead();
+    QCOMPARE(w->Board.Read, AllConfigGroups);
+    QCOMPARE(w->Board.BtMac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+
+    sim::Fault& f = board.faults().forSub(0x03, item);
+    if (answer.isEmpty())
+        f.nack(0x44);
+    else
+        f.ack(answer);
+    w->Memo()->Clear();
+    w->TComXDlg->SetAckWaitMs(300);
+    w->MnReloadBoard->trigger();
+    QCOMPARE(ConfigGroupNames(w->Board.NotRead()), notRead);
+    const QStringList line = notRead.isEmpty() ? QStringList() : QStringList{"NG: not read from the board: " + notRead};
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), line);
+    QCOMPARE(w->Board.BtMac == BtTargetMac{}, targetZero);
+    QCOMPARE(Value(w.get(), "EdAddr0"), targetZero ? 0 : 0x11);
 }
 
 QTEST_MAIN(TestStartupWindow)

@@ -15,6 +15,7 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -188,6 +189,7 @@ private slots:
     void badFilesRejectedWithNothingSent_data();
     void badFilesRejectedWithNothingSent();
     void passwordOnlyWithSecrets();
+    void stationBytesSurviveTheFile();
     void noBoardIsExitThree_data();
     void noBoardIsExitThree();
     void maintenanceCommands();
@@ -196,6 +198,7 @@ private slots:
     void captureRedactsPasswordFrames();
     void captureOptionErrors();
     void provisionReportsEveryBoard();
+    void failuresSayWhatWasWritten();
 
 private:
     QByteArray m_factoryFile;  // read-config --with-secrets of a factory-fresh board
@@ -444,6 +447,11 @@ void TestCliCommands::badFilesRejectedWithNothingSent_data()
                                            << "code page 932";
     QTest::newRow("password 65 bytes") << "station.password" << QByteArray("\"" + QByteArray(65, 'p') + "\"")
                                        << "station.password";
+    QTest::newRow("SSID with a line feed") << "station.ssid" << QByteArray("\"Lab\\nX\"")
+                                           << "station.ssid: has control characters";
+    QTest::newRow("password with ESC") << "station.password" << QByteArray("\"pw\\u001b[2J\"")
+                                       << "station.password: has control characters";
+    QTest::newRow("SSID hex not hex") << "station.ssidHex" << QByteArray("\"41FG42\"") << "station.ssidHex";
 }
 
 void TestCliCommands::badFilesRejectedWithNothingSent()
@@ -506,6 +514,41 @@ void TestCliCommands::passwordOnlyWithSecrets()
     sim->Finish();
     QCOMPARE(QJsonDocument::fromJson(ReadAll(state)).object().value("stored").toObject().value("password").toString(),
              QStringLiteral("n3w-pass"));
+}
+
+void TestCliCommands::stationBytesSurviveTheFile()
+{
+    // A WiFi board whose SSID and password hold bytes code page 932 has no character
+    // for. read-config carries the SSID's bytes in hex (the password stays out); the
+    // file with a changed port goes back, and the board keeps both exactly.
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state.json"));
+    {
+        QFile f(state);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"stored": {"modeWord": "0x0003", "ssidHex": "41ff42", "passwordHex": "70ff77"}})");
+    }
+    auto sim = StartSim(QStringLiteral("pty"), dir.path(), {"--state", state});
+    QVERIFY(sim);
+    const QStringList c = sim->Connection();
+    const QString file = dir.filePath(QStringLiteral("board.json"));
+    const CliRun read = RunCli(QStringList{"read-config", "-o", file} + c);
+    QVERIFY2(read.exit == 0, qPrintable(read.err));
+    const QJsonObject doc = QJsonDocument::fromJson(ReadAll(file)).object();
+    const QJsonObject station = doc.value("station").toObject();
+    QCOMPARE(station.value("ssid").toString(), QStringLiteral("A\uFFFDB"));
+    QCOMPARE(station.value("ssidHex").toString(), QStringLiteral("41FF42"));
+    QVERIFY(!station.contains("password") && !station.contains("passwordHex"));
+
+    WriteJson(file, Edited(doc, {"tcpip", "boardPort"}, "4001"));
+    const CliRun write = RunCli(QStringList{"write-config", file} + c);
+    QVERIFY2(write.exit == 0, qPrintable(write.err));
+    QCOMPARE(write.out.trimmed(), QStringLiteral("tcpip.boardPort: 3335 -> 4001"));
+    sim->Finish();
+    const QJsonObject stored = QJsonDocument::fromJson(ReadAll(state)).object().value("stored").toObject();
+    QCOMPARE(stored.value("ssidHex").toString(), QStringLiteral("41ff42"));
+    QCOMPARE(stored.value("passwordHex").toString(), QStringLiteral("70ff77"));
+    QCOMPARE(stored.value("tcpip").toObject().value("boardPort").toInt(), 4001);
 }
 
 void TestCliCommands::noBoardIsExitThree_data()
@@ -682,9 +725,9 @@ void TestCliCommands::captureRedactsPasswordFrames()
         AppLog log(&memo);
         BoardQueries q(&link, log);
         BoardWrites w(&link, log);
-        QString ssid, password;
+        QByteArray ssid, password;
         QVERIFY(q.ReadWifiStation(ssid, password));
-        QCOMPARE(password, StationPassword);
+        QCOMPARE(password, StationPassword.toLatin1());
         QVERIFY(w.SetWiFiSSIDPass("Lab", "new-pass-4711", LogForce::Debug));
         SYS_DOUSA_PARAM word = 0;
         QVERIFY(q.ReadModeWord(2000, word));  // after the secret: whole again
@@ -767,6 +810,69 @@ void TestCliCommands::provisionReportsEveryBoard()
     // A bad file starts no child at all.
     const CliRun bad = RunCli(QStringList{"provision", dir.filePath("missing.json"), "--port", "x"});
     QCOMPARE(bad.exit, 2);
+}
+
+void TestCliCommands::failuresSayWhatWasWritten()
+{
+    // Four boards, each failing one way, each command on its own board at the same time:
+    // a restart the board refuses, leaves unanswered or cuts off is no success, and a
+    // save that stopped says what it wrote and what it did not.
+    struct Case {
+        QStringList simFaults;
+        QStringList command;  // FILE: the factory file with USB and speed 3, LANFILE with LAN
+    };
+    const QList<Case> cases{
+        {{"--fault", "E0A:nack=44"}, {"restart"}},
+        {{"--fault", "E0A:drop"}, {"write-config", "FILE", "--json"}},
+        {{"--fault", "E0A:truncate"}, {"provision", "FILE"}},
+        {{"--fault", "E04.04:nack=44"}, {"write-config", "LANFILE", "--json"}},
+    };
+    QTemporaryDir dir;
+    const QString file = WriteFactoryFile(dir, {"uart", "speedCode"}, "3");
+    const QString lanFile = dir.filePath(QStringLiteral("lan.json"));
+    WriteJson(lanFile, Edited(QJsonDocument::fromJson(m_factoryFile).object(), {"interface"}, "\"lan\""));
+    QTemporaryDir simDirs[4];
+    std::unique_ptr<Sim> sims[4];
+    std::unique_ptr<QProcess> runs[4];
+    for (int k = 0; k < 4; ++k) {
+        sims[k] = StartSim(QStringLiteral("pty"), simDirs[k].path(), cases[k].simFaults);
+        QVERIFY(sims[k]);
+        QStringList args = cases[k].command;
+        args.replaceInStrings(QStringLiteral("LANFILE"), lanFile).replaceInStrings(QStringLiteral("FILE"), file);
+        runs[k] = std::make_unique<QProcess>();
+        runs[k]->start(CliPath(), args + sims[k]->Connection());
+    }
+    CliRun r[4];
+    for (int k = 0; k < 4; ++k) {
+        QVERIFY(runs[k]->waitForFinished(30000));
+        r[k].exit = runs[k]->exitCode();
+        r[k].out = QString::fromUtf8(runs[k]->readAllStandardOutput());
+        r[k].err = QString::fromUtf8(runs[k]->readAllStandardError());
+        QVERIFY2(r[k].exit == 1, qPrintable(r[k].err));
+    }
+    QCOMPARE(r[0].err, QStringLiteral("error: restart not acknowledged\n"));
+
+    QVERIFY2(r[1].err.contains(QLatin1String("error: written: UART, mode word; restart not acknowledged\n")),
+             qPrintable(r[1].err));
+    QJsonObject save = QJsonDocument::fromJson(r[1].out.toUtf8()).object().value("save").toObject();
+    QCOMPARE(save.value("written").toVariant().toStringList(), (QStringList{"UART", "mode word"}));
+    QCOMPARE(save.value("restart").toString(), QStringLiteral("not acknowledged"));
+
+    const QStringList board = r[2].out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+    QCOMPARE(board.size(), 1);
+    QVERIFY2(board[0].contains(QLatin1String(" failed ")) && board[0].contains(QLatin1String("restart not acknowledged")),
+             qPrintable(board[0]));
+
+    const QString stopped = QStringLiteral("written: nothing; not written: TCP/IP, mode word; the board was not restarted");
+    QVERIFY2(r[3].err.contains(QStringLiteral("error: the board refused or did not answer a write; ") + stopped),
+             qPrintable(r[3].err));
+    save = QJsonDocument::fromJson(r[3].out.toUtf8()).object().value("save").toObject();
+    QCOMPARE(save.value("written").toArray().size(), 0);
+    QCOMPARE(save.value("notWritten").toVariant().toStringList(), (QStringList{"TCP/IP", "mode word"}));
+    QCOMPARE(save.value("restart").toString(), QStringLiteral("not sent"));
+    QCOMPARE(save.value("report").toString(), stopped);
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(HasWrite(sims[k]->Finish(), RESTART_CMD), k < 3);
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

@@ -52,6 +52,7 @@ private slots:
     void closingDuringProbeEndsQuietly();
     void closingDuringStartupReadWaitsForTheQuery();
     void tcpClientNeedsNoSerialPort();
+    void tcpServerListensOnTheSettingsBindAddress();
     void newActionAsksTheReaderWriterMode();
     void probeCarriesTheBoardIdOfTheSettings();
 
@@ -313,6 +314,36 @@ void TestDetection::tcpClientNeedsNoSerialPort()
     QVERIFY(m_prompt->boxes.isEmpty());
     QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
     QCOMPARE(m_window->TComXDlg->TransportName(), QStringLiteral("127.0.0.1:%1").arg(m_board->tcpPort()));
+}
+
+void TestDetection::tcpServerListensOnTheSettingsBindAddress()
+{
+    // TCPServBindAddr reaches the link: an address no interface here has is said in a
+    // box at once, instead of a wait for a board on every interface.
+    const quint16 port = FreePort();
+    QFile ini(m_window->IniPath);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=1\nTCPPort=%1\nTCPServBindAddr=192.0.2.1\n"
+                             "CHK_IFB_TIME=%2\nWaitResetTime1=10\n")
+                  .arg(port)
+                  .arg(ProbeMs)
+                  .toLatin1());
+    ini.close();
+    StartOptions o = m_window->Start;
+    o.PortName.clear();
+    m_window = std::make_unique<TQuenboAppForm>(o);
+    m_window->setAttribute(Qt::WA_DontShowOnScreen);
+    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };
+    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(StartWindow());
+    QVERIFY(!m_connected);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!m_prompt->boxes.isEmpty());
+    QVERIFY2(m_prompt->boxes.first().text.startsWith(QStringLiteral("TCP 192.0.2.1:%1 で待ち受け出来ません!!").arg(port)),
+             qPrintable(m_prompt->boxes.first().text));
 }
 
 void TestDetection::newActionAsksTheReaderWriterMode()

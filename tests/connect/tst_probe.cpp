@@ -62,6 +62,7 @@ private slots:
     void manualChoiceFindsBoard();
     void speedScanStopsAtTheSpeedThatAnswers();
     void silentBoardGivesOpenFailedBox();
+    void ackOfAnotherCommandIsNoBoard();
     void quietHostFindsBoard();
     void noPortListedGivesNoPortBox();
 
@@ -176,6 +177,17 @@ void TestProbe::silentBoardGivesOpenFailedBox()
     QVERIFY(!m_host->TimerActive());
     QVERIFY(m_host->windowEnabled);
     QVERIFY(m_memo.lines.isEmpty());
+}
+
+void TestProbe::ackOfAnotherCommandIsNoBoard()
+{
+    // A device that acknowledges everything with the same mode-word reply (echo 00):
+    // the probe's set-mode answer must echo 01, so this is no board of ours.
+    m_board->faults().forSub(0x01).ack(Hex("00 00 00"));
+    QVERIFY(!Connect(ChoiceOfBoardPort()));
+    QCOMPARE(CountProbes(*m_board), 2);
+    QCOMPARE(m_prompt->Texts(), QStringList{OpenFailedBox});
+    QCOMPARE(m_link, nullptr);
 }
 
 void TestProbe::quietHostFindsBoard()

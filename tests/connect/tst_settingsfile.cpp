@@ -19,6 +19,19 @@ void WriteAll(const QString& path, const QByteArray& text)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(text);
 }
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
+
+// Every key of "Option" except ComSpeed, as a hand-written file holds them.
+const QByteArray OtherOptionKeys = "ComPort=1\nParity=0\nUseUSB=0\nTCPPort=3335\nfTCPServer=1\nTCPServPort=10777\n"
+                                   "TCPServAddr=192.168.1.100\nCHK_IFB_TIME=10000\nWaitResetTime1=2000\n"
+                                   "WaitResetTime2=1000\nVerifyAfterSave=1\nVerifyWaitTime=15000\n";
 }  // namespace
 
 class TestSettingsFile : public QObject {
@@ -29,6 +42,8 @@ private slots:
     void valuesAndFallbacks();
     void tcpServerFollowsModeFlags();
     void handAddedKeysSurvive();
+    void rewriteChangesOnlyChangedValues_data();
+    void rewriteChangesOnlyChangedValues();
     void readOnlyAndUncreatableFilesAreSkipped();
     void filesARewriteWouldDamage_data();
     void filesARewriteWouldDamage();
@@ -146,12 +161,68 @@ void TestSettingsFile::handAddedKeysSurvive()
     o.ComSpeed = 4;
     QVERIFY(WriteOptionSection(ini, o, flags));
     const QString text = ReadAll(ini);
-    QVERIFY(text.contains(QStringLiteral("MyKey = keep me")));
-    QVERIFY(text.contains(QStringLiteral("[Extra]")));
-    QVERIFY(text.contains(QStringLiteral("A = 1")));
-    QVERIFY(text.contains(QStringLiteral("IDNo = 3")));
-    QVERIFY(text.contains(QStringLiteral("ComPort = 7")));
-    QVERIFY(text.contains(QStringLiteral("ComSpeed = 4")));
+    QVERIFY(text.startsWith(QStringLiteral("; my notes\n[Option]\nMyKey=keep me\nComPort=7\n")));
+    QVERIFY(text.contains(QStringLiteral("[Extra]\nA=1\n[ComDebug]\nIDNo=3\n")));
+    QVERIFY(text.contains(QStringLiteral("ComSpeed = 4")));  // a key the file lacked is added
+}
+
+void TestSettingsFile::rewriteChangesOnlyChangedValues_data()
+{
+    // The file before, the speed the tool then writes, and the file it must become:
+    // byte for byte, only the changed value's line (or a missing key) differs.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("comSpeed");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray extra = "[Extra]\nA=1\n";
+    QTest::newRow("nothing changed: no byte changes")
+        << QByteArray("; mine\n[Option]\nComSpeed = 2\n" + OtherOptionKeys + extra) << 2
+        << QByteArray("; mine\n[Option]\nComSpeed = 2\n" + OtherOptionKeys + extra);
+    QTest::newRow("comments, unknown keys and sections kept")
+        << QByteArray("# top\n[Option]\n; the line speed\nComSpeed=2\nMyKey=keep me\n" + OtherOptionKeys + "; tail\n" + extra)
+        << 4
+        << QByteArray("# top\n[Option]\n; the line speed\nComSpeed=4\nMyKey=keep me\n" + OtherOptionKeys + "; tail\n" + extra);
+    QTest::newRow("blanks around a changed value kept")
+        << QByteArray("[Option]\n  ComSpeed =  2 \t\n" + OtherOptionKeys) << 3
+        << QByteArray("[Option]\n  ComSpeed =  3 \t\n" + OtherOptionKeys);
+    QTest::newRow("duplicate key: the line the reader takes (the last) changes")
+        << QByteArray("[Option]\nComSpeed=1\n" + OtherOptionKeys + "COMSPEED=2\n") << 4
+        << QByteArray("[Option]\nComSpeed=1\n" + OtherOptionKeys + "COMSPEED=4\n");
+    QTest::newRow("section twice: the key is read from the second")
+        << QByteArray("[Option]\nComSpeed=2\n" + OtherOptionKeys + extra + "[option]\ncomspeed=3\n") << 4
+        << QByteArray("[Option]\nComSpeed=2\n" + OtherOptionKeys + extra + "[option]\ncomspeed=4\n");
+    // Shift_JIS bytes are no UTF-8: a rewrite of the whole file turned them into
+    // replacement characters, even in a key the tool reads (TCPServAddr).
+    QByteArray sjis = "[Option]\nComSpeed=2\n" + OtherOptionKeys + "[Extra]\nName=\x93\xfa\x96\x7b\n";
+    sjis.replace("TCPServAddr=192.168.1.100", "TCPServAddr=\x83\x65\x83\x58\x83\x67");
+    QTest::newRow("Shift_JIS bytes in other keys") << sjis << 4 << QByteArray(sjis).replace("ComSpeed=2", "ComSpeed=4");
+    QByteArray crlf = "[Option]\nComSpeed=2\n" + OtherOptionKeys + "\n" + extra;
+    crlf.replace("VerifyWaitTime=15000\n", "");
+    QTest::newRow("CR LF file: a missing key goes after its section's last key, with CR LF")
+        << Crlf(crlf) << 4
+        << Crlf(QByteArray(crlf).replace("ComSpeed=2", "ComSpeed=4")
+                    .replace("VerifyAfterSave=1\n", "VerifyAfterSave=1\nVerifyWaitTime = 15000\n"));
+    QTest::newRow("missing section added at the end (last line without line end)")
+        << QByteArray("; notes\n[ComDebug]\nIDNo=3") << 4
+        << QByteArray("; notes\n[ComDebug]\nIDNo=3\n\n[Option]\nComPort = 1\nComSpeed = 4\nParity = 0\nUseUSB = 0\n"
+                      "TCPPort = 3335\nfTCPServer = 1\nTCPServPort = 10777\nTCPServAddr = 192.168.1.100\n"
+                      "CHK_IFB_TIME = 10000\nWaitResetTime1 = 2000\nWaitResetTime2 = 1000\nVerifyAfterSave = 1\n"
+                      "VerifyWaitTime = 15000\n");
+}
+
+void TestSettingsFile::rewriteChangesOnlyChangedValues()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, comSpeed);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("q.ini"));
+    WriteAll(ini, before);
+    uint8_t flags = 0;
+    OptionSection o = ReadOptionSection(ini, flags);
+    o.ComSpeed = comSpeed;
+    QVERIFY(WriteOptionSection(ini, o, flags));
+    QCOMPARE(ReadBytes(ini), after);
+    QCOMPARE(ReadOptionSection(ini, flags).ComSpeed, comSpeed);
 }
 
 void TestSettingsFile::readOnlyAndUncreatableFilesAreSkipped()

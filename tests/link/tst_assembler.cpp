@@ -38,6 +38,9 @@ struct Bench {
 const QByteArray kVersionAck = MakeFrame(0, 0x30, {0x90, '1', '.', '0', '.', '3'});
 const QByteArray kNack = MakeFrame(0, 0x31, {0x44});
 const QByteArray kPlainAck = Hex("02 00 30 00 03 35 0D");
+// A password read (GET_PARAM_CMD, item 03): only an ACK echoing 03 03 answers it.
+const QByteArray kPasswordRead = Hex("02 00 45 02 03 03 03 52 0D");
+const AnswerMatch kPasswordAnswer = AnswerMatch::Of(Hex("03 03"), 2, 255);
 }  // namespace
 
 class TestAssembler : public QObject {
@@ -55,7 +58,7 @@ private slots:
     void ringWrapsExactlyAtTheEnd();
     void overrunNeverOverwritesUnreadBytes();
     void rxTraceLineAndRedaction();
-    void endOfSecretExchangeDiscardsItsBytes();
+    void nextRequestDiscardsWhatASecretExchangeLeft();
     void oneSumBoxAtATime();
     void runFeedMatchesByteFeed_data();
     void runFeedMatchesByteFeed();
@@ -237,10 +240,11 @@ void TestAssembler::rxTraceLineAndRedaction()
     QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:02 00 30 00 03 35 0D ")});
 
     b.memo.lines.clear();
-    b.link.SetRxTraceRedacted(true);
-    b.feed(kVersionAck);
+    b.link.SendFrame(kPasswordRead, kPasswordAnswer, true);
+    b.feed(kVersionAck);  // not its answer: the redaction stays
     b.run();
-    QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:(13 bytes)")});
+    const QString ignored = QStringLiteral("ACK ignored: not the answer to this request (echo 90 31, LEN 6)");
+    QCOMPARE(b.memo.lines, (QStringList{ignored, QStringLiteral("RX:(13 bytes)")}));
 
     // A corrupted frame carrying the secret is not dumped in the SUM box either.
     QByteArray bad = kVersionAck;
@@ -250,16 +254,17 @@ void TestAssembler::rxTraceLineAndRedaction()
     QCOMPARE(b.prompt.Texts(), QStringList{QStringLiteral("SUM EEROR: (12 bytes)")});
 }
 
-void TestAssembler::endOfSecretExchangeDiscardsItsBytes()
+void TestAssembler::nextRequestDiscardsWhatASecretExchangeLeft()
 {
     Bench b;
     b.link.SetTraces(1, 1);
     const QByteArray secret = MakeFrame(0, 0x30, {0x03, 0x03, 'p', 'a', 's', 's', 'w', 'o', 'r', 'd', '-', '4', '2'});
-    b.link.SetRxTraceRedacted(true);
+    b.link.SendFrame(kPasswordRead, kPasswordAnswer, true);
     b.feed(secret.left(secret.size() - int(kPlainAck.size())));  // cut off
     b.run();
     b.feed(Hex("02 00 30"));  // a late piece, not assembled yet
-    b.link.SetRxTraceRedacted(false);  // the exchange is over
+    // The password's wait gave up; the next request (answered by an empty ACK) goes out.
+    b.link.SendFrame(Hex("02 00 45 01 0A 03 55 0D"), AnswerMatch::Of({}, 0, 0));
     QCOMPARE(b.link.UnreadBytes(), 0);
     b.memo.lines.clear();
     // Without the discard, this answer would complete the stale frame (its CR lands
@@ -269,6 +274,13 @@ void TestAssembler::endOfSecretExchangeDiscardsItsBytes()
     QCOMPARE(b.prompt.Texts(), QStringList{});
     QCOMPARE(b.decoded.count(), 1);
     QCOMPARE(b.response(int(kPlainAck.size())), kPlainAck);
+    // The bytes that came before the answer was accepted stay counted only ...
+    QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:(7 bytes)")});
+    QVERIFY(!b.link.RxRedacted());
+    // ... and what comes after it is shown again.
+    b.memo.lines.clear();
+    b.feed(kPlainAck);
+    b.run();
     QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:02 00 30 00 03 35 0D ")});
 }
 

@@ -1,6 +1,7 @@
 // Frame building and checking against known-good frames of the board and the
 // reader/writer protocol (requests and answers as they travel on the line).
 #include "decode/rwrequests.h"
+#include "frame/bytetext.h"
 #include "frame/frame.h"
 #include "support/testsupport.h"
 #include <QtTest>
@@ -14,6 +15,8 @@ private slots:
     void sumWrapsAndCoversAddress();
     void sumOfEveryLengthAndByteValue();
     void logHexLine();
+    void controlCharactersEscaped_data();
+    void controlCharactersEscaped();
     void readerWriterRequests_data();
     void readerWriterRequests();
 };
@@ -112,6 +115,31 @@ void TestFrame::logHexLine()
     QCOMPARE(LogHexLine(Hex("02 00 45 01 90 03 DB 0D")), QStringLiteral("02 00 45 01 90 03 DB 0D "));
     QCOMPARE(LogHexLine(QByteArray()), QString());
     QCOMPARE(LogHexLine(Hex("0a ff")), QStringLiteral("0A FF "));
+}
+
+void TestFrame::controlCharactersEscaped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("plain text and backslash stay") << QStringLiteral("KX7 v1.0\\x") << QStringLiteral("KX7 v1.0\\x");
+    QTest::newRow("Japanese stays") << QStringLiteral("無線ＬＡＮ") << QStringLiteral("無線ＬＡＮ");
+    QTest::newRow("terminal escape") << QStringLiteral("\x1b[2Jok") << QStringLiteral("\\x1b[2Jok");
+    QTest::newRow("a made-up log line") << QStringLiteral("AP\nOK: 設定を確認しました")
+                                        << QStringLiteral("AP\\x0aOK: 設定を確認しました");
+    QTest::newRow("NUL, CR, tab, DEL") << QString::fromLatin1("a\0b\r\t\x7f", 6) << QStringLiteral("a\\x00b\\x0d\\x09\\x7f");
+    QTest::newRow("C1 control (a byte 0x9B as one character)") << QString(QChar(0x9B)) << QStringLiteral("\\x9b");
+}
+
+void TestFrame::controlCharactersEscaped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+    QCOMPARE(EscapeControlCharacters(text), printed);
+    QCOMPARE(HasControlCharacter(text), printed != text);
+    QCOMPARE(ControlCharacterRefusal(QStringLiteral("port name"), text).isEmpty(), printed == text);
+    if (printed != text)
+        QCOMPARE(ControlCharacterRefusal(QStringLiteral("port name"), text),
+                 QStringLiteral("port name \"%1\" refused: it contains control characters").arg(printed));
 }
 
 void TestFrame::readerWriterRequests_data()

@@ -1,5 +1,6 @@
 // The TCP transports on loopback: the tool as client of the board and as server
 // the board connects to.
+#include "connect/linkboxes.h"
 #include "frame/frame.h"
 #include "support/testsupport.h"
 #include "link/logmemo.h"
@@ -9,6 +10,7 @@
 #include "support/recordingprompt.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -51,9 +53,13 @@ class TestTcp : public QObject {
 private slots:
     void clientExchangesFramesAndLargeBlocks();
     void clientRetriesWithDelayWhenRefused();
-    void serverTargetsNewestPeer();
+    void serverServesOnePeerAtATime();
+    void serverListensOnlyWhereItIsBound_data();
+    void serverListensOnlyWhereItIsBound();
+    void serverReportsABindAddressItCannotUse_data();
+    void serverReportsABindAddressItCannotUse();
     void clientSaysWhenTheBoardIsLostAndBack();
-    void serverSaysWhenTheLastPeerLeftAndOneIsBack();
+    void serverSaysWhenItsPeerLeftAndOneIsBack();
     void oneConnectionAttemptPerRound();
 };
 
@@ -116,39 +122,6 @@ void TestTcp::clientRetriesWithDelayWhenRefused()
     QCOMPARE(link.SendFrame(MakeFrame(0, 0x45, {0x90})), 0);
 }
 
-void TestTcp::serverTargetsNewestPeer()
-{
-    QTemporaryDir dir;
-    RecordingPrompt prompt;
-    StringListMemo memo;
-    const quint16 port = FreePort();
-    QTcpSocket first;
-    QTcpSocket second;
-    QTimer::singleShot(200, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
-    LinkConfig c = ServerConfig(port);
-    c.ComDebug = ReadComDebugSection(DebugIni(dir));
-    TTComXDlg link(c, &memo);  // waits for the board to connect
-    QVERIFY(link.IsLinkOpen());
-    QVERIFY(memo.lines.contains(QStringLiteral("ServerSocket1Listen")));
-    QVERIFY(memo.lines.contains(QStringLiteral("ActiveConnections: 1")));
-
-    second.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(WaitFor([&] { return memo.lines.contains(QStringLiteral("ActiveConnections: 2")); }));
-    const QByteArray frame = MakeFrame(0, 0x45, {0x93});
-    QCOMPARE(link.SendFrame(frame), int(frame.size()));
-    QVERIFY(WaitFor([&] { return second.bytesAvailable() >= frame.size(); }));
-    QCOMPARE(second.readAll(), frame);
-    QCOMPARE(first.bytesAvailable(), qint64(0));
-
-    // Reads from either peer reach the ring; any peer leaving closes the link.
-    first.write(MakeFrame(0, 0x30, {}));
-    QVERIFY(WaitFor([&] { return memo.lines.contains(QStringLiteral("ServerSocket1ClientRead")); }));
-    first.disconnectFromHost();
-    QVERIFY(WaitFor([&] { return !link.IsLinkOpen(); }));
-    QVERIFY(memo.lines.contains(QStringLiteral("ServerSocket1ClientDisconnect")));
-    QCOMPARE(second.state(), QAbstractSocket::ConnectedState);
-}
-
 namespace {
 int Count(const StringListMemo& memo, const QString& prefix)
 {
@@ -156,7 +129,134 @@ int Count(const StringListMemo& memo, const QString& prefix)
 }
 const QString kLost = QStringLiteral("NG: TCP link to the board lost (");
 const QString kBack = QStringLiteral("TCP link to the board is back (");
+const QString kRefused = QStringLiteral("NG: TCP connection from ");
 }  // namespace
+
+void TestTcp::serverServesOnePeerAtATime()
+{
+    // Debug lines off: the refusal is for every user.
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    const quint16 port = FreePort();
+    QTcpSocket board;
+    QTimer::singleShot(200, this, [&] { board.connectToHost(QHostAddress::LocalHost, port); });
+    TTComXDlg link(ServerConfig(port), &memo);  // waits for the board to connect
+    QVERIFY(link.IsLinkOpen());
+    QVERIFY(WaitFor([&] { return board.state() == QAbstractSocket::ConnectedState; }));
+
+    // A second peer connects and at once sends what looks like the board's ACK.
+    QTcpSocket intruder;
+    quint16 intruderPort = 0;
+    connect(&intruder, &QTcpSocket::connected, this, [&] {
+        intruderPort = intruder.localPort();
+        intruder.write(MakeFrame(0, 0x30, {0x93, 'X'}));
+    });
+    intruder.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(WaitFor([&] { return intruderPort != 0 && intruder.state() == QAbstractSocket::UnconnectedState; }));
+    QTest::qWait(100);
+    const QString refused = QStringLiteral("127.0.0.1:%1 refused: 127.0.0.1:%2 is connected (one peer at a time)");
+    QCOMPARE(memo.lines, QStringList{kRefused + refused.arg(intruderPort).arg(board.localPort())});
+    QCOMPARE(link.UnreadBytes(), 0);  // nothing it sent reached the ring
+    QVERIFY(link.IsLinkOpen());
+
+    // Frames go to the board alone, and the board's answer is the one taken.
+    const QByteArray frame = MakeFrame(0, 0x45, {0x93});
+    QCOMPARE(link.SendFrame(frame), int(frame.size()));
+    QVERIFY(WaitFor([&] { return board.bytesAvailable() >= frame.size(); }));
+    QCOMPARE(board.readAll(), frame);
+    QCOMPARE(intruder.bytesAvailable(), qint64(0));
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    tick.start(50);
+    const QByteArray answer = MakeFrame(0, 0x30, {0x93, 'K', 'X', '7'});
+    board.write(answer);
+    QVERIFY(link.WaitAck());
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(link.Response()), int(answer.size())), answer);
+
+    // Once the board has gone, the next peer is served.
+    board.disconnectFromHost();
+    QVERIFY(WaitFor([&] { return !link.IsLinkOpen(); }));
+    QTcpSocket next;
+    next.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(WaitFor([&] { return link.IsLinkOpen(); }));
+    QCOMPARE(link.SendFrame(frame), int(frame.size()));
+    QVERIFY(WaitFor([&] { return next.bytesAvailable() >= frame.size(); }));
+    QCOMPARE(next.readAll(), frame);
+    QVERIFY(prompt.boxes.isEmpty());
+}
+
+void TestTcp::serverListensOnlyWhereItIsBound_data()
+{
+    // The whole of 127/8 is this machine's loopback: 127.0.0.2 reaches a server bound
+    // to every interface, not one bound to 127.0.0.1.
+    QTest::addColumn<QString>("bind");
+    QTest::addColumn<bool>("reachableVia127002");
+    QTest::newRow("no TCPServBindAddr: every interface") << "" << true;
+    QTest::newRow("127.0.0.1 only") << "127.0.0.1" << false;
+}
+
+void TestTcp::serverListensOnlyWhereItIsBound()
+{
+    QFETCH(QString, bind);
+    QFETCH(bool, reachableVia127002);
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    const quint16 port = FreePort();
+    QTcpSocket board;
+    QTimer::singleShot(200, this, [&] { board.connectToHost(QHostAddress::LocalHost, port); });
+    LinkConfig c = ServerConfig(port);
+    c.ListenAddress = bind;
+    TTComXDlg link(c, &memo);
+    QVERIFY(link.IsLinkOpen());
+    QTcpSocket other;
+    other.connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), port);
+    QCOMPARE(other.waitForConnected(1000), reachableVia127002);
+    QVERIFY(prompt.boxes.isEmpty());
+}
+
+void TestTcp::serverReportsABindAddressItCannotUse_data()
+{
+    QTest::addColumn<QString>("bind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a host name") << "board.local" << "TCPServBindAddr \"board.local\" is not an IP address";
+    QTest::newRow("an octet above 255") << "127.0.0.300" << "TCPServBindAddr \"127.0.0.300\" is not an IP address";
+    QTest::newRow("an address of no interface here (TEST-NET-1)") << "192.0.2.1" << "";
+}
+
+void TestTcp::serverReportsABindAddressItCannotUse()
+{
+    QFETCH(QString, bind);
+    QFETCH(QString, reason);
+    RecordingPrompt prompt;
+    StringListMemo memo;
+    QObject owner;
+    const quint16 port = FreePort();
+    LinkConfig c = ServerConfig(port);
+    c.ListenAddress = bind;
+    // Should the link wait for a peer after all, end that wait after a second.
+    QTimer::singleShot(1000, &owner, [&] {
+        if (auto* l = owner.findChild<TTComXDlg*>())
+            l->AbortWaits();
+    });
+    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), &memo, &owner);
+    ShowLinkErrorBoxes(link);  // the window's boxes, attached before the link opens
+    QElapsedTimer clock;
+    clock.start();
+    link.OpenLink();
+    QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));  // no wait for a peer that cannot come
+    QVERIFY(!link.IsLinkOpen());
+    QCOMPARE(prompt.boxes.size(), 1);
+    const QString text = prompt.boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("TCP %1:%2 で待ち受け出来ません!!\n\n").arg(bind).arg(port)),
+             qPrintable(text));
+    if (!reason.isEmpty())
+        QVERIFY2(text.endsWith(reason), qPrintable(text));
+    // Not widened to every interface.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(!probe.waitForConnected(300));
+}
+
 
 void TestTcp::clientSaysWhenTheBoardIsLostAndBack()
 {
@@ -197,7 +297,7 @@ void TestTcp::clientSaysWhenTheBoardIsLostAndBack()
     QVERIFY(prompt.boxes.isEmpty());
 }
 
-void TestTcp::serverSaysWhenTheLastPeerLeftAndOneIsBack()
+void TestTcp::serverSaysWhenItsPeerLeftAndOneIsBack()
 {
     RecordingPrompt prompt;
     StringListMemo memo;
@@ -208,18 +308,16 @@ void TestTcp::serverSaysWhenTheLastPeerLeftAndOneIsBack()
     LinkConfig c = ServerConfig(port);
     TTComXDlg link(c, &memo);
     QVERIFY(link.IsLinkOpen());
-    second.connectToHost(QHostAddress::LocalHost, port);
-    QVERIFY(second.waitForConnected(2000));
-    QTest::qWait(100);
-    first.disconnectFromHost();  // another peer is still there: not lost
-    QTest::qWait(200);
+    second.connectToHost(QHostAddress::LocalHost, port);  // refused: the link stays with the first
+    QVERIFY(WaitFor([&] { return Count(memo, kRefused) == 1; }));
     QCOMPARE(Count(memo, kLost), 0);
-    second.abort();  // the last peer leaves
+    first.abort();  // the peer leaves
     QVERIFY(WaitFor([&] { return Count(memo, kLost) == 1; }));
-    QCOMPARE(memo.lines.first(), kLost + QStringLiteral("port %1): the last peer left").arg(port));
-    first.connectToHost(QHostAddress::LocalHost, port);
+    QCOMPARE(memo.lines.last(), kLost + QStringLiteral("port %1): the last peer left").arg(port));
+    second.abort();
+    second.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(WaitFor([&] { return Count(memo, kBack) == 1; }));
-    QCOMPARE(memo.lines.size(), 2);
+    QCOMPARE(memo.lines.size(), 3);
     QVERIFY(prompt.boxes.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 // WaitAck / WaitResponse against a board played by the test on a pseudo-terminal,
 // and against the simulated board's model in memory.
+#include "decode/answermatch.h"
 #include "frame/frame.h"
 #include "support/linkfixture.h"
 #include "support/memoryboard.h"
@@ -12,7 +13,25 @@ namespace {
 const QString kTimeout = QStringLiteral("レスポンス待ち　タイムオーバー");
 const QString kNack = QStringLiteral("NACK 受信");
 const QByteArray kRequest = Hex("02 00 45 01 90 03 DB 0D");
+
+// The operation-mode word read (GET_MODE_CMD, DATA 00) and what answers it: an ACK
+// echoing 00 with the word, LEN 3, or 11 with a network board's link state.
+const QByteArray kModeRead = Hex("02 00 45 01 00 03 4B 0D");
+const AnswerMatch kModeAnswer = AnswerMatch::Of(Hex("00"), 3, 11);
+const QByteArray kModeAck = MakeFrame(0, 0x30, {0x00, 0x03, 0x00});  // word 0x0003 (WiFi)
+// The answer to the ESP_INFO_CMD item 3 read before it (07 03, the LAN MAC): read as
+// a mode word it would be 0x2403.
+const QByteArray kEspInfoAck = MakeFrame(0, 0x30, {0x07, 0x03, 0x24, 0x0A, 0xC4, 0x12, 0x34, 0x59});
+// A tag report of the reader (type 8 tag, UII E2 00).
+const QByteArray kTagReport = MakeFrame(0, 0x6C, {0x08, 0x02, 0xE2, 0x00});
+
+// One frame the board sends, ms after the request.
+struct Arrival {
+    int ms;
+    QByteArray frame;
+};
 }  // namespace
+Q_DECLARE_METATYPE(QList<Arrival>)
 
 class TestWaits : public QObject {
     Q_OBJECT
@@ -25,6 +44,9 @@ private slots:
     void otherKindIsNeverTakenForAnAck();
     void answerFollowedInTheSameRead_data();
     void answerFollowedInTheSameRead();
+    void onlyTheAnswerToTheRequestEndsTheWait_data();
+    void onlyTheAnswerToTheRequestEndsTheWait();
+    void ackWaitTimeIsSettable();
 };
 
 void TestWaits::judgement_data()
@@ -35,7 +57,7 @@ void TestWaits::judgement_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("boxes");
-    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("minMs");  // the wait's time-out when it times out
 
     const QByteArray ack = MakeFrame(0, 0x30, {0x90, 'V'});
     const QByteArray nack0 = MakeFrame(0, 0x31, {0x00});
@@ -49,7 +71,9 @@ void TestWaits::judgement_data()
     QTest::newRow("nack code 0: box") << true << nack0 << 1 << false << QStringList{unknownNack, kNack}
                                       << QStringList{QStringLiteral("NACK : 0x00")} << 0;
     QTest::newRow("nack code 5: no box") << true << nack5 << 1 << false << QStringList{locked, kNack} << none << 0;
-    QTest::newRow("other kind ends WaitAck") << true << frameD << 1 << false << none << none << 0;
+    // A report of the reader is no answer: the wait goes on to its time-out.
+    QTest::newRow("other kind does not end WaitAck") << true << frameD << 1 << false << QStringList{kTimeout} << none
+                                                     << 600;
     QTest::newRow("silence") << true << QByteArray() << 1 << false << QStringList{kTimeout} << none << 2000;
     QTest::newRow("debug off: box still shown") << true << nack0 << 0 << false << none
                                                 << QStringList{QStringLiteral("NACK : 0x00")} << 0;
@@ -75,6 +99,8 @@ void TestWaits::judgement()
     PtyLinkFixture f;
     QVERIFY(f.link->IsLinkOpen());
     f.link->SetTxTrace(txInfo);
+    if (minMs > 0 && minMs != 2000)
+        f.link->SetAckWaitMs(uint32_t(minMs));  // the default 2000 ms is checked by "silence"
     QCOMPARE(f.link->SendFrame(kRequest), int(kRequest.size()));
     QCOMPARE(f.Sent(), kRequest);
     if (!reply.isEmpty())
@@ -153,10 +179,11 @@ void TestWaits::abortEndsTheWait()
 
 void TestWaits::otherKindIsNeverTakenForAnAck()
 {
-    // A 'D' frame ends WaitAck; the previous command's ACK still sits in Response and
-    // must not pass for this command's answer.
+    // A 'D' frame does not end WaitAck; the previous command's ACK still sits in
+    // Response and must not pass for this command's answer.
     QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
+    f.link->SetAckWaitMs(400);
     f.link->SendFrame(kRequest);
     f.ReplyLater(MakeFrame(0, 0x30, {0x90, 'V'}), 50);
     QVERIFY(f.link->WaitAck());
@@ -219,6 +246,89 @@ void TestWaits::answerFollowedInTheSameRead()
         QCOMPARE(f.link->R(2), uint8_t(0x31));
         QVERIFY(f.memo.lines.contains(kNack));
     }
+}
+
+void TestWaits::onlyTheAnswerToTheRequestEndsTheWait_data()
+{
+    // The request is the mode-word read, waited for with WaitAck (or WaitResponse for
+    // an ACK) and a 500 ms time-out; the frames arrive at the given times.
+    QTest::addColumn<bool>("ack");  // WaitAck, or WaitResponse(2, 500)
+    QTest::addColumn<QList<Arrival>>("arrivals");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QByteArray>("answer");  // what Response holds after a true result
+    QTest::addColumn<bool>("timesOut");
+    QTest::addColumn<int>("ignored");  // "ACK ignored" lines
+
+    const QByteArray wrongLen = MakeFrame(0, 0x30, {0x00, 0x03});  // echo 00 but no whole word
+    const QByteArray nack = MakeFrame(0, 0x31, {0x44});
+    const QByteArray frameG = MakeFrame(0, 0x47, {0x05, 0x06});
+    for (bool a : {true, false}) {
+        const QString w = QString::fromLatin1(a ? "WaitAck: " : "WaitResponse: ");
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(w + QLatin1String(name))) << a;
+        };
+        row("stale ACK of the earlier request, then nothing") << QList<Arrival>{{50, kEspInfoAck}} << false
+                                                             << QByteArray() << true << 1;
+        row("stale ACK, then the answer") << QList<Arrival>{{50, kEspInfoAck}, {150, kModeAck}} << true << kModeAck
+                                          << false << 1;
+        row("stale ACK and the answer in one read") << QList<Arrival>{{50, kEspInfoAck + kModeAck}} << true
+                                                    << kModeAck << false << 1;
+        row("right echo, impossible LEN") << QList<Arrival>{{50, wrongLen}} << false << QByteArray() << true << 1;
+        row("tag reports around the answer")
+            << QList<Arrival>{{30, kTagReport}, {100, kTagReport}, {200, kModeAck + kTagReport}, {260, kTagReport}}
+            << true << kModeAck << false << 0;
+        row("tag reports and a 'G' only") << QList<Arrival>{{30, kTagReport}, {100, frameG}, {200, kTagReport}} << false
+                                          << QByteArray() << true << 0;
+    }
+    QTest::newRow("WaitAck: a NACK still ends the wait") << true << QList<Arrival>{{30, kTagReport}, {100, nack}}
+                                                         << false << QByteArray() << false << 0;
+    QTest::newRow("WaitAck: stale ACK, then a NACK") << true << QList<Arrival>{{50, kEspInfoAck}, {100, nack}} << false
+                                                     << QByteArray() << false << 1;
+}
+
+void TestWaits::onlyTheAnswerToTheRequestEndsTheWait()
+{
+    QFETCH(bool, ack);
+    QFETCH(QList<Arrival>, arrivals);
+    QFETCH(bool, result);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, timesOut);
+    QFETCH(int, ignored);
+    QUENBO_REQUIRE_PTY();
+    PtyLinkFixture f;
+    f.link->SetTxTrace(1);
+    f.link->SetAckWaitMs(500);
+    QCOMPARE(f.link->SendFrame(kModeRead, kModeAnswer), int(kModeRead.size()));
+    for (const Arrival& a : arrivals)
+        f.ReplyLater(a.frame, a.ms);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(ack ? f.link->WaitAck() : f.link->WaitResponse(2, 500), result);
+    QCOMPARE(f.memo.lines.contains(kTimeout), timesOut);
+    if (timesOut)
+        QVERIFY(clock.elapsed() >= 499);
+    else
+        QVERIFY(clock.elapsed() < 450);
+    QCOMPARE(f.memo.lines.filter(QStringLiteral("ACK ignored: not the answer to this request")).size(), ignored);
+    // The line names what the ignored ACK echoed and its LEN.
+    for (const QString& line : f.memo.lines.filter(QStringLiteral("ACK ignored")))
+        QVERIFY2(line.endsWith(QLatin1String("(echo 07 03, LEN 8)")) || line.endsWith(QLatin1String("(echo 00 03, LEN 2)")),
+                 qPrintable(line));
+    if (result)
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.link->Response()), int(answer.size())), answer);
+}
+
+void TestWaits::ackWaitTimeIsSettable()
+{
+    QUENBO_REQUIRE_PTY();
+    PtyLinkFixture f;
+    QCOMPARE(f.link->AckWaitTime(), uint32_t(2000));
+    f.link->SetAckWaitMs(150);
+    f.link->SendFrame(kRequest);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!f.link->WaitAck());
+    QVERIFY(clock.elapsed() >= 149 && clock.elapsed() < 1000);
 }
 
 QTEST_GUILESS_MAIN(TestWaits)

@@ -393,7 +393,10 @@ void TestBoardModel::stateFileRejectsBadValues()
 {
     const QStringList bad = {R"({"stored":{"tcpip":{"boardIP":"192.168.1.300"}}})", R"({"stored":{"modeWord":70000}})",
                              R"({"identity":{"stationMac":"24-0A-C4"}})", R"({"stored":{"ssidHex":"8365Z"}})",
-                             R"({"stored":{"ssid":"テスト"}})"};
+                             R"({"stored":{"ssid":"テスト"}})",
+                             // Numbers with no integer value in the field's range, and fractions.
+                             R"({"stored":{"modeWord":1e30}})", R"({"stored":{"modeWord":-1e30}})",
+                             R"({"identity":{"flashHz":1e19}})", R"({"stored":{"uart0":2.5}})"};
     for (const QString& json : bad) {
         BoardState s;
         const QJsonObject before = StateToJson(s);

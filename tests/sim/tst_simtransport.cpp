@@ -119,6 +119,8 @@ private slots:
     void stopInsideARequestSlot_data();
     void stopInsideARequestSlot();
     void unsolicitedFramesReachEveryConnectedTool();
+    void reportsPassAHeldBackAnswerButNeverSplitOne_data();
+    void reportsPassAHeldBackAnswerButNeverSplitOne();
     void tcpClientRetriesWithoutSpinning();
     void toolLinkTalksToBoard_data();
     void toolLinkTalksToBoard();
@@ -353,6 +355,29 @@ void TestSimTransport::unsolicitedFramesReachEveryConnectedTool()
     const QByteArray reports = socket->readAll();
     QCOMPARE(reports.left(5), Hex("02 00 62 08 03"));
     QVERIFY(IsCompleteFrame(reports.left(15)));
+}
+
+void TestSimTransport::reportsPassAHeldBackAnswerButNeverSplitOne_data()
+{
+    // A tag report sent 60 ms after the request, while the answer is still on its way.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("reportFirst");
+    QTest::newRow("answer held back 300 ms: the report comes first") << "E90:delay=300" << true;
+    QTest::newRow("answer written in pieces: the report follows it whole") << "E90:split=4/40" << false;
+}
+
+void TestSimTransport::reportsPassAHeldBackAnswerButNeverSplitOne()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, reportFirst);
+    SimBoard board;
+    QVERIFY(ParseFaultOption(fault, board.faults(), nullptr));
+    const auto client = OpenClient(board, QStringLiteral("tcp"));
+    QVERIFY2(client, qPrintable(board.errorString()));
+    const QByteArray tag = TagReport8(0, Hex("E2 00"));
+    QTimer::singleShot(60, &board, [&] { board.sendUnsolicited(tag); });
+    const Arrivals a = Talk(*client, RomRequest, int(RomReply.size() + tag.size()));
+    QCOMPARE(a.all().toHex(' '), (reportFirst ? tag + RomReply : RomReply + tag).toHex(' '));
 }
 
 void TestSimTransport::tcpClientRetriesWithoutSpinning()

@@ -1,5 +1,6 @@
-// Windows has no pseudo-terminals: PtyPair never opens and the tests that need one
-// skip. CPU time and standard-output capture work as on POSIX systems.
+// Windows has no pseudo-terminals nor FIFOs in the file system: PtyPair never opens,
+// MakeFifo fails and the tests that need them skip. CPU time and standard-output
+// capture work as on POSIX systems.
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <windows.h>
 
 bool PtyAvailable() { return false; }
+
+bool MakeFifo(const QString&) { return false; }
 
 double ProcessCpuMs()
 {

@@ -41,6 +41,9 @@ bool PtyAvailable();
 // CPU time this process has used so far, in milliseconds.
 double ProcessCpuMs();
 
+// Creates a named pipe (FIFO) at path; false where the platform has none.
+bool MakeFifo(const QString& path);
+
 // Everything written to the process's standard output (fd 1) while it lives goes
 // to a temporary file; Finish restores the output and returns what was written.
 class StdoutCapture {
