@@ -14,11 +14,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
-// The assembler is entered from timer ticks, and a tick can arrive while a previous
-// run is still inside a listener of its report or the decoder; one process-wide flag
-// keeps runs apart.
+// The assembler is entered as bytes arrive and from timer ticks, and either can come
+// while a previous run is still inside the decoder or a listener; one process-wide
+// flag keeps runs apart.
 bool g_assemblerRunning = false;
 }  // namespace
 
@@ -59,8 +60,7 @@ TTComXDlg::~TTComXDlg()
 void TTComXDlg::WireTransport()
 {
     Transport* t = m_transport.get();
-    connect(t, &Transport::received, this,
-            [this](const QByteArray& bytes) { StoreReceived(bytes.constData(), int(bytes.size())); });
+    connect(t, &Transport::received, this, &TTComXDlg::BytesArrived);
     connect(t, &Transport::stateChanged, this, &TTComXDlg::TransportStateChanged);
     connect(t, &Transport::errorOccurred, this, &TTComXDlg::errorOccurred);
     connect(t, &Transport::streamRestarted, this, &TTComXDlg::ResetReceiveSide);
@@ -231,7 +231,20 @@ void TTComXDlg::StoreReceived(const char* data, int count)
     RxWriteIndex = (RxWriteIndex + count) % RingSize;
 }
 
+void TTComXDlg::BytesArrived(const QByteArray& bytes)
+{
+    StoreReceived(bytes.constData(), int(bytes.size()));
+    // Cut into frames at once: a wait ends as soon as its answer is in. Bytes that come
+    // while a run is in progress wait for the next arrival or the tick.
+    RunAssembler(false);
+}
+
 void TTComXDlg::AssembleFrames()
+{
+    RunAssembler(true);
+}
+
+void TTComXDlg::RunAssembler(bool reportNow)
 {
     if (g_assemblerRunning)
         return;
@@ -300,8 +313,27 @@ void TTComXDlg::AssembleFrames()
             LinkLog(rx);
         }
     }
-    if (!sumText.isEmpty())
+    if (sumText.isEmpty())
+        return;
+    if (reportNow) {
         ReportBadFrame(sumText);
+        return;
+    }
+    // Not from inside the transport's receive event: a port does not signal new bytes
+    // while a box opened there is still open. Reported from the event loop, or when
+    // the running wait ends, whichever comes first.
+    if (!m_pendingBadFrame.isEmpty()) {
+        ++m_sumErrorsWhileOpen;
+        return;
+    }
+    m_pendingBadFrame = sumText;
+    QMetaObject::invokeMethod(this, &TTComXDlg::ReportPendingBadFrame, Qt::QueuedConnection);
+}
+
+void TTComXDlg::ReportPendingBadFrame()
+{
+    if (!m_pendingBadFrame.isEmpty())
+        ReportBadFrame(std::exchange(m_pendingBadFrame, QString()));
 }
 
 void TTComXDlg::ReportSumError(QString& sumText, bool redacted)
@@ -323,8 +355,12 @@ void TTComXDlg::ReportSumError(QString& sumText, bool redacted)
 void TTComXDlg::ReportBadFrame(const QString& text)
 {
     // Reported outside the assembler's guard: while the user looks at the window's
-    // box, the timer keeps draining the ring, answers are still decoded and bad
-    // frames are only counted.
+    // box, received bytes are still cut into frames as they arrive, answers are
+    // decoded and further bad frames are only counted.
+    if (m_sumBoxOpen) {
+        ++m_sumErrorsWhileOpen;  // reported from the event loop while another report is open
+        return;
+    }
     m_sumBoxOpen = true;
     QPointer<TTComXDlg> self(this);
     emit errorOccurred(LinkError::BadFrame, text);
@@ -435,6 +471,8 @@ bool TTComXDlg::Pump(const std::function<bool()>& done, uint32_t ms)
         }
         timer.stop();
     }
+    if (self)
+        ReportPendingBadFrame();  // one that came with the answer is said within the wait
     if (!self)
         return false;
     if (generation != m_abortGeneration)

@@ -1,9 +1,10 @@
 #pragma once
 // The link object: the one connection to the interface board. It owns exactly one
 // transport (serial port, TCP client or server, or an in-memory end for tests); it
-// sends frames, keeps every received byte in a ring, cuts frames out of the ring on
-// each timer tick, hands good frames to the decoder and lets command handlers wait
-// for the answer.
+// sends frames, keeps every received byte in a ring, cuts frames out of the ring as
+// they arrive (and on each timer tick, the safety net), hands good frames to the
+// decoder and lets command handlers wait for the answer: a wait ends as soon as its
+// answer is decoded.
 //
 // Everything runs on the user-interface thread. Waits run a nested event loop, so
 // timer ticks, receive events and user input are handled while a command waits.
@@ -85,7 +86,8 @@ public:
     // --- receive ---------------------------------------------------------------
     // Stores received bytes in the ring (the path every receive event takes).
     void StoreReceived(const char* data, int count);
-    // Cuts complete frames out of the ring and decodes them; run every 50 ms.
+    // Cuts complete frames out of the ring and decodes them. Runs as bytes arrive from
+    // the transport, and on every 50 ms tick as the safety net.
     void AssembleFrames();
     // The main window's timer rule: assembles unless the transport is closed and says
     // a closed transport needs no ticks (the serial port).
@@ -193,6 +195,11 @@ private:
     LinkTimes m_times;
 
     void WireTransport();
+    // Bytes from the transport: stored, and cut into frames at once.
+    void BytesArrived(const QByteArray& bytes);
+    // reportNow false: a bad frame is reported from the event loop, not from inside
+    // the transport's receive event.
+    void RunAssembler(bool reportNow);
     void CloseTransport();
     void OpenTransport();
     void ResetReceiveSide();
@@ -200,6 +207,7 @@ private:
     void DecodeFrame();
     void ReportSumError(QString& sumText, bool redacted);
     void ReportBadFrame(const QString& text);
+    void ReportPendingBadFrame();
     // A request is about to go out: forget the last one's answer and remember what
     // answers this one.
     void BeginExchange(const AnswerMatch& expected, bool secret);
@@ -229,6 +237,7 @@ private:
     QByteArray m_answerAck;
     QByteArray m_firstNack;
     bool m_sumBoxOpen = false;
+    QString m_pendingBadFrame;  // cut out on arrival, not reported yet
     int m_sumErrorsWhileOpen = 0;
     bool m_overrunReported = false;
 };

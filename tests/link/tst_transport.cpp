@@ -50,6 +50,7 @@ private slots:
     void windowBoxesFromTheErrors_data();
     void windowBoxesFromTheErrors();
     void answerTimeIsASetting();
+    void answerIsDecodedAsItArrives();
     void tcpConnectionWaitIsASetting();
     void openFailureIsTyped();
 };
@@ -219,6 +220,21 @@ void TestTransport::answerTimeIsASetting()
     QCOMPARE(f.link->R(2), uint8_t(0x30));
     QCOMPARE(f.link->R(4), uint8_t(0x90));
     QCOMPARE(f.board.Requests(), (QList<QByteArray>{kRomRequest, kRomRequest}));
+}
+
+void TestTransport::answerIsDecodedAsItArrives()
+{
+    // No tick at all: the simulated board's answer ends the wait as soon as it is in.
+    MemoryLinkFixture f;
+    f.timer1.stop();
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < 20; ++k) {
+        f.link->SendFrame(kRomRequest);
+        QVERIFY(f.link->WaitAck());
+    }
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(f.link->R(4), uint8_t(0x90));
 }
 
 void TestTransport::tcpConnectionWaitIsASetting()

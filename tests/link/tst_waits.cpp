@@ -47,6 +47,8 @@ private slots:
     void onlyTheAnswerToTheRequestEndsTheWait_data();
     void onlyTheAnswerToTheRequestEndsTheWait();
     void ackWaitTimeIsSettable();
+    void answerEndsTheWaitWithoutATick();
+    void answersArriveWhileTheSumBoxIsOpen();
 };
 
 void TestWaits::judgement_data()
@@ -329,6 +331,61 @@ void TestWaits::ackWaitTimeIsSettable()
     clock.start();
     QVERIFY(!f.link->WaitAck());
     QVERIFY(clock.elapsed() >= 149 && clock.elapsed() < 1000);
+}
+
+void TestWaits::answerEndsTheWaitWithoutATick()
+{
+    // Received bytes are cut into frames as they arrive: the 50 ms tick is only a
+    // safety net, and a wait ends as soon as its answer is decoded.
+    QUENBO_REQUIRE_PTY();
+    PtyLinkFixture f;
+    f.timer1.stop();
+    for (int k = 0; k < 3; ++k) {
+        f.link->SendFrame(kRequest);
+        QCOMPARE(f.Sent(), kRequest);
+        f.ReplyLater(MakeFrame(0, 0x30, {0x90, 'V'}));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(f.link->WaitAck());
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    }
+}
+
+namespace {
+// A box the user looks at for a while: events keep running meanwhile.
+class LingeringPrompt : public RecordingPrompt {
+public:
+    std::function<void()> whileOpen;
+    void Message(Kind kind, Buttons buttons, const QString& caption, const QString& text) override
+    {
+        RecordingPrompt::Message(kind, buttons, caption, text);
+        if (whileOpen)
+            whileOpen();
+    }
+};
+}  // namespace
+
+void TestWaits::answersArriveWhileTheSumBoxIsOpen()
+{
+    // A frame with a bad sum arrives, the window's box opens; the answer that comes
+    // while the user looks at it is still read from the port and decoded. (A box
+    // opened inside the port's receive event would stop its further receive events.)
+    QUENBO_REQUIRE_PTY();
+    PtyLinkFixture f;
+    LingeringPrompt lingering;  // installed over the fixture's recorder
+    QSignalSpy decoded(f.link.get(), &TTComXDlg::frameDecoded);
+    bool decodedWhileOpen = false;
+    lingering.whileOpen = [&] {
+        f.pty.write(MakeFrame(0, 0x30, {0x90, 'V'}));
+        decodedWhileOpen = WaitFor([&] { return decoded.count() > 0; }, 1000);
+    };
+    QByteArray bad = MakeFrame(0, 0x30, {0x90});
+    bad[bad.size() - 2] = char(bad[bad.size() - 2] ^ 0x01);  // the SUM byte
+    f.link->SendFrame(kRequest);
+    f.ReplyLater(bad);
+    QVERIFY(f.link->WaitAck());
+    QCOMPARE(lingering.Texts(), QStringList{QStringLiteral("SUM EEROR: ") + LogHexLine(bad.left(bad.size() - 1))});
+    QVERIFY(decodedWhileOpen);
 }
 
 QTEST_GUILESS_MAIN(TestWaits)
