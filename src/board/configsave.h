@@ -148,7 +148,10 @@ struct SaveOptions {
     // Before the first poll: a board that acknowledged the restart may still answer a
     // moment with its old firmware state before it goes down.
     int SettleMs = 500;
-    int PollMs = 1000;         // one mode-word read at most this often, waiting this long
+    // One mode-word read at most this often, waiting this long. How soon a restarted
+    // board is found again, nothing more: answers are decoded as they arrive, and the
+    // board takes one request at a time whenever it comes.
+    int PollMs = 150;
 };
 
 enum class SaveOutcome {

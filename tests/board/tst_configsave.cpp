@@ -6,10 +6,12 @@
 #include "board/boardrecords.h"
 #include "board/boardwrites.h"
 #include "board/configsave.h"
+#include "board/startupread.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "scriptedbench.h"
+#include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
@@ -92,6 +94,7 @@ private slots:
     void stationComparedAsBytes();
     void saveReportText_data();
     void saveReportText();
+    void restartedBoardIsFoundSoonAfterItsSilence();
 };
 
 // Each write as it leaves, with ADR 0x00 (the link's default IDNo).
@@ -536,6 +539,55 @@ void TestConfigSave::saveReportText()
     report.NotWritten = notWritten;
     report.RestartState = SaveReport::Restart(restart);
     QCOMPARE(SaveReportText(report), text);
+}
+
+namespace {
+// The save without a window: no panels to refresh, pauses on the event loop.
+class NoPanels : public StartupView {
+public:
+    void ShowRomVersion(const QString&) override {}
+    void ShowModelName(const QString&) override {}
+    void ShowStationMac(const QString&, const QString&) override {}
+    void ShowMacKind(int, const QString&) override {}
+    void SelectInterface(int) override {}
+    void RunSelectorChange() override {}
+    void ShowUartParam(const UartParam&) override {}
+    void ShowStation(const QString&, const QString&) override {}
+    void ShowTcpIpParam(const TCPIPPARAM&) override {}
+    void ShowWifiAp(const WiFi_AP&) override {}
+    void ShowBtTargetMac(const BtTargetMac&) override {}
+};
+
+class EventLoopSaveView : public SaveView {
+public:
+    QStringList errors;
+    void ShowSaveError(const QString& text) override { errors.append(text); }
+    void Pause(int ms) override { QTest::qWait(ms); }
+    StartupView& Panels() override { return m_panels; }
+    bool Cancelled() const override { return false; }
+
+private:
+    NoPanels m_panels;
+};
+}  // namespace
+
+void TestConfigSave::restartedBoardIsFoundSoonAfterItsSilence()
+{
+    // The simulated board is deaf for 1000 ms after it acknowledged the restart. The
+    // save polls it often: it is confirmed a fraction of a second after the silence,
+    // not up to a whole poll interval of 1 s later.
+    MemoryLinkFixture f;
+    f.board.Model().setRestartSilenceMs(1000);
+    AppLog log(&f.memo);
+    BoardQueries q(f.link.get(), log);
+    BoardWrites w(f.link.get(), log);
+    BoardConfig config = ReadConfig();
+    EventLoopSaveView view;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(RunConfigSave(w, q, config, Panel(0), view).Outcome, SaveOutcome::Confirmed);
+    QVERIFY2(clock.elapsed() < 1400, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(view.errors.isEmpty());
 }
 
 QTEST_MAIN(TestConfigSave)
