@@ -4,7 +4,7 @@
 // steps in order (writes, pauses, connection close or reset), so a late answer is
 // never overtaken by a later one on the same line. Everything runs on the Qt event
 // loop of the thread that owns it; nothing blocks.
-#include "link/frameassembler.h"
+#include "frame/frameassembler.h"
 #include "sim/faults.h"
 
 #include <QByteArray>

@@ -69,7 +69,7 @@ bool BoardConnector::ConnectBoard()
     const OptionSection& option = m_probe.Option();
     auto dlg = std::make_unique<TOpenCom1Dlg>(m_host.HostWindow(), PortSource);
     dlg->setWindowTitle(QStringLiteral("シリアルポートのオープン"));
-    dlg->SetRequirePort(option.UseUSB == TransportSerial);
+    dlg->SetRequirePort(UsesSerialPort(option));
     dlg->SetExtraPorts(m_probe.RememberedPorts());
     dlg->Prepare(m_probe.InitialPort(), option.ComSpeed, option.Parity);
 

@@ -6,6 +6,7 @@
 #include "app/programicon.h"
 #include "app/timerresolution.h"
 #include "board/secretlines.h"
+#include "connect/linkboxes.h"
 #include "dialogs/opencomdlg.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
@@ -330,6 +331,7 @@ void TQuenboAppForm::SetStatusText(const QString& text)
 void TQuenboAppForm::WireLink(TTComXDlg* link)
 {
     connect(link, &TTComXDlg::busyChanged, this, &TQuenboAppForm::LinkBusyChanged);
+    ShowLinkErrorBoxes(*link);
 }
 
 void TQuenboAppForm::AttachLink(TTComXDlg* link)

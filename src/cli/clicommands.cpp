@@ -13,9 +13,11 @@
 #include "connect/boardprobe.h"
 #include "frame/bytetext.h"
 #include "link/logmemo.h"
+#include "link/portaccess.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "settings/serialcodes.h"
+#include "settings/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -60,8 +62,8 @@ private:
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
-// No boxes from a command line: what the link would show in one goes to the log
-// (stderr with --verbose); the command writes its own one-line error.
+// No boxes from a command line: should a routine ask for one, its text goes to the
+// log (stderr with --verbose); the command writes its own one-line error.
 class LogPrompt : public UserPrompt {
 public:
     explicit LogPrompt(AppLog& log) : m_log(log), m_previous(UserPrompt::Install(this)) {}
@@ -163,6 +165,23 @@ int ParityCodeOf(const QString& name)
     return 0;
 }
 
+// Why the port did not open, in the command line's words; empty when nothing more is known.
+QString OpenFailureReason(LinkError error, const QString& text, const QString& portName)
+{
+    switch (error) {
+    case LinkError::NotFound: return QStringLiteral("no such device");
+    case LinkError::Permission: {
+        const QString hint = PortAccessHint(PortDevicePath(portName));
+        return hint.isEmpty() ? QStringLiteral("permission denied") : hint;
+    }
+    case LinkError::Busy: return QStringLiteral("another program holds the port");
+    case LinkError::OpenFailed:
+    case LinkError::ListenFailed: return text;
+    default: break;
+    }
+    return QString();
+}
+
 int SpeedCodeOf(int baud)
 {
     for (const SerialSpeed& s : SerialSpeeds)
@@ -190,31 +209,30 @@ public:
     bool Open()
     {
         LinkConfig c;
-        c.IniPath = m_options.IniPath;
+        if (!m_options.IniPath.isEmpty())
+            c.ComDebug = ReadComDebugSection(m_options.IniPath);
         if (!m_options.TcpHost.isEmpty()) {
-            c.TransportKind = TransportTcp;
-            c.ServerMode = 0;
-            c.RemoteAddress = m_options.TcpHost;
-            c.RemotePort = m_options.TcpPort;
+            SetTcpClient(c, m_options.TcpHost, m_options.TcpPort);
         } else if (m_options.ListenPort) {
-            c.TransportKind = TransportTcp;
-            c.ServerMode = 1;
-            c.ListenPort = m_options.ListenPort;
-            c.ListenAddress = m_options.ListenAddress;
+            SetTcpServer(c, m_options.ListenPort, m_options.ListenAddress);
         } else {
             c.PortName = m_options.Ports.value(0);
             c.ComSpeed = SpeedCodeOf(m_options.Scan ? CliSpeeds().value(0) : m_options.Baud);
             c.Parity = ParityCodeOf(m_options.Parity);
         }
-        m_link = new TTComXDlg(c, &m_memo);
+        m_link = new TTComXDlg(MakeTransport(c), LinkOptionsOf(c), &m_memo);
+        QObject::connect(m_link, &TTComXDlg::errorOccurred, m_link,
+                         [this](LinkError error, const QString& text) { LinkFailed(error, text); });
         if (OnLink)
             OnLink(m_link);  // before the first frame (a capture sees the connection's read)
+        m_link->OpenLink();
         m_link->SetTraces(m_options.Verbose, m_options.Verbose);
         if (m_options.Id)
             m_link->SetIdNo(uint8_t(*m_options.Id));
         m_host.SetTimerEnabled(true);
         if (!m_link->IsLinkOpen()) {
-            m_err << "error: " << Where() << " could not be opened" << Qt::endl;
+            m_err << "error: " << Where() << " could not be opened"
+                  << (m_openFailure.isEmpty() ? QString() : QStringLiteral(": ") + m_openFailure) << Qt::endl;
             return false;
         }
         BoardQueries q(m_link, m_log);
@@ -244,6 +262,20 @@ public:
 
     TTComXDlg* Link() { return m_link; }
     AppLog& Log() { return m_log; }
+    // What the link reports: why the port did not open goes into the error line, the
+    // rest (a frame with a bad sum, a NACK without a code, a lost connection) into
+    // the verbose log; the commands see their failures in their own results.
+    void LinkFailed(LinkError error, const QString& text)
+    {
+        const QString reason = OpenFailureReason(error, text, m_options.Ports.value(0));
+        if (!reason.isEmpty() && m_openFailure.isEmpty())
+            m_openFailure = reason;
+        switch (error) {
+        case LinkError::BadFrame: m_log.WriteLog(QStringLiteral("SUM EEROR: ") + text, LogForce::Debug); break;
+        case LinkError::NackCodeZero: m_log.WriteLog(QStringLiteral("NACK : 0x00"), LogForce::Debug); break;
+        default: break;
+        }
+    }
     // Called with the link as soon as it exists.
     std::function<void(TTComXDlg*)> OnLink;
     CliMemo& Memo() { return m_memo; }
@@ -255,6 +287,7 @@ private:
     AppLog m_log;
     LogPrompt m_prompt;
     TTComXDlg* m_link = nullptr;
+    QString m_openFailure;
     QuietProbeHost m_host;
 };
 

@@ -2,6 +2,7 @@
 
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
+#include "connect/linkboxes.h"
 #include "settings/serialcodes.h"
 #include "settings/settingsfile.h"
 #include "link/logmemo.h"
@@ -85,20 +86,18 @@ QStringList BoardProbe::RememberedPorts() const
 
 void BoardProbe::CreateLink()
 {
-    LinkConfig config;
-    config.TransportKind = m_option.UseUSB;
-    config.PortName = m_option.PortName();
-    config.ComSpeed = m_option.ComSpeed;
-    config.Parity = m_option.Parity;
-    config.ListenPort = m_option.TCPPort;
-    config.ListenAddress = m_option.TCPServBindAddr;
-    config.ServerMode = m_option.fTCPServer;
-    config.RemotePort = m_option.TCPServPort;
-    config.RemoteAddress = m_option.TCPServAddr;
-    config.IniPath = IniPath;
-    m_link = new TTComXDlg(config, m_log.Memo(), m_host.LinkParent());
-    m_link->SetTraces(m_log.DebugDisplay, m_log.DebugDisplay);
+    LinkConfig config = LinkConfigOf(m_option);
+    if (!IniPath.isEmpty())
+        config.ComDebug = ReadComDebugSection(IniPath);
+    m_link = new TTComXDlg(MakeTransport(config), LinkOptionsOf(config), m_log.Memo(), m_host.LinkParent());
+    // The window's boxes for the link's errors, before the port opens: a port that
+    // does not open is one of them.
+    ShowLinkErrorBoxes(*m_link);
     emit linkCreated(m_link);
+    m_link->OpenLink();
+    // The opening traced as "ComDebug" says; from now on the debug display decides.
+    if (m_link)
+        m_link->SetTraces(m_log.DebugDisplay, m_log.DebugDisplay);
 }
 
 void BoardProbe::Cancel()
@@ -122,7 +121,7 @@ bool BoardProbe::Connect(const ConnectChoice& choice)
 
 void BoardProbe::Detect(const ConnectChoice& choice)
 {
-    const bool serial = m_option.UseUSB == TransportSerial;
+    const bool serial = UsesSerialPort(m_option);
     m_confirmed = choice.Confirmed;
     m_noPort = false;
     m_found = false;

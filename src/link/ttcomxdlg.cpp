@@ -1,116 +1,44 @@
 #include "link/ttcomxdlg.h"
-#include "link/portaccess.h"
 
 #include "decode/rwrequests.h"
+#include "frame/bytetext.h"
 #include "frame/frame.h"
 #include "link/logmemo.h"
 #include "link/ticksource.h"
-#include "link/userprompt.h"
-#include "settings/serialcodes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QMetaMethod>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstring>
 
-int BaudFromSpeedCode(int code)
-{
-    return BaudOfSpeedCode(code);
-}
-
-QSerialPort::Parity ParityFromCode(int code)
-{
-    switch (ParityOfCode(code).parity) {
-    case SerialParity::None: return QSerialPort::NoParity;
-    case SerialParity::Odd: return QSerialPort::OddParity;
-    case SerialParity::Even: break;
-    }
-    return QSerialPort::EvenParity;
-}
-
 namespace {
 // The assembler is entered from timer ticks, and a tick can arrive while a previous
-// run is still inside a modal box or the decoder; one process-wide flag keeps runs apart.
+// run is still inside a listener of its report or the decoder; one process-wide flag
+// keeps runs apart.
 bool g_assemblerRunning = false;
-
-QSerialPort::Parity ParityFromBits(int bits)
-{
-    switch (bits) {
-    case 1: return QSerialPort::OddParity;
-    case 2: return QSerialPort::EvenParity;
-    case 3: return QSerialPort::MarkParity;
-    case 4: return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;  // unknown values: no parity
-    }
-}
-
-QSerialPort::StopBits StopBitsFromCode(int code)
-{
-    switch (code) {
-    case 1: return QSerialPort::OneAndHalfStop;
-    case 2: return QSerialPort::TwoStop;
-    default: return QSerialPort::OneStop;
-    }
-}
-
-QSerialPort::FlowControl FlowFromCode(int code)
-{
-    switch (code) {
-    case 1: return QSerialPort::HardwareControl;
-    case 2: return QSerialPort::SoftwareControl;
-    default: return QSerialPort::NoFlowControl;
-    }
-}
-
-// QSerialPort takes "ttyUSB0" as /dev/ttyUSB0 but a relative path such as
-// "./tty-kb05" must be made absolute to be found.
-QString SystemPortName(const QString& name)
-{
-    if (name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('/')))
-        return QFileInfo(name).absoluteFilePath();
-    return name;
-}
 }  // namespace
 
 TTComXDlg::TTComXDlg(const LinkConfig& config, LogMemo* memo, QObject* parent)
-    : QObject(parent), m_memo(memo), m_iniPath(config.IniPath)
+    : TTComXDlg(MakeTransport(config), LinkOptionsOf(config), memo, parent)
 {
-    CommX1 = new QSerialPort(this);
-    CommX1->setPortName(QStringLiteral("COM1"));
-    CommX1->setBaudRate(19200);
-    CommX1->setParity(QSerialPort::NoParity);
-    CommX1->setDataBits(QSerialPort::Data8);
-    CommX1->setStopBits(QSerialPort::OneStop);
-    connect(CommX1, &QSerialPort::readyRead, this, &TTComXDlg::CommX1RxChar);
-    connect(CommX1, &QSerialPort::errorOccurred, this, &TTComXDlg::CommX1Error);
+    OpenLink();  // kind none opens nothing; TCP waits for the connection
+}
+
+TTComXDlg::TTComXDlg(std::unique_ptr<Transport> transport, const LinkOptions& options, LogMemo* memo,
+                     QObject* parent)
+    : QObject(parent), m_transport(std::move(transport)), IDNo(options.IdNo), fDispRecInfo(options.RecTrace),
+      fDispTxInfo(options.TxTrace), m_times(options.Times), m_memo(memo)
+{
     SetControlLine = [this](ControlLine line, bool on) {
-        return line == ControlLine::Rts ? CommX1->setRequestToSend(on) : CommX1->setDataTerminalReady(on);
+        SerialLine* serial = m_transport->Serial();
+        return serial && serial->SetControlLine(line, on);
     };
-
-    TransportKind = config.TransportKind;
-    SetupTcp();
-
-    m_comDebug = m_iniPath.isEmpty() ? ComDebugSection{} : ReadComDebugSection(m_iniPath);
-    IDNo = uint8_t(m_comDebug.IDNo & 0xFF);
-    fDispRecInfo = m_comDebug.fDispRecInfo;
-    fDispTxInfo = m_comDebug.fDispTxInfo;
-    if (TransportKind == TransportSerial)
-        ApplySerialSettings(config);
-
-    ListenPort = config.ListenPort;
-    ListenAddress = config.ListenAddress;
-    ServerMode = config.ServerMode;
-    RemotePort = config.RemotePort;
-    RemoteAddress = config.RemoteAddress;
-    LinkOpen = 0;
-
-    OpenLink();  // kind none opens nothing; TCP waits up to 12 s for the connection
+    m_state = m_transport->State();
+    WireTransport();
 }
 
 TTComXDlg::~TTComXDlg()
@@ -122,29 +50,38 @@ TTComXDlg::~TTComXDlg()
         m_waitDepth = 0;
         emit busyChanged(false);
     }
-    m_tcpActive = false;
-    if (CommX1->isOpen())
-        CommX1->close();
+    // The transport closes its port or sockets as it goes; nothing it says then may
+    // reach this half-destroyed link.
+    QObject::disconnect(m_transport.get(), nullptr, this, nullptr);
+    m_transport.reset();
 }
 
-void TTComXDlg::ApplySerialSettings(const LinkConfig& config)
+void TTComXDlg::WireTransport()
 {
-    // The "ComDebug" line settings first, then the main window's port, speed and parity.
-    CommX1->setPortName(QStringLiteral("COM%1").arg(m_comDebug.Port));
-    CommX1->setBaudRate(m_comDebug.BaudRate);
-    CommX1->setParity(ParityFromBits(m_comDebug.ParityBits));
-    CommX1->setDataBits(QSerialPort::DataBits(m_comDebug.ByteSize));
-    CommX1->setStopBits(StopBitsFromCode(m_comDebug.StopBits));
-    CommX1->setFlowControl(FlowFromCode(m_comDebug.FlowCont));
-
-    m_portName = config.PortName;
-    CommX1->setPortName(SystemPortName(config.PortName));
-    CommX1->setBaudRate(BaudFromSpeedCode(config.ComSpeed));
-    CommX1->setParity(ParityFromCode(config.Parity));
+    Transport* t = m_transport.get();
+    connect(t, &Transport::received, this,
+            [this](const QByteArray& bytes) { StoreReceived(bytes.constData(), int(bytes.size())); });
+    connect(t, &Transport::stateChanged, this, &TTComXDlg::TransportStateChanged);
+    connect(t, &Transport::errorOccurred, this, &TTComXDlg::errorOccurred);
+    connect(t, &Transport::streamRestarted, this, &TTComXDlg::ResetReceiveSide);
+    connect(t, &Transport::traceLine, this, &TTComXDlg::LinkLog);
+    connect(t, &Transport::noticeLine, this, [this](const QString& text) {
+        if (m_memo)
+            m_memo->AppendLine(text);
+    });
 }
 
-QString TTComXDlg::PortName() const { return m_portName; }
-int TTComXDlg::BaudRate() const { return CommX1->baudRate(); }
+QString TTComXDlg::PortName() const
+{
+    const SerialLine* serial = m_transport->Serial();
+    return serial ? serial->PortName() : QString();
+}
+
+int TTComXDlg::BaudRate() const
+{
+    const SerialLine* serial = m_transport->Serial();
+    return serial ? serial->BaudRate() : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Opening and closing
@@ -157,59 +94,31 @@ void TTComXDlg::ResetReceiveSide()
     m_overrunReported = false;
 }
 
-void TTComXDlg::SetLinkOpen(bool open)
+void TTComXDlg::TransportStateChanged(LinkState state)
 {
-    const int v = open ? 1 : 0;
-    if (LinkOpen == v)
-        return;
-    LinkOpen = v;
-    emit linkStateChanged(open);
+    const bool wasOpen = m_state == LinkState::Open;
+    m_state = state;
+    emit stateChanged(state);
+    if (wasOpen != (state == LinkState::Open))
+        emit linkStateChanged(state == LinkState::Open);
 }
 
 void TTComXDlg::CloseTransport()
 {
-    if (TransportKind == TransportTcp) {
-        if (LinkOpen) {
-            CloseTcp();
-            WaitLinkState(0);
-        } else {
-            CloseTcp();
-        }
-        return;
-    }
-    if (CommX1->isOpen())
-        CommX1->close();
-    SetLinkOpen(false);
+    // A connection may go down through the event loop (sockets): wait for it.
+    const bool wasOpen = m_state == LinkState::Open;
+    m_transport->Close();
+    if (wasOpen && m_state == LinkState::Open)
+        WaitLinkState(0);
 }
 
 void TTComXDlg::OpenTransport()
 {
-    if (TransportKind == TransportNone)
-        return;
-    if (TransportKind == TransportTcp) {
-        if (OpenTcp())
-            WaitLinkState(1);
-        return;
-    }
-    m_serialFailed = false;
-    if (CommX1->open(QIODevice::ReadWrite)) {
-        if (CommX1->flowControl() == QSerialPort::NoFlowControl) {
-            // Keep DTR and RTS inactive; only PulseResetLines drives them. Some
-            // devices (pseudo-terminals) refuse the request, which is harmless.
-            const QSignalBlocker quiet(CommX1);
-            CommX1->setDataTerminalReady(false);
-            CommX1->setRequestToSend(false);
-            CommX1->clearError();
-        }
-        SetLinkOpen(true);
-    } else {
-        const QString why = PortAccessText(InspectPortAccess(CommX1->portName(), CommX1->error()));
-        SetLinkOpen(false);
-        UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
-                                      CommX1->portName() + QStringLiteral("がオープン出来ません!!\n\n")
-                                          + QStringLiteral("  ポートを及びパラメータ設定を再確認してください。")
-                                          + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
-    }
+    // A serial port is open (or has failed) at once; a connection comes up through
+    // the event loop.
+    m_transport->Open();
+    if (m_state == LinkState::Opening)
+        WaitLinkState(1);
 }
 
 void TTComXDlg::OpenLink()
@@ -223,23 +132,19 @@ void TTComXDlg::ReopenLink(const QString& portName)
 {
     CloseTransport();
     ResetReceiveSide();
-    if (TransportKind != TransportTcp && TransportKind != TransportNone) {
-        m_portName = portName;
-        CommX1->setPortName(SystemPortName(portName));
-    }
+    if (SerialLine* serial = m_transport->Serial())
+        serial->SetPortName(portName);
     OpenTransport();
 }
 
 bool TTComXDlg::WaitLinkState(int state)
 {
-    return Pump([this, state] { return LinkOpen == state; }, LinkStateWaitMs);
+    return Pump([this, state] { return (m_state == LinkState::Open ? 1 : 0) == state; }, m_times.LinkStateMs);
 }
 
 bool TTComXDlg::IsLinkOpen() const
 {
-    if (TransportKind == TransportTcp)
-        return LinkOpen != 0;
-    return CommX1->isOpen();
+    return m_transport->IsOpen();
 }
 
 // ---------------------------------------------------------------------------
@@ -265,25 +170,8 @@ void TTComXDlg::BeginExchange(const AnswerMatch& expected, bool secret)
 
 int TTComXDlg::SendRaw(const QByteArray& frame)
 {
-    if (TransportKind == TransportNone)
-        return 0;
-    if (TransportKind == TransportTcp) {
-        if (!LinkOpen)
-            return 0;
-        QTcpSocket* target = ServerMode ? (m_serverPeers.isEmpty() ? nullptr : m_serverPeers.last()) : ClientSocket1;
-        if (!target)
-            return 0;
-        const qint64 n = target->write(frame);
-        target->flush();  // out now, not at the next event-loop turn
-        if (n > 0)
-            emit frameSent(frame, m_secretRequest);
-        return n < 0 ? 0 : int(n);
-    }
-    if (!CommX1->isOpen())
-        return 1;
-    const qint64 n = CommX1->write(frame);
-    CommX1->flush();  // out now, not at the next event-loop turn
-    if (n > 0)
+    const qint64 n = m_transport->Write(frame);
+    if (n > 0 && m_transport->IsOpen())
         emit frameSent(frame, m_secretRequest);
     return n < 0 ? 0 : int(n);
 }
@@ -303,16 +191,13 @@ int TTComXDlg::SendFrame(const QByteArray& frame, const AnswerMatch& expected, b
 
 bool TTComXDlg::PulseResetLines()
 {
-    if (TransportKind == TransportTcp || TransportKind == TransportNone || !CommX1->isOpen())
+    if (!m_transport->Serial() || !m_transport->IsOpen())
         return false;
-    // The refusals are collected and reported once below, not as error events.
-    const QSignalBlocker quiet(CommX1);
     bool accepted = SetControlLine(ControlLine::Rts, true);
     accepted = SetControlLine(ControlLine::Dtr, true) && accepted;
     accepted = SetControlLine(ControlLine::Dtr, false) && accepted;
     QThread::msleep(100);
     accepted = SetControlLine(ControlLine::Dtr, true) && accepted;
-    CommX1->clearError();
     if (!accepted && m_memo)
         m_memo->AppendLine(QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines"));
     return accepted;
@@ -346,53 +231,11 @@ void TTComXDlg::StoreReceived(const char* data, int count)
     RxWriteIndex = (RxWriteIndex + count) % RingSize;
 }
 
-void TTComXDlg::CommX1RxChar()
-{
-    // Drain everything waiting; bytes that do not fit the ring are read and dropped.
-    char buffer[4096];
-    for (;;) {
-        const qint64 n = CommX1->read(buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        StoreReceived(buffer, int(n));
-    }
-}
-
-void TTComXDlg::CommX1Error(QSerialPort::SerialPortError error)
-{
-    if (error == QSerialPort::NoError)
-        return;
-    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-        // The device went away (unplugged, Bluetooth link lost, other side of a
-        // pseudo-terminal closed). A hung-up port can repeat this error in a tight
-        // loop while still "open": close it once and say so once.
-        if (m_serialFailed)
-            return;
-        m_serialFailed = true;
-        const QString text = CommX1->errorString();
-        {
-            const QSignalBlocker quiet(CommX1);
-            CommX1->close();
-        }
-        SetLinkOpen(false);
-        // Say what happened in plain words; the system's own text (such as "Resource
-        // temporarily unavailable") only follows for the curious.
-        if (m_memo)
-            m_memo->AppendLine(QStringLiteral("NG: COM Port closed: the device was disconnected (%1: %2)")
-                                   .arg(m_portName.isEmpty() ? CommX1->portName() : m_portName, text));
-        return;
-    }
-    if (error == QSerialPort::OpenError || error == QSerialPort::DeviceNotFoundError
-        || error == QSerialPort::PermissionError)
-        return;  // reported by the open path's own box
-    LinkLog(CommX1->errorString());
-}
-
 void TTComXDlg::AssembleFrames()
 {
     if (g_assemblerRunning)
         return;
-    QString sumBox;  // shown once this run is over, see ShowSumErrorBox
+    QString sumText;  // reported once this run is over, see ReportBadFrame
     {
         g_assemblerRunning = true;
         struct Release {
@@ -441,7 +284,7 @@ void TTComXDlg::AssembleFrames()
                 }
                 DecodeFrame();
                 break;
-            case FrameAssembler::Event::BadFrame: ReportSumError(sumBox, redacted); break;
+            case FrameAssembler::Event::BadFrame: ReportSumError(sumText, redacted); break;
             default: break;
             }
             if (!self)
@@ -457,37 +300,36 @@ void TTComXDlg::AssembleFrames()
             LinkLog(rx);
         }
     }
-    if (!sumBox.isEmpty())
-        ShowSumErrorBox(sumBox);
+    if (!sumText.isEmpty())
+        ReportBadFrame(sumText);
 }
 
-void TTComXDlg::ReportSumError(QString& boxText, bool redacted)
+void TTComXDlg::ReportSumError(QString& sumText, bool redacted)
 {
     LinkLog(QStringLiteral("SUM EEROR"));
-    // One box at a time: a board sending nothing but bad frames would otherwise
-    // queue one modal box after another. Further bad frames, in this run or while
-    // the box is open, are counted and reported in one line when the box closes.
-    if (m_sumBoxOpen || !boxText.isEmpty()) {
+    // One report at a time: the window shows each as a modal box, and a board
+    // sending nothing but bad frames would otherwise queue one box after another.
+    // Further bad frames, in this run or while a report is handled, are counted and
+    // reported in one line when it is over.
+    if (m_sumBoxOpen || !sumText.isEmpty()) {
         ++m_sumErrorsWhileOpen;
         return;
     }
     // Without the CR; while a secret is in flight only the count, as in the RX trace.
-    const QString bytes = redacted || m_rxRedacted ? QStringLiteral("(%1 bytes)").arg(Assembler.FrameEnd)
+    sumText = redacted || m_rxRedacted ? QStringLiteral("(%1 bytes)").arg(Assembler.FrameEnd)
                                        : LogHexLine(Assembler.FrameBuffer, Assembler.FrameEnd);
-    boxText = QStringLiteral("SUM EEROR: ") + bytes;
 }
 
-void TTComXDlg::ShowSumErrorBox(const QString& text)
+void TTComXDlg::ReportBadFrame(const QString& text)
 {
-    // Shown outside the assembler's guard: while the user looks at the box, the
-    // timer keeps draining the ring, answers are still decoded and bad frames are
-    // only counted.
+    // Reported outside the assembler's guard: while the user looks at the window's
+    // box, the timer keeps draining the ring, answers are still decoded and bad
+    // frames are only counted.
     m_sumBoxOpen = true;
     QPointer<TTComXDlg> self(this);
-    UserPrompt::Current().Message(UserPrompt::Kind::Confirmation, UserPrompt::Buttons::Yes, QStringLiteral("Quenbo"),
-                                  text);
+    emit errorOccurred(LinkError::BadFrame, text);
     if (!self)
-        return;  // destroyed while the box was open
+        return;  // destroyed while the report was handled
     m_sumBoxOpen = false;
     if (m_sumErrorsWhileOpen > 0 && m_memo)
         m_memo->AppendLine(QStringLiteral("NG: %1 more frames dropped for a bad sum (SUM EEROR)").arg(m_sumErrorsWhileOpen));
@@ -542,7 +384,7 @@ void TTComXDlg::DiscardUnassembled()
 
 void TTComXDlg::TimerTick()
 {
-    if (TransportKind == TransportSerial && !CommX1->isOpen())
+    if (!m_transport->TicksWhileClosed() && !m_transport->IsOpen())
         return;
     AssembleFrames();
 }
@@ -626,7 +468,7 @@ bool TTComXDlg::WaitAck()
 {
     // Judges everything decoded since SendFrame: the accepted ACK is the answer even
     // when a NACK of an earlier request or a report came before it in the same read.
-    if (!Pump([this] { return AnswerIn(); }, m_ackWaitMs)) {
+    if (!Pump([this] { return AnswerIn(); }, m_times.AnswerMs)) {
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
@@ -635,8 +477,7 @@ bool TTComXDlg::WaitAck()
     TakeAnswer(rc::Nack);
     LinkLog(QStringLiteral("NACK 受信"));
     if (m_decoder.Response[4] == 0)
-        UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
-                                      QStringLiteral("NACK : 0x00"));
+        emit errorOccurred(LinkError::NackCodeZero, QString());
     return false;
 }
 
@@ -697,7 +538,7 @@ bool TTComXDlg::ReadOperationMode(uint8_t& m1, uint8_t& m2, uint8_t& m3)
 {
     SendRwRequest(QStringLiteral("DousaModeSet: "), rw::OperationModeRequest(IDNo), rw::OperationModeAnswer(), true);
     // Only an ACK ends this wait, so a NACK alone runs into the time-out.
-    if (!Pump([this] { return !m_answerAck.isEmpty(); }, m_ackWaitMs)) {
+    if (!Pump([this] { return !m_answerAck.isEmpty(); }, m_times.AnswerMs)) {
         LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
         return false;
     }
@@ -719,8 +560,8 @@ void TTComXDlg::LinkLog(const QString& text)
 
 void TTComXDlg::SetLineSettings(int baud, QSerialPort::Parity parity)
 {
-    CommX1->setBaudRate(baud);
-    CommX1->setParity(parity);
+    if (SerialLine* serial = m_transport->Serial())
+        serial->SetLineSettings(baud, parity);
 }
 
 void TTComXDlg::TickStart() { tick::Start(); }

@@ -1,23 +1,27 @@
 #pragma once
-// The link object: the one connection to the interface board. It owns the serial
-// port (CommX1) and the two TCP sockets (ClientSocket1, ServerSocket1), of which the
-// transport kind selects one; it sends frames, keeps every received byte in a ring,
-// cuts frames out of the ring on each timer tick, hands good frames to the decoder
-// and lets command handlers wait for the answer.
+// The link object: the one connection to the interface board. It owns exactly one
+// transport (serial port, TCP client or server, or an in-memory end for tests); it
+// sends frames, keeps every received byte in a ring, cuts frames out of the ring on
+// each timer tick, hands good frames to the decoder and lets command handlers wait
+// for the answer.
 //
 // Everything runs on the user-interface thread. Waits run a nested event loop, so
 // timer ticks, receive events and user input are handled while a command waits.
 // One exchange at a time: while a wait runs, a second SendFrame is refused (and said
 // so in the log) instead of stealing the first command's answer; busyChanged lets
 // the window disable its command menus for that time.
-#include "settings/settingsfile.h"
+//
+// The link shows no box and reads no settings file: it reports errors as
+// errorOccurred and its state as stateChanged; the window turns them into boxes
+// (connect/linkboxes.h), the command line into its messages.
 #include "decode/answermatch.h"
 #include "decode/responsedecoder.h"
-#include "link/frameassembler.h"
-#include "link/tcpconnect.h"
+#include "frame/frameassembler.h"
+#include "link/linkoptions.h"
+#include "link/transport.h"
+#include "link/transportfactory.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
@@ -25,54 +29,38 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class LogMemo;
-class QTcpServer;
-class QTcpSocket;
 class QTimer;
-
-enum TransportKindValue { TransportSerial = 0, TransportNone = 1, TransportTcp = 2 };
-
-// The serial port's modem control lines the reset pulse drives.
-enum class ControlLine { Rts, Dtr };
-
-// What the main window hands over when it creates the link.
-struct LinkConfig {
-    int TransportKind = TransportSerial;
-    QString PortName = QStringLiteral("COM1");  // serial device name or path
-    int ComSpeed = 0;                           // speed code of the "Option" section
-    int Parity = 0;                             // parity code of the "Option" section
-    int ListenPort = 3335;
-    QString ListenAddress;  // the server's address to listen on; empty: every interface
-    int ServerMode = 1;
-    int RemotePort = 10777;
-    QString RemoteAddress = QStringLiteral("192.168.1.100");
-    QString IniPath;  // "ComDebug" is read from here; empty: defaults
-};
-
-// Speed code of the "Option" section → baud (table in settings/serialcodes.h).
-int BaudFromSpeedCode(int code);
-// Parity code of the "Option" section → parity (table in settings/serialcodes.h).
-QSerialPort::Parity ParityFromCode(int code);
 
 class TTComXDlg : public QObject {
     Q_OBJECT
 public:
     static constexpr int RingSize = 16384;
-    static constexpr uint32_t LinkStateWaitMs = 12000;
-    static constexpr uint32_t AckWaitMs = 2000;  // WaitAck's time-out unless set otherwise
-    static constexpr int ClientRetryDelayMs = 250;  // never reconnect in a tight loop
+    static constexpr int ClientRetryDelayMs = LinkTimes{}.ClientRetryMs;  // never reconnect in a tight loop
 
-    // Reads "ComDebug", applies the serial settings, then opens the transport (for
-    // TCP this waits up to 12 s for the connection).
+    // Builds the configured transport and opens it (for TCP this waits up to
+    // LinkTimes::LinkStateMs for the connection). Errors of that first opening are
+    // emitted before the caller could listen: a caller that shows them creates the
+    // transport itself and uses the constructor below.
     TTComXDlg(const LinkConfig& config, LogMemo* memo, QObject* parent = nullptr);
+    // Takes the transport as it is; nothing is opened until OpenLink.
+    TTComXDlg(std::unique_ptr<Transport> transport, const LinkOptions& options, LogMemo* memo,
+              QObject* parent = nullptr);
     ~TTComXDlg() override;
 
     // --- transport -----------------------------------------------------------
+    // Closes and opens the transport again; waits for a connection that comes up
+    // through the event loop (TCP).
     void OpenLink();
+    // OpenLink on another serial port (the scans); other transports just reopen.
     void ReopenLink(const QString& portName);
     bool WaitLinkState(int state);
     bool IsLinkOpen() const;
+    LinkState State() const { return m_state; }
+    // How the transport names its port or connection in messages.
+    QString TransportName() const { return m_transport->Name(); }
     // Result: bytes written; 1 when the serial port is closed (nothing sent); 0 for
     // kind none, a closed TCP link, a socket error or a refused (busy) send.
     // expected: the ACK that answers this request (the echo of its leading bytes and
@@ -88,8 +76,10 @@ public:
     // Sets one control line of the open serial port; false when the device refused.
     // Replaceable so a test can watch the pulse on a port that has no control lines.
     std::function<bool(ControlLine line, bool on)> SetControlLine;
-    // The serial port's name as the window gave it (a device name or path).
+    // The serial port's name as the window gave it (a device name or path); empty
+    // for the other transports.
     QString PortName() const;
+    // The serial port's speed; 0 for the other transports.
     int BaudRate() const;
 
     // --- receive ---------------------------------------------------------------
@@ -97,7 +87,8 @@ public:
     void StoreReceived(const char* data, int count);
     // Cuts complete frames out of the ring and decodes them; run every 50 ms.
     void AssembleFrames();
-    // The main window's timer rule: TCP kind always assembles, serial only while open.
+    // The main window's timer rule: assembles unless the transport is closed and says
+    // a closed transport needs no ticks (the serial port).
     void TimerTick();
     int UnreadBytes() const { return (RxWriteIndex - RxReadIndex + RingSize) % RingSize; }
 
@@ -112,8 +103,9 @@ public:
     // WaitResponse: a frame of `code` within ms (every caller waits for code 2, an
     // accepted ACK; a NACK then only runs into the time-out).
     bool WaitResponse(int code, int ms);
-    void SetAckWaitMs(uint32_t ms) { m_ackWaitMs = ms; }
-    uint32_t AckWaitTime() const { return m_ackWaitMs; }
+    // The answer time of LinkTimes (WaitAck, the operation-mode read).
+    void SetAckWaitMs(uint32_t ms) { m_times.AnswerMs = ms; }
+    uint32_t AckWaitTime() const { return m_times.AnswerMs; }
     bool IsBusy() const { return m_waitDepth > 0; }
     // Ends every running wait with false (used when the window closes mid-wait).
     void AbortWaits();
@@ -159,13 +151,21 @@ public:
     uint8_t IdNo() const { return IDNo; }
     // Addresses another board ID than the settings file's (the command line's --id).
     void SetIdNo(uint8_t id) { IDNo = id; }
-    int Transport() const { return TransportKind; }
-    // Changes speed and parity of the serial port in place (open or not).
+    const LinkTimes& Times() const { return m_times; }
+    // Changes speed and parity of the serial port in place (open or not); nothing
+    // for the other transports.
     void SetLineSettings(int baud, QSerialPort::Parity parity);
 
 signals:
     void busyChanged(bool busy);
+    void stateChanged(LinkState state);
+    // The link went open or stopped being open (any other state).
     void linkStateChanged(bool open);
+    // What went wrong, as data: the transport's errors, a frame with a bad sum
+    // (text: its bytes; while one report is being handled, further bad frames are
+    // counted and said in one log line after it) and a NACK without an error code
+    // in WaitAck.
+    void errorOccurred(LinkError error, const QString& text);
     // A frame was decoded (the waits wake on it).
     void frameDecoded();
     // AbortWaits was called (wakes the running waits).
@@ -179,37 +179,27 @@ signals:
 private:
     friend class LinkTestAccess;  // tests/support/linktestaccess.h
 
-    // The components (exactly one is used, chosen by TransportKind).
-    QSerialPort* CommX1 = nullptr;
-    QTcpSocket* ClientSocket1 = nullptr;
-    QTcpServer* ServerSocket1 = nullptr;
+    std::unique_ptr<Transport> m_transport;
 
     uint8_t RxRing[RingSize] = {};
     int RxWriteIndex = 0;
     int RxReadIndex = 0;
     FrameAssembler Assembler;
 
-    int TransportKind = TransportSerial;
-    int ListenPort = 0;
-    QString ListenAddress;
-    int LinkOpen = 0;
-    int ServerMode = 0;
-    int RemotePort = 0;
-    QString RemoteAddress;
+    LinkState m_state = LinkState::Closed;
     uint8_t IDNo = 0;
     int fDispRecInfo = 0;
     int fDispTxInfo = 0;
+    LinkTimes m_times;
 
-    void ApplySerialSettings(const LinkConfig& config);
+    void WireTransport();
     void CloseTransport();
     void OpenTransport();
     void ResetReceiveSide();
-    void SetLinkOpen(bool open);
-    void CommX1RxChar();
-    void CommX1Error(QSerialPort::SerialPortError error);
+    void TransportStateChanged(LinkState state);
     void DecodeFrame();
-    void ReportSumError(QString& boxText, bool redacted);
-    void ShowSumErrorBox(const QString& text);
+    void ReportSumError(QString& sumText, bool redacted);
+    void ReportBadFrame(const QString& text);
     // A request is about to go out: forget the last one's answer and remember what
     // answers this one.
     void BeginExchange(const AnswerMatch& expected, bool secret);
@@ -226,43 +216,12 @@ private:
     int SendRaw(const QByteArray& frame);
     void SendRwRequest(const QString& title, const QByteArray& frame, const AnswerMatch& expected, bool marksControl);
 
-    // TCP transports
-    void SetupTcp();
-    // False when the server cannot listen (said in a box): nobody can connect then.
-    bool OpenTcp();
-    void ReportListenFailure(const QString& why);
-    void CloseTcp();
-    void StartClientAttempt();
-    void ClientAttemptConnected(qintptr descriptor);
-    void ClientConnected();
-    void ClientDisconnected();
-    void ClientError();
-    void ClientRead();
-    void ServerNewConnection();
-    void RefusePeer(QTcpSocket* peer);
-    void ServerClientDisconnected(QTcpSocket* peer);
-    void ServerClientRead(QTcpSocket* peer);
-    void StoreFromSocket(QTcpSocket* socket, int limit);
-    // The always-visible lines when the board's TCP link is lost and when it is back.
-    void TcpLinkLost(const QString& detail);
-    void TcpLinkBack();
-    QString TcpEndpoint() const;
-
     LogMemo* m_memo = nullptr;
-    QString m_iniPath;
-    QString m_portName;  // as configured (QSerialPort shortens /dev/ paths)
-    ComDebugSection m_comDebug;
     DecoderState m_decoder;
-    QList<QTcpSocket*> m_serverPeers;  // the server's one peer (a second is refused)
-    QTimer* m_clientRetry = nullptr;
-    TcpConnectAttempt m_clientAttempt;
-    bool m_tcpActive = false;
-    bool m_tcpLost = false;  // lost while active, not back yet
     int m_waitDepth = 0;
     int m_abortGeneration = 0;
     bool m_rxRedacted = false;
     bool m_secretRequest = false;  // the request in flight carries a password
-    uint32_t m_ackWaitMs = AckWaitMs;
     // What answers the request in flight; every response code decoded since it was
     // sent (bit per code), the first ACK it accepted and the first NACK.
     AnswerMatch m_expected;
@@ -272,5 +231,4 @@ private:
     bool m_sumBoxOpen = false;
     int m_sumErrorsWhileOpen = 0;
     bool m_overrunReported = false;
-    bool m_serialFailed = false;
 };

@@ -4,6 +4,7 @@
 // and a scripted board on the other side: the bench of the board-layer tests.
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
+#include "connect/linkboxes.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "scriptedboard.h"
@@ -29,6 +30,7 @@ struct ScriptedBench {
         LinkConfig c;
         c.PortName = pty.slavePath();
         link = std::make_unique<TTComXDlg>(c, &memo);
+        ShowLinkErrorBoxes(*link);  // as the window does
         timer1.setInterval(50);
         QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
         timer1.start();

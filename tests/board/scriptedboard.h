@@ -4,7 +4,7 @@
 // and answers from a table keyed by the exact request DATA. A request without an
 // entry gets no answer (a silent board).
 #include "frame/frame.h"
-#include "link/frameassembler.h"
+#include "frame/frameassembler.h"
 #include "support/testsupport.h"
 
 #include <QByteArray>

@@ -12,6 +12,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "connect/linkboxes.h"
 #include "sim/simboard.h"
 #include "support/recordingprompt.h"
 #include "scriptedbench.h"
@@ -323,6 +324,7 @@ void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait()
     LinkConfig c;
     c.PortName = board.ptySlavePath();
     TTComXDlg link(c, &memo);
+    ShowLinkErrorBoxes(link);  // as the window does
     link.SetTraces(1, 1);
     link.SetAckWaitMs(300);
     QTimer timer1;

@@ -582,6 +582,8 @@ void TestCliCommands::noBoardIsExitThree()
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         QVERIFY(r.err.startsWith(QLatin1String("error: ")));
         QVERIFY(r.out.isEmpty());
+        if (kind == QLatin1String("missing"))  // the link's typed error, in the command line's words
+            QVERIFY2(r.err.trimmed().endsWith(QLatin1String("could not be opened: no such device")), qPrintable(r.err));
     }
 }
 

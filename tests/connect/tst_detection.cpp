@@ -313,7 +313,7 @@ void TestDetection::tcpClientNeedsNoSerialPort()
     QVERIFY(m_connected);
     QVERIFY(m_prompt->boxes.isEmpty());
     QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
-    QCOMPARE(m_window->TComXDlg->Transport(), int(TransportTcp));
+    QCOMPARE(m_window->TComXDlg->TransportName(), QStringLiteral("127.0.0.1:%1").arg(m_board->tcpPort()));
 }
 
 void TestDetection::tcpServerListensOnTheSettingsBindAddress()

@@ -1,7 +1,8 @@
 // The receive ring and frame assembler, fed through the same path the serial and
 // socket receive events use (StoreReceived), and run as the 50 ms tick runs it.
+#include "connect/linkboxes.h"
 #include "frame/bytetext.h"
-#include "link/frameassembler.h"
+#include "frame/frameassembler.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
@@ -14,8 +15,11 @@
 #include <functional>
 
 namespace {
-// A link without transport: nothing is opened, the tick still assembles.
+// A link without transport: nothing is opened, the tick still assembles. Its errors
+// show as the window's boxes.
 struct Bench {
+    Bench() { ShowLinkErrorBoxes(link); }
+
     RecordingPrompt prompt;
     StringListMemo memo;
     TTComXDlg link{[] {

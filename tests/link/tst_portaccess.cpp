@@ -1,5 +1,6 @@
 // Why a port did not open: the texts added to the open-failure box, what the
 // device's permissions say, and the box of the link for a held port.
+#include "connect/linkboxes.h"
 #include "link/portaccess.h"
 #include "link/ttcomxdlg.h"
 #include "support/linktestaccess.h"
@@ -96,7 +97,9 @@ void TestPortAccess::deviceTheUserCannotOpen()
     RecordingPrompt prompt;
     LinkConfig c;
     c.PortName = node;
-    TTComXDlg link(c, nullptr);
+    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), nullptr);
+    ShowLinkErrorBoxes(link);  // the window's boxes, attached before the port opens
+    link.OpenLink();
     QVERIFY(!link.IsLinkOpen());
     QCOMPARE(prompt.boxes.size(), 1);
     QVERIFY2(prompt.boxes[0].text.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(access.group)),
@@ -115,7 +118,9 @@ void TestPortAccess::portHeldByAnotherProgramSaysBusy()
     RecordingPrompt prompt;
     LinkConfig c;
     c.PortName = pty.slavePath();
-    TTComXDlg link(c, nullptr);
+    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), nullptr);
+    ShowLinkErrorBoxes(link);
+    link.OpenLink();
     if (link.IsLinkOpen())
         QSKIP("this system lets a second program open a held pseudo-terminal (no lock, no exclusive mode)");
     QCOMPARE(prompt.boxes.size(), 1);

@@ -1,5 +1,6 @@
 // The serial transport on real pseudo-terminals: opening, sending, a device that
 // goes away, open failures, the reset pulse and the shared tick across a wrap.
+#include "connect/linkboxes.h"
 #include "link/ticksource.h"
 #include "support/linkfixture.h"
 #include "sim/simboard.h"
@@ -95,7 +96,9 @@ void TestSerial::openFailureShowsTheBox()
     StringListMemo memo;
     LinkConfig c;
     c.PortName = QStringLiteral("/nonexistent/ttyQUENBO");
-    TTComXDlg link(c, &memo);
+    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), &memo);
+    ShowLinkErrorBoxes(link);  // as the window does before it opens the port
+    link.OpenLink();
     QVERIFY(!link.IsLinkOpen());
     QCOMPARE(LinkTestAccess::LinkOpen(link), 0);
     QCOMPARE(prompt.boxes.size(), 1);
@@ -244,7 +247,7 @@ void TestSerial::settingsMapping()
     c.TransportKind = TransportNone;  // settings applied without opening anything
     c.ComSpeed = speedCode;
     c.Parity = parityCode;
-    c.IniPath = ini;
+    c.ComDebug = ReadComDebugSection(ini);
     // Kind none reads "ComDebug" but leaves the line alone; check the serial kind's
     // mapping on a link that fails to open a missing device instead.
     c.TransportKind = TransportSerial;

@@ -1,5 +1,6 @@
 // The TCP transports on loopback: the tool as client of the board and as server
 // the board connects to.
+#include "connect/linkboxes.h"
 #include "frame/frame.h"
 #include "support/testsupport.h"
 #include "link/logmemo.h"
@@ -73,7 +74,7 @@ void TestTcp::clientExchangesFramesAndLargeBlocks()
     RecordingPrompt prompt;
     StringListMemo memo;
     LinkConfig c = ClientConfig(board.serverPort());
-    c.IniPath = DebugIni(dir);
+    c.ComDebug = ReadComDebugSection(DebugIni(dir));
     TTComXDlg link(c, &memo);
     QVERIFY(link.IsLinkOpen());
     QVERIFY(memo.lines.contains(QStringLiteral("ClientSocket1Connect00")));
@@ -107,7 +108,7 @@ void TestTcp::clientRetriesWithDelayWhenRefused()
     StringListMemo memo;
     QObject owner;
     LinkConfig c = ClientConfig(FreePort());  // nothing listens there
-    c.IniPath = DebugIni(dir);
+    c.ComDebug = ReadComDebugSection(DebugIni(dir));
     // The constructor waits for the connection; end that wait after a second.
     QTimer::singleShot(1000, &owner, [&] {
         if (auto* l = owner.findChild<TTComXDlg*>())
@@ -237,9 +238,11 @@ void TestTcp::serverReportsABindAddressItCannotUse()
         if (auto* l = owner.findChild<TTComXDlg*>())
             l->AbortWaits();
     });
+    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), &memo, &owner);
+    ShowLinkErrorBoxes(link);  // the window's boxes, attached before the link opens
     QElapsedTimer clock;
     clock.start();
-    TTComXDlg link(c, &memo, &owner);
+    link.OpenLink();
     QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));  // no wait for a peer that cannot come
     QVERIFY(!link.IsLinkOpen());
     QCOMPARE(prompt.boxes.size(), 1);
@@ -356,7 +359,7 @@ void TestTcp::oneConnectionAttemptPerRound()
     RecordingPrompt prompt;
     StringListMemo memo;
     LinkConfig c = ClientConfig(board.serverPort());
-    c.IniPath = DebugIni(dir);
+    c.ComDebug = ReadComDebugSection(DebugIni(dir));
     TTComXDlg link(c, &memo);
     QVERIFY(WaitFor([&] { return memo.lines.count(QStringLiteral("ClientSocket1Connect00")) >= 3; }));
     link.OpenLink();  // our own close, then a fresh attempt

@@ -1,7 +1,9 @@
-// WaitAck / WaitResponse against a board played by the test on a pseudo-terminal.
+// WaitAck / WaitResponse against a board played by the test on a pseudo-terminal,
+// and against the simulated board's model in memory.
 #include "decode/answermatch.h"
 #include "frame/frame.h"
 #include "support/linkfixture.h"
+#include "support/memoryboard.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -130,21 +132,21 @@ void TestWaits::lateAckStillCounts()
 
 void TestWaits::busyGuardRefusesSecondCommand()
 {
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    MemoryLinkFixture f;
+    f.board.AnswerDelayMs = 300;  // the ROM version comes late: the second command meets the wait
     QSignalSpy busy(f.link.get(), &TTComXDlg::busyChanged);
     f.link->SendFrame(kRequest);
-    f.Sent();
     int secondResult = -1;
     // A second command started from the user interface while the first one waits.
     QTimer::singleShot(100, f.link.get(), [&] {
         QVERIFY(f.link->IsBusy());
         secondResult = f.link->SendFrame(Hex("02 00 45 01 93 03 DE 0D"));
     });
-    f.ReplyLater(MakeFrame(0, 0x30, {0x90}), 300);
     QVERIFY(f.link->WaitAck());
+    QCOMPARE(f.link->R(4), uint8_t(0x90));  // the answer of the first command
     QCOMPARE(secondResult, 0);
-    QVERIFY(f.Sent(100).isEmpty());  // nothing went out
+    QTest::qWait(50);
+    QCOMPARE(f.board.Requests(), QList<QByteArray>{kRequest});  // the second never went out
     QCOMPARE(f.memo.lines.size(), 1);
     QVERIFY(f.memo.lines[0].startsWith(QStringLiteral("NG: busy")));
     QCOMPARE(busy.count(), 2);
@@ -155,8 +157,8 @@ void TestWaits::busyGuardRefusesSecondCommand()
 
 void TestWaits::abortEndsTheWait()
 {
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    MemoryLinkFixture f;
+    f.board.Answering = false;  // a board that says nothing
     f.link->SendFrame(kRequest);
     QTimer::singleShot(100, f.link.get(), [&] { f.link->AbortWaits(); });
     QElapsedTimer clock;

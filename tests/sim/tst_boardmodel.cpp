@@ -3,7 +3,7 @@
 // board-level effects (initialisation, restart, clock, state file).
 #include "decode/responsedecoder.h"
 #include "frame/frame.h"
-#include "link/frameassembler.h"
+#include "frame/frameassembler.h"
 #include "sim/boardmodel.h"
 #include "sim/unsolicited.h"
 #include "support/testsupport.h"

@@ -5,8 +5,10 @@ PtyLinkFixture::PtyLinkFixture(const QString& iniPath)
     LinkConfig c;
     c.TransportKind = TransportSerial;
     c.PortName = pty.slavePath();
-    c.IniPath = iniPath;
+    if (!iniPath.isEmpty())
+        c.ComDebug = ReadComDebugSection(iniPath);
     link = std::make_unique<TTComXDlg>(c, &memo);
+    ShowLinkErrorBoxes(*link);  // as the window does
     timer1.setInterval(50);
     timer1.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);

@@ -1,4 +1,4 @@
-#include "link/frameassembler.h"
+#include "frame/frameassembler.h"
 #include "frame/frame.h"
 
 #include <algorithm>

@@ -1,0 +1,68 @@
+#include "connect/linkboxes.h"
+
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+
+#include <QObject>
+
+namespace {
+const QString Caption = QStringLiteral("Quenbo");
+
+class LinkBoxes : public QObject {
+public:
+    explicit LinkBoxes(TTComXDlg& link) : QObject(&link), m_link(link)
+    {
+        setObjectName(QStringLiteral("LinkErrorBoxes"));
+        connect(&link, &TTComXDlg::errorOccurred, this, &LinkBoxes::Show);
+    }
+
+private:
+    void Show(LinkError error, const QString& text)
+    {
+        UserPrompt& prompt = UserPrompt::Current();
+        switch (error) {
+        case LinkError::NotFound:
+        case LinkError::Permission:
+        case LinkError::Busy:
+            ShowOpenFailure(text);
+            break;
+        case LinkError::OpenFailed:
+            ShowOpenFailure(QString());  // the system's words stay out of the box
+            break;
+        case LinkError::BadFrame:
+            prompt.Message(UserPrompt::Kind::Confirmation, UserPrompt::Buttons::Yes, Caption,
+                           QStringLiteral("SUM EEROR: ") + text);
+            break;
+        case LinkError::NackCodeZero:
+            prompt.Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, Caption, QStringLiteral("NACK : 0x00"));
+            break;
+        case LinkError::ListenFailed:
+            prompt.Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, Caption,
+                           QStringLiteral("TCP %1 で待ち受け出来ません!!\n\n%2").arg(m_link.TransportName(), text));
+            break;
+        case LinkError::ConnectFailed:    // retried, never shown to the user
+        case LinkError::Disconnected:     // said in the log
+        case LinkError::LineError:        // a debug line
+            break;
+        }
+    }
+
+    // The port's name, what to check, and why it failed when that is known.
+    void ShowOpenFailure(const QString& why)
+    {
+        UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, Caption,
+                                      m_link.TransportName() + QStringLiteral("がオープン出来ません!!\n\n")
+                                          + QStringLiteral("  ポートを及びパラメータ設定を再確認してください。")
+                                          + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
+    }
+
+    TTComXDlg& m_link;
+};
+}  // namespace
+
+void ShowLinkErrorBoxes(TTComXDlg& link)
+{
+    if (link.findChild<QObject*>(QStringLiteral("LinkErrorBoxes"), Qt::FindDirectChildrenOnly))
+        return;
+    new LinkBoxes(link);
+}

@@ -1,0 +1,172 @@
+#include "link/tcpservertransport.h"
+
+#include "frame/bytetext.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+constexpr int ServerReadLimit = 256;
+
+// "192.168.1.20:50123", "[fe80::1]:50123"; an IPv4 peer of a dual-stack server as IPv4.
+QString PeerText(const QTcpSocket* peer)
+{
+    const QHostAddress address = peer->peerAddress();
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4)
+        return QStringLiteral("%1:%2").arg(QHostAddress(ipv4).toString()).arg(peer->peerPort());
+    return QStringLiteral("[%1]:%2").arg(address.toString()).arg(peer->peerPort());
+}
+}  // namespace
+
+TcpServerTransport::TcpServerTransport(const TcpServerSettings& settings, QObject* parent)
+    : Transport(parent), m_settings(settings), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &TcpServerTransport::NewConnection);
+}
+
+TcpServerTransport::~TcpServerTransport()
+{
+    m_active = false;
+    for (QTcpSocket* peer : std::as_const(m_peers)) {
+        const QSignalBlocker quiet(peer);
+        peer->abort();
+    }
+}
+
+QString TcpServerTransport::Name() const
+{
+    if (m_settings.ListenAddress.isEmpty())
+        return QStringLiteral("ポート %1").arg(m_settings.ListenPort);
+    return QStringLiteral("%1:%2").arg(EscapeControlCharacters(m_settings.ListenAddress)).arg(m_settings.ListenPort);
+}
+
+QString TcpServerTransport::Endpoint() const
+{
+    return QStringLiteral("port %1").arg(m_settings.ListenPort);
+}
+
+void TcpServerTransport::Open()
+{
+    m_active = true;
+    if (m_server->isListening()) {
+        SetState(LinkState::Opening);
+        return;
+    }
+    // TCPServBindAddr limits where we listen; one we cannot use is said, never
+    // silently widened to every interface.
+    QHostAddress address(QHostAddress::Any);
+    if (!m_settings.ListenAddress.isEmpty() && !address.setAddress(m_settings.ListenAddress)) {
+        ListenFailed(QStringLiteral("TCPServBindAddr \"%1\" is not an IP address")
+                         .arg(EscapeControlCharacters(m_settings.ListenAddress)));
+        return;
+    }
+    if (!m_server->listen(address, quint16(m_settings.ListenPort))) {
+        ListenFailed(m_server->errorString());
+        return;
+    }
+    SetState(LinkState::Opening);
+    emit traceLine(QStringLiteral("ServerSocket1Listen"));
+}
+
+void TcpServerTransport::ListenFailed(const QString& why)
+{
+    // Nobody can connect: said now instead of waiting for a board that cannot come.
+    SetState(LinkState::Closed);
+    emit errorOccurred(LinkError::ListenFailed, why);
+}
+
+void TcpServerTransport::Close()
+{
+    m_active = false;
+    m_lost = false;
+    m_server->close();
+    const QList<QTcpSocket*> peers = m_peers;
+    for (QTcpSocket* peer : peers)
+        peer->abort();
+    SetState(LinkState::Closed);
+}
+
+void TcpServerTransport::LinkLost(const QString& detail)
+{
+    // The socket events are debug lines only; losing the board is not. Said once per
+    // loss, however many peers come and go.
+    if (m_lost)
+        return;
+    m_lost = true;
+    emit noticeLine(QStringLiteral("NG: TCP link to the board lost (%1): %2").arg(Endpoint(), detail));
+    emit errorOccurred(LinkError::Disconnected, detail);
+}
+
+void TcpServerTransport::LinkBack()
+{
+    if (!m_lost)
+        return;
+    m_lost = false;
+    emit noticeLine(QStringLiteral("TCP link to the board is back (%1)").arg(Endpoint()));
+}
+
+void TcpServerTransport::NewConnection()
+{
+    while (QTcpSocket* peer = m_server->nextPendingConnection()) {
+        if (!m_peers.isEmpty()) {
+            RefusePeer(peer);
+            continue;
+        }
+        m_peers.append(peer);
+        connect(peer, &QTcpSocket::disconnected, this, [this, peer] { PeerDisconnected(peer); });
+        connect(peer, &QTcpSocket::readyRead, this, [this, peer] { PeerRead(peer); });
+        SetState(LinkState::Open);
+        emit traceLine(QStringLiteral("ServerSocket1ClientConnect"));
+        emit traceLine(QStringLiteral("ActiveConnections: %1").arg(m_peers.size()));
+        LinkBack();
+    }
+}
+
+void TcpServerTransport::RefusePeer(QTcpSocket* peer)
+{
+    // One peer at a time: a second one would be sent the frames meant for the board
+    // (a new WiFi password among them) and its bytes would be taken for the board's
+    // answers. It is closed unread; the line is for every user, since nobody but the
+    // board should be connecting.
+    emit noticeLine(QStringLiteral("NG: TCP connection from %1 refused: %2 is connected (one peer at a time)")
+                        .arg(PeerText(peer), PeerText(m_peers.constFirst())));
+    peer->abort();
+    peer->deleteLater();
+}
+
+void TcpServerTransport::PeerDisconnected(QTcpSocket* peer)
+{
+    // The peer going away closes the link; the next one to connect is served.
+    m_peers.removeAll(peer);
+    peer->deleteLater();
+    SetState(m_active ? LinkState::Lost : LinkState::Closed);
+    emit traceLine(QStringLiteral("ServerSocket1ClientDisconnect"));
+    if (m_peers.isEmpty() && m_active)
+        LinkLost(QStringLiteral("the last peer left"));
+}
+
+void TcpServerTransport::PeerRead(QTcpSocket* peer)
+{
+    emit traceLine(QStringLiteral("ServerSocket1ClientRead"));
+    // Read in chunks of at most ServerReadLimit bytes until the socket is drained: Qt
+    // signals readyRead once per arrival, so leaving bytes behind could strand them.
+    while (peer->bytesAvailable() > 0) {
+        const QByteArray chunk = peer->read(ServerReadLimit);
+        if (chunk.isEmpty())
+            break;
+        emit received(chunk);
+    }
+}
+
+qint64 TcpServerTransport::Write(const QByteArray& bytes)
+{
+    if (State() != LinkState::Open || m_peers.isEmpty())
+        return 0;
+    QTcpSocket* target = m_peers.last();  // the most recently accepted connection
+    const qint64 n = target->write(bytes);
+    target->flush();  // out now, not at the next event-loop turn
+    return n < 0 ? 0 : n;
+}

@@ -1,0 +1,67 @@
+#include "support/memoryboard.h"
+
+#include "connect/linkboxes.h"
+
+#include <QTimer>
+
+MemoryBoard::MemoryBoard()
+{
+    auto [board, link] = MemoryTransport::Pair();
+    m_end = std::move(board);
+    m_linkEnd = std::move(link);
+    m_end->setObjectName(QStringLiteral("memory board"));
+    m_linkEnd->setObjectName(QStringLiteral("memory link"));
+    connect(m_end.get(), &Transport::received, this, &MemoryBoard::Received);
+    m_end->Open();
+    m_silentUntil = QDeadlineTimer(0);
+}
+
+std::unique_ptr<Transport> MemoryBoard::TakeLinkEnd()
+{
+    return std::move(m_linkEnd);
+}
+
+void MemoryBoard::Send(const QByteArray& bytes, int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this, bytes] { m_end->Write(bytes); });
+}
+
+void MemoryBoard::Received(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        const FrameAssembler::Event event = m_assembler.Feed(uint8_t(c));
+        if (event != FrameAssembler::Event::GoodFrame && event != FrameAssembler::Event::BadFrame)
+            continue;
+        const QByteArray frame(reinterpret_cast<const char*>(m_assembler.FrameBuffer), m_assembler.FrameLength());
+        m_requests.append(frame);
+        Answer(frame, event == FrameAssembler::Event::GoodFrame);
+    }
+}
+
+void MemoryBoard::Answer(const QByteArray& frame, bool sumOk)
+{
+    if (!Answering || !m_silentUntil.hasExpired())
+        return;
+    const sim::Exchange exchange = sumOk ? m_model.handle(frame) : m_model.handleBadSum(frame);
+    if (!exchange.Reply.isEmpty())
+        Send(exchange.Reply, exchange.ReplyDelayMs + AnswerDelayMs);
+    if (exchange.SilenceAfterMs > 0)
+        m_silentUntil = QDeadlineTimer(exchange.SilenceAfterMs);
+}
+
+MemoryLinkFixture::MemoryLinkFixture(const LinkOptions& options)
+{
+    link = std::make_unique<TTComXDlg>(board.TakeLinkEnd(), options, &memo);
+    ShowLinkErrorBoxes(*link);  // as the window does
+    link->OpenLink();
+    timer1.setInterval(50);
+    timer1.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
+    timer1.start();
+}
+
+MemoryLinkFixture::~MemoryLinkFixture()
+{
+    timer1.stop();
+    link.reset();
+}
