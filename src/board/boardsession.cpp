@@ -12,6 +12,9 @@ class BoardSession::Busy {
 public:
     Busy(BoardSession& s, const QString& phase) : m_s(s)
     {
+        // The link's own waits for an acknowledgement take the session's answer time.
+        if (m_s.m_link)
+            m_s.m_link->SetAckWaitMs(uint32_t(m_s.m_options.Times.AnswerMs));
         if (m_s.m_busyDepth++ == 0)
             emit m_s.BusyChanged(true);
         emit m_s.Progress(phase, -1);
