@@ -13,8 +13,8 @@ public:
     Busy(BoardSession& s, const QString& phase) : m_s(s)
     {
         // The link's own waits for an acknowledgement take the session's answer time.
-        if (m_s.m_link)
-            m_s.m_link->SetAckWaitMs(uint32_t(m_s.m_options.Times.AnswerMs));
+        if (m_s.m_owned)
+            m_s.m_owned->SetAckWaitMs(uint32_t(m_s.m_options.Times.AnswerMs));
         if (m_s.m_busyDepth++ == 0)
             emit m_s.BusyChanged(true);
         emit m_s.Progress(phase, -1);
@@ -57,14 +57,25 @@ BoardSession::~BoardSession() = default;
 
 bool BoardSession::Open(const LinkConfig& config, LogMemo* memo)
 {
-    m_link = std::make_unique<TTComXDlg>(config, memo);
-    SetState(m_link->IsLinkOpen() ? SessionState::Open : SessionState::Closed);
-    return m_link->IsLinkOpen();
+    m_owned = std::make_unique<TTComXDlg>(config, memo);
+    m_link = m_owned.get();
+    SetState(IsOpen() ? SessionState::Open : SessionState::Closed);
+    return IsOpen();
 }
 
 void BoardSession::Attach(std::unique_ptr<TTComXDlg> link)
 {
-    m_link = std::move(link);
+    m_owned = std::move(link);
+    m_link = m_owned.get();
+    SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
+}
+
+void BoardSession::Lend(TTComXDlg* link)
+{
+    if (link == m_link)
+        return;
+    m_owned.reset();
+    m_link = link;
     SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
 }
 

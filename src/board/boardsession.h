@@ -51,7 +51,10 @@ public:
     bool Open(const LinkConfig& config, LogMemo* memo);
     // Takes a link that is already open (the connection's scan found the board on it).
     void Attach(std::unique_ptr<TTComXDlg> link);
-    TTComXDlg* Link() const { return m_link.get(); }
+    // Works on a link another object owns and keeps alive (the window's) with the
+    // link's own answer time; nullptr: no link.
+    void Lend(TTComXDlg* link);
+    TTComXDlg* Link() const { return m_link; }
     bool IsOpen() const;
     SessionState State() const { return m_state; }
 
@@ -93,7 +96,8 @@ private:
     SaveOptions SaveOptionsNow() const;
 
     AppLog& m_log;
-    std::unique_ptr<TTComXDlg> m_link;
+    std::unique_ptr<TTComXDlg> m_owned;
+    TTComXDlg* m_link = nullptr;  // m_owned's, or a lent one
     BoardConfig m_config;
     SessionOptions m_options;
     SessionState m_state = SessionState::Closed;
