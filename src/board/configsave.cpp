@@ -42,12 +42,12 @@ uint8_t WithFlag(uint8_t flags, uint8_t bit, bool on) { return on ? uint8_t(flag
 TCPIPPARAM TcpIpFromPanel(TCPIPPARAM r, const SavePanelValues& p)
 {
     uint8_t f = r.ModeFlags;
-    f = WithFlag(f, 0x01, p.LanRole);
-    f = WithFlag(f, 0x02, p.LanDhcp);
-    f = WithFlag(f, 0x04, p.BtMaster);
-    f = WithFlag(f, 0x10, p.WifiRole);
-    f = WithFlag(f, 0x20, p.WifiDhcp);
-    f = WithFlag(f, 0x40, p.ApMode);
+    f = WithFlag(f, TCPIPPARAM::LanServerBit, p.LanRole);
+    f = WithFlag(f, TCPIPPARAM::LanDhcpBit, p.LanDhcp);
+    f = WithFlag(f, TCPIPPARAM::BtMasterBit, p.BtMaster);
+    f = WithFlag(f, TCPIPPARAM::WiFiServerBit, p.WifiRole);
+    f = WithFlag(f, TCPIPPARAM::WiFiDhcpBit, p.WifiDhcp);
+    f = WithFlag(f, TCPIPPARAM::ApModeBit, p.ApMode);
     r.ModeFlags = f;
     r.SubnetMask = Address(p.Mask);
     r.BoardPort = Port(p.BoardPort);
