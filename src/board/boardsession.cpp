@@ -97,6 +97,7 @@ SaveOptions BoardSession::SaveOptionsNow() const
     o.VerifyWaitMs = m_options.Times.RestartWaitMs;
     o.SettleMs = m_options.Times.RestartSettleMs;
     o.PollMs = m_options.Times.RestartPollMs;
+    o.AnswerMs = m_options.Times.AnswerMs;
     return o;
 }
 

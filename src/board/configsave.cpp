@@ -180,7 +180,7 @@ SaveOutcome SaveRun::WriteAndRestart()
         return SaveOutcome::Saved;
     // A refused, unanswered or cut-off restart leaves the board on its old mode word:
     // what was written has not taken effect, and nothing can be confirmed.
-    const bool restarted = m_w.SendRestart(BoardAckTimeoutMs);
+    const bool restarted = m_w.SendRestart(m_options.AnswerMs);
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
     m_report.RestartState = restarted ? SaveReport::Restart::Acknowledged : SaveReport::Restart::NotAcknowledged;
@@ -249,7 +249,7 @@ bool SaveRun::SaveIFMode()
 {
     // The interface bits are already in the copy (the plan put them there).
     const bool ok
-        = WriteStep(SaveStep::ModeWord, [&] { return m_w.SetSysDousaParam(m_config.ModeWord, BoardAckTimeoutMs); });
+        = WriteStep(SaveStep::ModeWord, [&] { return m_w.SetSysDousaParam(m_config.ModeWord, m_options.AnswerMs); });
     Log().WriteLogAlways(ok ? QStringLiteral("OK: Set Mode") : QStringLiteral("NG: Set Mode"));
     return ok;
 }

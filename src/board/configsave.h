@@ -19,6 +19,7 @@
 //   RunConfigSave    the writes, the restart and (optionally) the confirmation, against
 //                    a small view the window implements
 //   CompareSavedConfig  what was written against what the board reports afterwards
+#include "board/boardcommands.h"
 #include "board/boardconfig.h"
 
 #include <QByteArray>
@@ -159,6 +160,7 @@ struct SaveOptions {
     // moment with its old firmware state before it goes down.
     int SettleMs = 500;
     int PollMs = 1000;         // one mode-word read at most this often, waiting this long
+    int AnswerMs = BoardAckTimeoutMs;  // the mode word's and the restart's acknowledgement
 };
 
 enum class SaveOutcome {
