@@ -4,7 +4,7 @@
 // options read from the settings file, the board-side copies of the settings and,
 // from the first show until closing, the link object.
 #include "app/startoptions.h"
-#include "board/boardconfig.h"
+#include "board/boardsession.h"
 #include "app/boardconnector.h"
 #include "settings/settingsfile.h"
 #include "link/logmemo.h"
@@ -46,8 +46,10 @@ public:
     static constexpr LogForce LogAlways = LogForce::Always;
     int SettingsLoaded = 0;
 
-    // --- board-side copies, as last read from the board --------------------------
-    BoardConfig Board;
+    // The board operations run in the session, on the window's link.
+    BoardSession Session{Log};
+    // --- board-side copies, as last read from the board (the session's) ----------
+    BoardConfig& Board = Session.Config();
 
     // The link; nullptr until ConnectBoard created it and after the window closed.
     TTComXDlg* TComXDlg = nullptr;

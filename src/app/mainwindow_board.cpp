@@ -10,6 +10,7 @@
 #include "board/boardqueries.h"
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
+#include "board/boardsession.h"
 #include "board/startupread.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
@@ -103,12 +104,12 @@ private:
 
 void TQuenboAppForm::StartupRead()
 {
-    BoardQueries queries(TComXDlg, Log);
     WindowStartupView view(*this, m_closePending);
-    const StartupOutcome outcome = RunStartupRead(queries, Board, view);
+    Session.Lend(TComXDlg);
+    const BoardReadResult read = Session.ReadAll(view);
     // Said once, always: the save will refuse these groups until a read gives them.
-    if (outcome != StartupOutcome::Cancelled && Board.NotRead())
-        WriteLogAlways(NotReadLine(Board.NotRead()));
+    if (read.Outcome != StartupOutcome::Cancelled && read.NotRead())
+        WriteLogAlways(NotReadLine(read.NotRead()));
 }
 
 std::unique_ptr<StartupView> TQuenboAppForm::MakeStartupView()

@@ -7,10 +7,8 @@
 #include "app/octetedits.h"
 #include "ui_mainwindow.h"
 
-#include "board/boardqueries.h"
-#include "board/boardwrites.h"
+#include "board/boardsession.h"
 #include "board/configsave.h"
-#include "board/startupread.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "widgets/numberedit.h"
@@ -100,14 +98,14 @@ void TQuenboAppForm::MnSetConfigClick()
     m_inSave = true;
     SetBusy(true);
 
-    BoardWrites writes(TComXDlg, Log);
-    BoardQueries queries(TComXDlg, Log);
     WindowSaveView view(MakeStartupView(), m_closePending);
-    SaveOptions options;
+    SessionOptions& options = Session.Options();
     options.Verify = Option.VerifyAfterSave != 0;
     // At least one poll after the settling pause, whatever the settings file says.
-    options.VerifyWaitMs = std::max(Option.VerifyWaitTime, options.SettleMs + options.PollMs);
-    RunConfigSave(writes, queries, Board, GatherPanel(*ui), view, options);
+    SessionTimes& times = options.Times;
+    times.RestartWaitMs = std::max(Option.VerifyWaitTime, times.RestartSettleMs + times.RestartPollMs);
+    Session.Lend(TComXDlg);
+    Session.Save(GatherPanel(*ui), view);
 
     m_inSave = false;
     SetBusy(TComXDlg && TComXDlg->IsBusy());

@@ -3,6 +3,7 @@
 #include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardreplies.h"
+#include "board/resultlines.h"
 #include "decode/responsedecoder.h"
 #include "frame/bytetext.h"
 #include "link/logmemo.h"
@@ -53,20 +54,31 @@ std::optional<QString> BoardQueries::ReadIdentity(uint8_t sub, int timeoutMs, co
         log.WriteLogAlways(failure);
         return std::nullopt;
     }
-    *text = prefix + *text;
-    log.WriteLogAlways(EscapeControlCharacters(*text));
+    log.WriteLogAlways(EscapeControlCharacters(prefix + *text));
     return text;
 }
 
 std::optional<QString> BoardQueries::ReadRomVersion(int timeoutMs)
 {
-    return ReadIdentity(ROM_VERSION_CMD, timeoutMs, RomTitle, QStringLiteral("Version: "),
-                        QStringLiteral("NG: Read ROM Version"));
+    const std::optional<QString> text = ReadRomVersionText(timeoutMs);
+    return text ? std::optional<QString>(RomVersionCaption(*text)) : std::nullopt;
 }
 
 std::optional<QString> BoardQueries::ReadModelName(int timeoutMs)
 {
-    return ReadIdentity(MODEL_NAME_CMD, timeoutMs, ModelTitle, QStringLiteral("Model  : "),
+    const std::optional<QString> text = ReadModelNameText(timeoutMs);
+    return text ? std::optional<QString>(ModelNameCaption(*text)) : std::nullopt;
+}
+
+std::optional<QString> BoardQueries::ReadRomVersionText(int timeoutMs)
+{
+    return ReadIdentity(ROM_VERSION_CMD, timeoutMs, RomTitle, RomVersionCaption(QString()),
+                        QStringLiteral("NG: Read ROM Version"));
+}
+
+std::optional<QString> BoardQueries::ReadModelNameText(int timeoutMs)
+{
+    return ReadIdentity(MODEL_NAME_CMD, timeoutMs, ModelTitle, ModelNameCaption(QString()),
                         QStringLiteral("NG: Read Model Name"));
 }
 
@@ -125,17 +137,18 @@ std::optional<StationMac> BoardQueries::ReadStationMac()
 
 QString BoardQueries::ReadEspInfo(int item)
 {
+    const std::optional<QString> value = ReadEspInfoValue(item);
+    return value ? EspInfoStartupLine(item, *value) : QString();
+}
+
+std::optional<QString> BoardQueries::ReadEspInfoValue(int item)
+{
     std::optional<QString> value;
     if (item >= 0 && item < EspInfoItemCount
         && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), Debug)))
         value = EspInfoValue(m_exchange.Response(), item);
-    if (!value) {
-        m_exchange.Log().WriteLogAlways(QStringLiteral("NG: GetESPMACWIFISTA"));
-        return QString();
-    }
-    const QString line = EspInfoStartupLine(item, *value);
-    m_exchange.Log().WriteLogAlways(line);
-    return line;
+    m_exchange.Log().WriteLogAlways(value ? EspInfoStartupLine(item, *value) : QStringLiteral("NG: GetESPMACWIFISTA"));
+    return value;
 }
 
 void BoardQueries::MenuMacAddress()
@@ -153,6 +166,16 @@ void BoardQueries::MenuEspInfo(int item)
         && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), Always)))
         value = EspInfoValue(m_exchange.Response(), item);
     LogLine(value ? EspInfoMenuLine(item, *value) : QStringLiteral("NG"), Always);
+}
+
+std::optional<uint32_t> BoardQueries::MenuChipFact(int item)
+{
+    std::optional<uint32_t> value;
+    if (item >= ESP32_ChipRevision && item < EspInfoItemCount
+        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), Always)))
+        value = EspInfoNumber(m_exchange.Response(), item);
+    LogLine(value ? EspInfoMenuLine(item, EspInfoNumberText(item, *value)) : QStringLiteral("NG"), Always);
+    return value;
 }
 
 void BoardQueries::MenuChipId()

@@ -26,10 +26,15 @@ public:
     // "NG: Read ROM Version" / "NG: Read Model Name" is always written.
     std::optional<QString> ReadRomVersion(int timeoutMs);
     std::optional<QString> ReadModelName(int timeoutMs);
+    // The same reads and lines; the board's text alone, without the caption's title.
+    std::optional<QString> ReadRomVersionText(int timeoutMs);
+    std::optional<QString> ReadModelNameText(int timeoutMs);
     // The station MAC line and board ID for ST_Text1 / ST_ID ("NG: Get MAC Address").
     std::optional<StationMac> ReadStationMac();
     // The address-box line of an ESP32 item, or an empty text ("NG: GetESPMACWIFISTA").
     QString ReadEspInfo(int item);
+    // The same read and lines; the address alone ("24-0A-C4-12-34-56").
+    std::optional<QString> ReadEspInfoValue(int item);
     // The operation-mode word; on failure word keeps what the caller put there.
     bool ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word);
     bool ReadUartParam(UartParam& param);
@@ -53,6 +58,9 @@ public:
     void MenuRwModelName();     // MnGetModelName
     void MenuMacAddress();      // MACAddress1
     void MenuEspInfo(int item); // ESPMACWIFISTA1 .. ESP32FlashFrequency1
+    // MenuEspInfo of a chip item (ESP32_ChipRevision ..), with its number as the board
+    // sent it.
+    std::optional<uint32_t> MenuChipFact(int item);
     void MenuChipId();          // ChipID1
     void MenuWifiApInfo(WiFi_AP& record);  // WiFiApName1
     void MenuApriTitle();       // APRITITLE1

@@ -105,5 +105,5 @@ SYS_DOUSA_PARAM ModeWordWithSelector(SYS_DOUSA_PARAM word, int selectorIndex)
     for (const InterfaceSelectorItem& item : InterfaceSelector)
         if (item.index == selectorIndex)
             mode = item.mode;
-    return SYS_DOUSA_PARAM((word & ~0x07) | mode);
+    return WithInterfaceMode(word, mode);
 }

@@ -41,8 +41,10 @@ std::optional<StationMac> ParseStationMac(const uint8_t* r)
     if (ReplyLen(r) != 7 || r[4] != MAC_ADDRESS_CMD)
         return std::nullopt;
     StationMac m;
-    m.line = QStringLiteral("STA : ") + MacText(r + 5);
-    m.id = QStringLiteral("ID  : ") + Hex4(uint16_t(r[10] << 8 | r[9]));
+    m.mac = MacText(r + 5);
+    m.idHex = Hex4(uint16_t(r[10] << 8 | r[9]));
+    m.line = QStringLiteral("STA : ") + m.mac;
+    m.id = QStringLiteral("ID  : ") + m.idHex;
     return m;
 }
 
@@ -57,15 +59,28 @@ std::optional<QString> EspInfoValue(const uint8_t* r, int item)
 {
     if (item < 0 || item >= EspInfoItemCount || r[4] != ESP_INFO_CMD || r[5] != item)
         return std::nullopt;
-    const int len = ReplyLen(r);
     if (item <= ESP_MAC_ETH)
-        return len == 8 ? std::optional<QString>(MacText(r + 6)) : std::nullopt;
+        return ReplyLen(r) == 8 ? std::optional<QString>(MacText(r + 6)) : std::nullopt;
+    const std::optional<uint32_t> value = EspInfoNumber(r, item);
+    return value ? std::optional<QString>(EspInfoNumberText(item, *value)) : std::nullopt;
+}
+
+std::optional<uint32_t> EspInfoNumber(const uint8_t* r, int item)
+{
+    if (item < ESP32_ChipRevision || item >= EspInfoItemCount || r[4] != ESP_INFO_CMD || r[5] != item)
+        return std::nullopt;
+    const int len = ReplyLen(r);
     if (item == ESP32_ChipRevision)
-        return len == 3 ? std::optional<QString>(Decimal(r[6])) : std::nullopt;
+        return len == 3 ? std::optional<uint32_t>(r[6]) : std::nullopt;
     if (len != 6)
         return std::nullopt;
-    const uint32_t value = AddressAt(r + 6);  // 32-bit little-endian
+    return AddressAt(r + 6);  // 32-bit little-endian
+}
+
+QString EspInfoNumberText(int item, uint32_t value)
+{
     switch (item) {
+    case ESP32_ChipRevision: return Decimal(value);
     case ESP32_CPUFrequency: return Decimal(value) + QStringLiteral("MHz");
     case ESP32_FlashChipSize: return Decimal(value) + QStringLiteral("byte");
     default: return Decimal(value / 1000000) + QStringLiteral("MHz");  // Hz → whole MHz

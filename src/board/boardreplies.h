@@ -28,6 +28,8 @@ std::optional<QString> IdentityText(const uint8_t* r, uint8_t sub);
 struct StationMac {
     QString line;  // "STA : 24-0A-C4-12-34-56"
     QString id;    // "ID  : 5634" (sixth MAC byte high, fifth low)
+    QString mac;   // the values of the two lines: "24-0A-C4-12-34-56"
+    QString idHex; // "5634"
 };
 // MAC_ADDRESS_CMD reply: LEN 7, echo 05, six MAC bytes from R[5].
 std::optional<StationMac> ParseStationMac(const uint8_t* r);
@@ -38,6 +40,11 @@ std::optional<QString> MacAddressMenuLine(const uint8_t* r);
 // "4194304byte", "40MHz"). Needs echo 07, the requested item, and LEN 8 for the
 // MAC items, 3 for the chip revision, 6 for the 32-bit items; items above 7 fail.
 std::optional<QString> EspInfoValue(const uint8_t* r, int item);
+// The number of a chip item (ESP32_ChipRevision .. ESP32_FlashFrequency) as the
+// board sends it (the flash frequency in Hz), with the same checks.
+std::optional<uint32_t> EspInfoNumber(const uint8_t* r, int item);
+// A chip item's number as EspInfoValue shows it ("1", "240MHz", "4194304byte", "40MHz").
+QString EspInfoNumberText(int item, uint32_t value);
 // The address-box line of an item: "STA : ", "AP  : ", "BT  : ", "LAN : ",
 // "Chip Revision : ", "Frequency : ", "Flash Size : ", "Flash Frequency : " + value.
 QString EspInfoStartupLine(int item, const QString& value);

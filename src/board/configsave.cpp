@@ -5,6 +5,7 @@
 #include "board/boardqueries.h"
 #include "board/boardrecords.h"
 #include "board/boardwrites.h"
+#include "board/resultlines.h"
 #include "board/startupread.h"
 #include "frame/bytetext.h"
 #include "link/logmemo.h"
@@ -41,12 +42,12 @@ uint8_t WithFlag(uint8_t flags, uint8_t bit, bool on) { return on ? uint8_t(flag
 TCPIPPARAM TcpIpFromPanel(TCPIPPARAM r, const SavePanelValues& p)
 {
     uint8_t f = r.ModeFlags;
-    f = WithFlag(f, 0x01, p.LanRole);
-    f = WithFlag(f, 0x02, p.LanDhcp);
-    f = WithFlag(f, 0x04, p.BtMaster);
-    f = WithFlag(f, 0x10, p.WifiRole);
-    f = WithFlag(f, 0x20, p.WifiDhcp);
-    f = WithFlag(f, 0x40, p.ApMode);
+    f = WithFlag(f, TCPIPPARAM::LanServerBit, p.LanRole);
+    f = WithFlag(f, TCPIPPARAM::LanDhcpBit, p.LanDhcp);
+    f = WithFlag(f, TCPIPPARAM::BtMasterBit, p.BtMaster);
+    f = WithFlag(f, TCPIPPARAM::WiFiServerBit, p.WifiRole);
+    f = WithFlag(f, TCPIPPARAM::WiFiDhcpBit, p.WifiDhcp);
+    f = WithFlag(f, TCPIPPARAM::ApModeBit, p.ApMode);
     r.ModeFlags = f;
     r.SubnetMask = Address(p.Mask);
     r.BoardPort = Port(p.BoardPort);
@@ -145,6 +146,8 @@ private:
     SaveView& m_view;
     const SaveOptions& m_options;
     SaveReport m_report;
+    QList<FieldDifference> m_differences;
+    QString m_error;
 };
 
 SaveResult SaveRun::Run()
@@ -153,6 +156,8 @@ SaveResult SaveRun::Run()
     SaveResult result;
     result.Outcome = WriteAndRestart();
     result.Report = Report();
+    result.Differences = m_differences;
+    result.Error = m_error;
     return result;
 }
 
@@ -175,7 +180,7 @@ SaveOutcome SaveRun::WriteAndRestart()
         return SaveOutcome::Saved;
     // A refused, unanswered or cut-off restart leaves the board on its old mode word:
     // what was written has not taken effect, and nothing can be confirmed.
-    const bool restarted = m_w.SendRestart(BoardAckTimeoutMs);
+    const bool restarted = m_w.SendRestart(m_options.AnswerMs);
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
     m_report.RestartState = restarted ? SaveReport::Restart::Acknowledged : SaveReport::Restart::NotAcknowledged;
@@ -190,7 +195,8 @@ SaveOutcome SaveRun::Fail(SaveOutcome outcome)
 {
     const QString text = SaveReportText(Report());
     Log().WriteLogAlways(QStringLiteral("NG: ") + text);
-    m_view.ShowSaveError(SaveFailedText + QLatin1Char('\n') + text);
+    m_error = SaveFailedText + QLatin1Char('\n') + text;
+    m_view.ShowSaveError(m_error);
     return outcome;
 }
 
@@ -243,7 +249,7 @@ bool SaveRun::SaveIFMode()
 {
     // The interface bits are already in the copy (the plan put them there).
     const bool ok
-        = WriteStep(SaveStep::ModeWord, [&] { return m_w.SetSysDousaParam(m_config.ModeWord, BoardAckTimeoutMs); });
+        = WriteStep(SaveStep::ModeWord, [&] { return m_w.SetSysDousaParam(m_config.ModeWord, m_options.AnswerMs); });
     Log().WriteLogAlways(ok ? QStringLiteral("OK: Set Mode") : QStringLiteral("NG: Set Mode"));
     return ok;
 }
@@ -295,12 +301,12 @@ SaveOutcome SaveRun::Confirm()
         Log().WriteLogAlways(QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）"));
         return SaveOutcome::ReadStopped;
     }
-    const QStringList differences = CompareSavedConfig(m_plan, read);
-    if (differences.isEmpty()) {
+    m_differences = SavedConfigDifferences(m_plan, read);
+    if (m_differences.isEmpty()) {
         Log().WriteLogAlways(QStringLiteral("OK: 設定を確認しました"));
         return SaveOutcome::Confirmed;
     }
-    for (const QString& line : differences)
+    for (const QString& line : DifferenceLines(m_differences))
         Log().WriteLogAlways(line);
     return SaveOutcome::Differs;
 }
@@ -399,12 +405,12 @@ SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& 
     return result;
 }
 
-QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
+QList<FieldDifference> SavedConfigDifferences(const SavePlan& plan, const BoardConfig& read)
 {
-    QStringList lines;
-    auto differ = [&lines](const char* field, const QString& written, const QString& got) {
+    QList<FieldDifference> found;
+    auto differ = [&found](const char* field, const QString& written, const QString& got) {
         if (written != got)
-            lines << QStringLiteral("NG: %1 written %2, read %3").arg(QLatin1String(field), written, got);
+            found << FieldDifference{QLatin1String(field), written, got};
     };
     const BoardConfig& w = plan.Config;
     differ("ModeWord", QStringLiteral("0x") + Hex4(w.ModeWord), QStringLiteral("0x") + Hex4(read.ModeWord));
@@ -427,14 +433,17 @@ QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
     if (plan.WriteStation) {
         // Compared as the board keeps them, in code-page bytes.
         if (read.StationSsid != plan.SsidBytes)
-            lines << QStringLiteral("NG: SSID written %1, read %2")
-                         .arg(EscapeControlCharacters(ShowAnsiBytes(plan.SsidBytes).Text),
-                              EscapeControlCharacters(ShowAnsiBytes(read.StationSsid).Text));
-        // The password is compared, never shown.
+            found << FieldDifference{QStringLiteral("SSID"), ShowAnsiBytes(plan.SsidBytes).Text,
+                                     ShowAnsiBytes(read.StationSsid).Text};
         if (read.StationPassword != plan.PasswordBytes)
-            lines << QStringLiteral("NG: Password differs from the one written (not shown)");
+            found << FieldDifference{QStringLiteral("Password"), QString(), QString(), true};
     }
-    return lines;
+    return found;
+}
+
+QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
+{
+    return DifferenceLines(SavedConfigDifferences(plan, read));
 }
 
 SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
@@ -445,6 +454,7 @@ SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig
         view.ShowSaveError(planned.Error);
         SaveResult refused;
         refused.Outcome = planned.NotRead ? SaveOutcome::NotRead : SaveOutcome::Invalid;
+        refused.Error = planned.Error;
         return refused;
     }
     return SaveRun(writes, queries, config, *planned.Plan, view, options).Run();

@@ -19,6 +19,7 @@
 //   RunConfigSave    the writes, the restart and (optionally) the confirmation, against
 //                    a small view the window implements
 //   CompareSavedConfig  what was written against what the board reports afterwards
+#include "board/boardcommands.h"
 #include "board/boardconfig.h"
 
 #include <QByteArray>
@@ -119,10 +120,20 @@ TCPIPPARAM TcpIpFromPanel(TCPIPPARAM read, const SavePanelValues& panel);
 // bytes, password 64). The first failure is the one error.
 SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& panel);
 
-// One "NG: " line per field the save wrote whose value the board now reports
-// differently, naming the field with the written and the read value; empty when
-// everything matches. The station texts are compared as bytes; the password is
-// compared but never shown.
+// A field the board reports differently from what was written, with both values as
+// the log shows them ("0x0012", "192.168.1.10"). A secret (the password) carries no
+// values: it is compared, never shown.
+struct FieldDifference {
+    QString Field;
+    QString Written;
+    QString Read;
+    bool Secret = false;
+};
+
+// The fields the save wrote whose value the board now reports differently; empty
+// when everything matches. The station texts are compared as bytes.
+QList<FieldDifference> SavedConfigDifferences(const SavePlan& plan, const BoardConfig& read);
+// The same as the log's "NG: " lines (resultlines.h).
 QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read);
 
 // What the save needs from the window.
@@ -152,6 +163,7 @@ struct SaveOptions {
     // board is found again, nothing more: answers are decoded as they arrive, and the
     // board takes one request at a time whenever it comes.
     int PollMs = 150;
+    int AnswerMs = BoardAckTimeoutMs;  // the mode word's and the restart's acknowledgement
 };
 
 enum class SaveOutcome {
@@ -192,6 +204,8 @@ QString SaveReportText(const SaveReport& report);
 struct SaveResult {
     SaveOutcome Outcome = SaveOutcome::Invalid;
     SaveReport Report;
+    QList<FieldDifference> Differences;  // what the confirmation found (Differs)
+    QString Error;                       // the text of the failure box, if one was shown
 };
 
 // The whole save. config holds the board-side copies: they take the plan's values

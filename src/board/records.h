@@ -11,7 +11,13 @@
 using SYS_DOUSA_PARAM = uint16_t;
 
 enum InterfaceModeValue : int { IfUart = 0, IfBtSpp = 1, IfBle = 2, IfWiFi = 3, IfLan = 4 };
-inline int InterfaceMode(SYS_DOUSA_PARAM word) { return word & 0x07; }
+inline constexpr SYS_DOUSA_PARAM InterfaceModeBits = 0x07;
+inline int InterfaceMode(SYS_DOUSA_PARAM word) { return word & InterfaceModeBits; }
+// The word with its interface bits set to mode; every other bit stays.
+inline SYS_DOUSA_PARAM WithInterfaceMode(SYS_DOUSA_PARAM word, int mode)
+{
+    return SYS_DOUSA_PARAM((word & ~InterfaceModeBits) | (mode & InterfaceModeBits));
+}
 
 // The interface selector CBIBSel, item by item, and the InterfaceMode each item
 // stands for. BLE has no item of its own: the board reports it, the Bluetooth item

@@ -141,7 +141,7 @@ SYS_DOUSA_PARAM ModeWordFromEditor(SYS_DOUSA_PARAM read, int modeIndex, const st
 {
     unsigned word = read;
     if (modeIndex >= IfUart && modeIndex <= IfLan)
-        word = (word & ~0x07u) | unsigned(modeIndex);
+        word = WithInterfaceMode(SYS_DOUSA_PARAM(word), modeIndex);
     for (int k = 0; k < ModeWordBitGroups; ++k) {
         const int value = bits[size_t(k)];
         if (value < 0)

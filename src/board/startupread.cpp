@@ -5,6 +5,7 @@
 #include "board/boardqueries.h"
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
+#include "board/resultlines.h"
 
 namespace {
 using logforce::Debug;
@@ -71,32 +72,47 @@ bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
 
 // Identity and addresses: each failure writes its own "NG: " line and the read goes
 // on. False only when the window closed on the way.
-bool ReadIdentityAndAddresses(BoardQueries& q, StartupView& view)
+bool ReadIdentityAndAddresses(BoardQueries& q, StartupView& view, BoardIdentity& identity)
 {
     if (view.Cancelled())
         return false;
-    if (const auto rom = q.ReadRomVersion(BoardAckTimeoutMs))
-        view.ShowRomVersion(*rom);
+    identity.RomVersion = q.ReadRomVersionText(BoardAckTimeoutMs);
+    if (identity.RomVersion)
+        view.ShowRomVersion(RomVersionCaption(*identity.RomVersion));
     if (view.Cancelled())
         return false;
-    if (const auto model = q.ReadModelName(BoardAckTimeoutMs))
-        view.ShowModelName(*model);
+    identity.ModelName = q.ReadModelNameText(BoardAckTimeoutMs);
+    if (identity.ModelName)
+        view.ShowModelName(ModelNameCaption(*identity.ModelName));
     if (view.Cancelled())
         return false;
-    if (const auto mac = q.ReadStationMac())
+    if (const auto mac = q.ReadStationMac()) {
+        identity.StationMac = mac->mac;
+        identity.BoardId = mac->idHex;
         view.ShowStationMac(mac->line, mac->id);
-    for (int item : {ESP_MAC_WIFI_SOFTAP, ESP_MAC_BT, ESP_MAC_ETH}) {
+    }
+    const std::pair<int, std::optional<QString>*> macs[] = {
+        {ESP_MAC_WIFI_SOFTAP, &identity.AccessPointMac},
+        {ESP_MAC_BT, &identity.BluetoothMac},
+        {ESP_MAC_ETH, &identity.EthernetMac},
+    };
+    for (const auto& [item, mac] : macs) {
         if (view.Cancelled())
             return false;
-        view.ShowMacKind(item, q.ReadEspInfo(item));
+        *mac = q.ReadEspInfoValue(item);
+        view.ShowMacKind(item, *mac ? EspInfoStartupLine(item, **mac) : QString());
     }
     return !view.Cancelled();
 }
 }  // namespace
 
-StartupOutcome RunStartupRead(BoardQueries& q, BoardConfig& rec, StartupView& view)
+StartupOutcome RunStartupRead(BoardQueries& q, BoardConfig& rec, StartupView& view, BoardIdentity* identity)
 {
-    if (!ReadIdentityAndAddresses(q, view))
+    BoardIdentity read;
+    const bool identityRead = ReadIdentityAndAddresses(q, view, read);
+    if (identity)
+        *identity = read;
+    if (!identityRead)
         return StartupOutcome::Cancelled;
 
     rec.ModeWord = 0;

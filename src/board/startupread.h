@@ -12,6 +12,7 @@
 #include <QString>
 
 class BoardQueries;
+struct BoardIdentity;
 
 class StartupView {
 public:
@@ -47,7 +48,9 @@ enum class StartupOutcome {
 // previous values. config.Read names the groups this read gave in full (Complete
 // means the chain ran to its end: a TCP/IP reply of another length does not stop it,
 // so Read is what tells whether every group was read).
-StartupOutcome RunStartupRead(BoardQueries& queries, BoardConfig& config, StartupView& view);
+// identity, when given, takes the identity's answers as values.
+StartupOutcome RunStartupRead(BoardQueries& queries, BoardConfig& config, StartupView& view,
+                              BoardIdentity* identity = nullptr);
 
 // The configuration part of the read alone (mode word, selector, parameter chain,
 // selector once more), without the identity: the save's confirmation reads the board

@@ -58,11 +58,15 @@ const CommandInfo* FindCommand(const QString& name)
     return nullptr;
 }
 
+// The speeds of the tool's speed table, in the scan's order: "9600 19200 ... 115200".
+QString SpeedList(const QString& separator);
+
+// %1 the speeds, %2 the default speed, %3 the scan's first speed.
 const char CommonHelp[] =
     "Connection (every command):\n"
     "  --port NAME         serial device name or path (COMn on Windows)\n"
-    "  --speed BAUD        9600 19200 38400 57600 115200 (default 115200)\n"
-    "  --scan              try every speed, 9600 first\n"
+    "  --speed BAUD        %1 (default %2)\n"
+    "  --scan              try every speed, %3 first\n"
     "  --parity P          none | odd | even (default none)\n"
     "  --tcp HOST:PORT     connect to the board over TCP\n"
     "  --listen [ADDR:]PORT wait for the board to connect over TCP (on the address\n"
@@ -101,6 +105,16 @@ const QList<int>& CliSpeeds()
     return speeds;
 }
 
+namespace {
+QString SpeedList(const QString& separator)
+{
+    QStringList texts;
+    for (int baud : CliSpeeds())
+        texts << QString::number(baud);
+    return texts.join(separator);
+}
+}  // namespace
+
 QString CliHelp(const QString& command)
 {
     QString text;
@@ -113,7 +127,7 @@ QString CliHelp(const QString& command)
             text += QStringLiteral("  %1\n").arg(QLatin1String(each.usage));
         text += QLatin1Char('\n');
     }
-    return text + QLatin1String(CommonHelp);
+    return text + QString::fromLatin1(CommonHelp).arg(SpeedList(QStringLiteral(" "))).arg(CliOptions().Baud).arg(CliSpeeds().value(0));
 }
 
 QStringList ConnectionArguments(const CliOptions& o)
@@ -166,7 +180,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             o.Ports << value;
         } else if (name == QLatin1String("--speed")) {
             if (!ReadInt(value, 1, 10000000, o.Baud) || !CliSpeeds().contains(o.Baud))
-                return fail(QStringLiteral("--speed must be one of 9600 19200 38400 57600 115200"));
+                return fail(QStringLiteral("--speed must be one of ") + SpeedList(QStringLiteral(" ")));
         } else if (name == QLatin1String("--scan")) {
             o.Scan = true;
         } else if (name == QLatin1String("--parity")) {

@@ -2,11 +2,10 @@
 
 #include "board/ansitext.h"
 #include "board/boardcommands.h"
-#include "board/boardqueries.h"
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
-#include "board/boardwrites.h"
-#include "board/maintenance.h"
+#include "board/boardsession.h"
+#include "board/resultlines.h"
 #include "board/startupread.h"
 #include "cli/framecapture.h"
 #include "cli/portaccess.h"
@@ -80,23 +79,13 @@ private:
     UserPrompt* m_previous;
 };
 
-// A start-up view without a window: keeps the identity captions, ignores the panels.
-class CollectingView : public StartupView {
+// No panels to show: the command line takes the read's results as values.
+class NoPanels : public StartupView {
 public:
-    QString Rom, Model, StationLine, IdLine;
-    QString MacLines[4];
-    void ShowRomVersion(const QString& caption) override { Rom = caption; }
-    void ShowModelName(const QString& caption) override { Model = caption; }
-    void ShowStationMac(const QString& line, const QString& id) override
-    {
-        StationLine = line;
-        IdLine = id;
-    }
-    void ShowMacKind(int item, const QString& line) override
-    {
-        if (item >= 0 && item < 4)
-            MacLines[item] = line;
-    }
+    void ShowRomVersion(const QString&) override {}
+    void ShowModelName(const QString&) override {}
+    void ShowStationMac(const QString&, const QString&) override {}
+    void ShowMacKind(int, const QString&) override {}
     void SelectInterface(int) override {}
     void RunSelectorChange() override {}
     void ShowUartParam(const UartParam&) override {}
@@ -106,11 +95,11 @@ public:
     void ShowBtTargetMac(const BtTargetMac&) override {}
 };
 
-// The save's view: the box's text kept for the command's own error line, pauses on
-// the event loop.
+// The save's view: no box (the result carries its text for the command's own error
+// line), pauses on the event loop.
 class CliSaveView : public SaveView {
 public:
-    void ShowSaveError(const QString& text) override { Error = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
+    void ShowSaveError(const QString&) override {}
     void Pause(int ms) override
     {
         QEventLoop loop;
@@ -120,10 +109,8 @@ public:
     StartupView& Panels() override { return m_panels; }
     bool Cancelled() const override { return false; }
 
-    QString Error;
-
 private:
-    CollectingView m_panels;
+    NoPanels m_panels;
 };
 
 QString RestartName(SaveReport::Restart state)
@@ -145,13 +132,6 @@ QJsonObject SaveReportJson(const SaveReport& report)
     o.insert(QStringLiteral("restart"), RestartName(report.RestartState));
     o.insert(QStringLiteral("report"), SaveReportText(report));
     return o;
-}
-
-// The text after "Title: " of a caption line ("Version: 1.0.3" → "1.0.3").
-QString ValueOf(const QString& line)
-{
-    const int colon = int(line.indexOf(QLatin1Char(':')));
-    return colon < 0 ? line.trimmed() : line.mid(colon + 1).trimmed();
 }
 
 int ParityCodeOf(const QString& name)
@@ -194,15 +174,13 @@ int SpeedCodeOf(int baud)
 class Session {
 public:
     Session(const CliOptions& o, QTextStream& err)
-        : m_options(o), m_err(err), m_memo(o.Verbose ? &err : nullptr), m_log(&m_memo), m_prompt(m_log), m_host(m_link)
+        : m_options(o), m_err(err), m_memo(o.Verbose ? &err : nullptr), m_log(&m_memo), m_prompt(m_log),
+          m_board(m_log), m_host(m_link)
     {
         m_log.DebugDisplay = o.Verbose ? 1 : 0;
+        m_board.Options().Times.AnswerMs = BoardAckTimeoutMs;
     }
-    ~Session()
-    {
-        m_host.SetTimerEnabled(false);
-        delete m_link;
-    }
+    ~Session() { m_host.SetTimerEnabled(false); }
 
     // Opens the link and reads the mode word; false (with the error line written) when
     // no board answered.
@@ -220,31 +198,30 @@ public:
             c.ComSpeed = SpeedCodeOf(m_options.Scan ? CliSpeeds().value(0) : m_options.Baud);
             c.Parity = ParityCodeOf(m_options.Parity);
         }
-        m_link = new TTComXDlg(MakeTransport(c), LinkOptionsOf(c), &m_memo);
+        auto link = std::make_unique<TTComXDlg>(MakeTransport(c), LinkOptionsOf(c), &m_memo);
+        m_link = link.get();
         QObject::connect(m_link, &TTComXDlg::errorOccurred, m_link,
                          [this](LinkError error, const QString& text) { LinkFailed(error, text); });
         if (OnLink)
             OnLink(m_link);  // before the first frame (a capture sees the connection's read)
-        m_link->OpenLink();
+        const bool opened = m_board.Open(std::move(link));
         m_link->SetTraces(m_options.Verbose, m_options.Verbose);
         if (m_options.Id)
             m_link->SetIdNo(uint8_t(*m_options.Id));
         m_host.SetTimerEnabled(true);
-        if (!m_link->IsLinkOpen()) {
+        if (!opened) {
             m_err << "error: " << Where() << " could not be opened"
                   << (m_openFailure.isEmpty() ? QString() : QStringLiteral(": ") + m_openFailure) << Qt::endl;
             return false;
         }
-        BoardQueries q(m_link, m_log);
-        SYS_DOUSA_PARAM word = 0;
         if (m_options.Scan) {
             const QSerialPort::Parity parity = ParityFromCode(ParityCodeOf(m_options.Parity));
             for (int baud : CliSpeeds()) {
                 m_link->SetLineSettings(baud, parity);
-                if (q.ReadModeWord(m_options.TimeoutMs, word))
+                if (m_board.Probe(m_options.TimeoutMs))
                     return true;
             }
-        } else if (q.ReadModeWord(m_options.TimeoutMs, word)) {
+        } else if (m_board.Probe(m_options.TimeoutMs)) {
             return true;
         }
         m_err << "error: no board answered on " << Where() << Qt::endl;
@@ -276,6 +253,7 @@ public:
         default: break;
         }
     }
+    BoardSession& Board() { return m_board; }
     // Called with the link as soon as it exists.
     std::function<void(TTComXDlg*)> OnLink;
     CliMemo& Memo() { return m_memo; }
@@ -286,7 +264,8 @@ private:
     CliMemo m_memo;
     AppLog m_log;
     LogPrompt m_prompt;
-    TTComXDlg* m_link = nullptr;
+    BoardSession m_board;
+    TTComXDlg* m_link = nullptr;  // the session's, for the assembler tick
     QString m_openFailure;
     QuietProbeHost m_host;
 };
@@ -303,11 +282,11 @@ void PrintJson(QTextStream& out, const QJsonObject& o)
 // refuses a group it needs from the board that was not read.
 bool ReadBoard(Session& s, BoardConfig& config, QTextStream& err, bool everyGroup)
 {
-    BoardQueries q(s.Link(), s.Log());
-    CollectingView view;
-    const StartupOutcome outcome = RunConfigurationRead(q, config, view);
-    if (outcome == StartupOutcome::NoModeWord || (everyGroup && config.NotRead())) {
-        err << "error: not read from the board: " << ConfigGroupNames(config.NotRead()) << Qt::endl;
+    NoPanels view;
+    const BoardReadResult read = s.Board().Reload(view);
+    config = s.Board().Config();
+    if (read.Outcome == StartupOutcome::NoModeWord || (everyGroup && read.NotRead())) {
+        err << "error: not read from the board: " << ConfigGroupNames(read.NotRead()) << Qt::endl;
         return false;
     }
     return true;
@@ -370,50 +349,45 @@ int RunPorts(const CliOptions& o, QTextStream& out)
     return ExitOk;
 }
 
+// An identity value for scripts: the text without the board's padding, "" when the
+// query failed.
+QString JsonValue(const std::optional<QString>& value) { return value.value_or(QString()).trimmed(); }
+
 int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
-    BoardQueries q(s.Link(), s.Log());
-    CollectingView view;
-    BoardConfig config;
-    const StartupOutcome outcome = RunStartupRead(q, config, view);
-    // The chip details come from the service menu's queries; each writes one line.
-    QStringList chip;
-    for (int item : {int(ESP32_ChipRevision), int(ESP32_CPUFrequency), int(ESP32_FlashChipSize), int(ESP32_FlashFrequency)}) {
-        const int before = s.Memo().LineCount();
-        q.MenuEspInfo(item);
-        chip << (s.Memo().LineCount() > before ? s.Memo().lines.constLast() : QStringLiteral("NG"));
-    }
-    const bool haveMode = outcome != StartupOutcome::NoModeWord;
+    NoPanels view;
+    const BoardReadResult read = s.Board().ReadAll(view);
+    // The chip details come from the service menu's queries.
+    const QStringList chip = ChipInfoLines(s.Board().ReadChipInfo());
+    const BoardIdentity& id = read.Identity;
+    const SYS_DOUSA_PARAM word = s.Board().Config().ModeWord;
+    const bool haveMode = read.Outcome != StartupOutcome::NoModeWord;
     if (o.Json) {
         QJsonObject root;
-        root.insert(QStringLiteral("romVersion"), ValueOf(view.Rom));
-        root.insert(QStringLiteral("model"), ValueOf(view.Model));
-        root.insert(QStringLiteral("boardId"), ValueOf(view.IdLine));
+        root.insert(QStringLiteral("romVersion"), JsonValue(id.RomVersion));
+        root.insert(QStringLiteral("model"), JsonValue(id.ModelName));
+        root.insert(QStringLiteral("boardId"), JsonValue(id.BoardId));
         QJsonObject macs;
-        macs.insert(QStringLiteral("station"), ValueOf(view.StationLine));
-        macs.insert(QStringLiteral("accessPoint"), ValueOf(view.MacLines[1]));
-        macs.insert(QStringLiteral("bluetooth"), ValueOf(view.MacLines[2]));
-        macs.insert(QStringLiteral("ethernet"), ValueOf(view.MacLines[3]));
+        macs.insert(QStringLiteral("station"), JsonValue(id.StationMac));
+        macs.insert(QStringLiteral("accessPoint"), JsonValue(id.AccessPointMac));
+        macs.insert(QStringLiteral("bluetooth"), JsonValue(id.BluetoothMac));
+        macs.insert(QStringLiteral("ethernet"), JsonValue(id.EthernetMac));
         root.insert(QStringLiteral("mac"), macs);
         root.insert(QStringLiteral("chip"), QJsonArray::fromStringList(chip));
         if (haveMode) {
-            root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(config.ModeWord));
-            root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(config.ModeWord)));
+            root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(word));
+            root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(word)));
         }
         PrintJson(out, root);
     } else {
-        for (const QString& line : {view.Rom, view.Model, view.IdLine, view.StationLine, view.MacLines[1],
-                                    view.MacLines[2], view.MacLines[3]})
-            if (!line.isEmpty())
-                out << EscapeControlCharacters(line) << Qt::endl;
-        for (const QString& line : chip)
+        for (const QString& line : IdentityLines(id) + chip)
             out << EscapeControlCharacters(line) << Qt::endl;
         if (haveMode) {
-            out << "Mode word: 0x" << Hex4(config.ModeWord) << Qt::endl;
-            out << "Interface: " << InterfaceName(InterfaceMode(config.ModeWord)) << Qt::endl;
+            out << "Mode word: 0x" << Hex4(word) << Qt::endl;
+            out << "Interface: " << InterfaceName(InterfaceMode(word)) << Qt::endl;
         }
     }
-    if (view.Rom.isEmpty() || view.Model.isEmpty() || view.StationLine.isEmpty() || !haveMode) {
+    if (!id.Complete() || !haveMode) {
         err << "error: the board did not answer every identity query" << Qt::endl;
         return ExitDiffers;
     }
@@ -503,15 +477,14 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
     const int code = WriteConfig(o, s, target, err, saved);
     if (o.Json) {
         // One report for provision and scripts: what changed, the result, the board.
-        BoardQueries q(s.Link(), s.Log());
-        const std::optional<StationMac> mac = code == ExitOk ? q.ReadStationMac() : std::nullopt;
+        const std::optional<StationMac> mac = code == ExitOk ? s.Board().ReadStationMac() : std::nullopt;
         QJsonObject root;
         root.insert(QStringLiteral("changes"), QJsonArray::fromStringList(target.Changes));
         root.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(target.NotWritten));
         root.insert(QStringLiteral("save"), SaveReportJson(saved.Report));
         root.insert(QStringLiteral("exitCode"), code);
-        root.insert(QStringLiteral("boardId"), mac ? ValueOf(mac->id) : QString());
-        root.insert(QStringLiteral("stationMac"), mac ? ValueOf(mac->line) : QString());
+        root.insert(QStringLiteral("boardId"), mac ? mac->idHex : QString());
+        root.insert(QStringLiteral("stationMac"), mac ? mac->mac : QString());
         PrintJson(out, root);
     }
     return code;
@@ -521,20 +494,11 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
 {
     // The window's save, whole, even when nothing differs: re-provisioning a board
     // to a known state is a normal use.
-    BoardQueries q(s.Link(), s.Log());
-    BoardWrites w(s.Link(), s.Log());
     CliSaveView view;
-    SaveOptions options;
+    SessionOptions& options = s.Board().Options();
     options.Restart = !o.NoRestart;
     options.Verify = !o.NoVerify && !o.NoRestart;
-    BoardConfig copies = target.Copies;
-    result = RunConfigSave(w, q, copies, target.Panel, view, options);
-    // The board layer's result lines ("NG: ModeWord written ...") say what went wrong.
-    auto logTail = [&s, &err](const QString& prefix) {
-        for (const QString& line : s.Memo().lines)
-            if (line.startsWith(prefix))
-                err << EscapeControlCharacters(line) << Qt::endl;
-    };
+    result = s.Board().Save(target.Copies, target.Panel, view);
     switch (result.Outcome) {
     case SaveOutcome::Confirmed:
         err << "written and confirmed" << Qt::endl;
@@ -547,13 +511,14 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
     case SaveOutcome::Invalid:
     case SaveOutcome::NotRead:
         // PlanWrite refused these before; the box's text all the same.
-        err << "error: " << view.Error << Qt::endl;
+        err << "error: " << QString(result.Error).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
         return result.Outcome == SaveOutcome::Invalid ? ExitUsage : ExitDiffers;
     case SaveOutcome::RestartFailed:
         err << "error: " << SaveReportText(result.Report) << Qt::endl;
         return ExitDiffers;
     case SaveOutcome::Differs:
-        logTail(QStringLiteral("NG: "));
+        for (const QString& line : DifferenceLines(result.Differences))
+            err << line << Qt::endl;
         err << "error: the board reports other values than were written" << Qt::endl;
         return ExitDiffers;
     case SaveOutcome::NotBack:
@@ -756,8 +721,7 @@ int RunProvision(const CliOptions& o, QTextStream& out, QTextStream& err)
 
 int RunRestart(Session& s, QTextStream& err)
 {
-    BoardMaintenance m(s.Link(), s.Log());
-    if (m.Restart(false))
+    if (s.Board().Restart())
         return ExitOk;
     err << "error: restart not acknowledged" << Qt::endl;
     return ExitDiffers;
@@ -766,25 +730,23 @@ int RunRestart(Session& s, QTextStream& err)
 int RunMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
     if (o.Arguments.value(0) == QLatin1String("get")) {
-        BoardQueries q(s.Link(), s.Log());
-        SYS_DOUSA_PARAM word = 0;
-        if (!q.ReadModeWord(BoardAckTimeoutMs, word)) {
+        const std::optional<SYS_DOUSA_PARAM> read = s.Board().ReadModeWord();
+        if (!read) {
             err << "error: the board did not answer the mode-word read" << Qt::endl;
             return ExitDiffers;
         }
         if (o.Json) {
             QJsonObject root;
-            root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(word));
-            root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(word)));
+            root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(*read));
+            root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(*read)));
             PrintJson(out, root);
         } else {
-            out << "0x" << Hex4(word) << Qt::endl;
+            out << "0x" << Hex4(*read) << Qt::endl;
         }
         return ExitOk;
     }
     const SYS_DOUSA_PARAM word = SYS_DOUSA_PARAM(ModeWordArgument(o.Arguments.value(1)).value_or(0));
-    BoardWrites w(s.Link(), s.Log());
-    if (!w.SetSysDousaParam(word, BoardAckTimeoutMs)) {
+    if (!s.Board().WriteModeWord(word)) {
         err << "error: the board did not acknowledge the mode word" << Qt::endl;
         return ExitDiffers;
     }
@@ -936,8 +898,7 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
     if (o.Command == QLatin1String("mode"))
         return RunMode(o, s, out, err);
     if (o.Command == QLatin1String("system-mode")) {
-        BoardMaintenance m(s.Link(), s.Log());
-        if (m.SwitchSystemMode(*SystemModeOf(o.Arguments.value(0))))
+        if (s.Board().SwitchSystemMode(*SystemModeOf(o.Arguments.value(0))))
             return ExitOk;
         err << "error: the board did not acknowledge the system mode" << Qt::endl;
         return ExitDiffers;

@@ -377,7 +377,7 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     else if (mode == IfBle)
         r.Fail(QStringLiteral("interface"),
                QStringLiteral("ble cannot be written: the save writes the Bluetooth interface as \"bluetooth\" (SPP)"));
-    c.ModeWord = SYS_DOUSA_PARAM((word & ~0x07u) | unsigned(std::max(mode, 0)));
+    c.ModeWord = WithInterfaceMode(SYS_DOUSA_PARAM(word), std::max(mode, 0));
 
     const QJsonObject uart = r.Object(root, QString(), QStringLiteral("uart"),
                                       {"raw", "speedCode", "parityCode", "firstSpeedCode"});

@@ -21,19 +21,6 @@
 #include <QtTest>
 
 namespace {
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A complete "Option" section (nothing for a writer to add) and a "ComDebug" one.
 const QByteArray CompleteFile = "[Option]\nComPort=3\nComSpeed=0\nParity=0\nUseUSB=0\nTCPPort=3335\nfTCPServer=1\n"
                                 "TCPServPort=10777\nTCPServAddr=192.168.1.100\nCHK_IFB_TIME=500\nWaitResetTime1=10\n"

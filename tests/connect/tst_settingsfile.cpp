@@ -1,6 +1,7 @@
 // The settings file: defaults, what a writer leaves alone, the fTCPServer rule,
 // read-only files and the path beside the executable.
 #include "settings/settingsfile.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,19 +12,6 @@ QString ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void WriteAll(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }

@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "settings/settingsfile.h"
 #include "settings/settingslocation.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,6 @@ SettingsPlace Place(const QString& ini, const QSet<QString>& existing, const QSe
     return place;
 }
 
-void WriteAll(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 }  // namespace
 
 class TestSettingsLocation : public QObject {

@@ -2,6 +2,7 @@
 #include "frame/frame.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QTcpServer>
 #include <QTest>
@@ -33,4 +34,17 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     while (!done() && t.elapsed() < ms)
         QTest::qWait(10);
     return done();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -12,6 +12,11 @@ QByteArray Hex(const char* spaced);
 // The frame with ADR/CMD/data and a correct SUM (test shorthand for BuildFrame).
 QByteArray MakeFrame(uint8_t adr, uint8_t cmd, std::initializer_list<uint8_t> data);
 
+// A whole file written or read as bytes (fixtures of settings and configuration
+// files); a file that cannot be written fails the calling test.
+void WriteAll(const QString& path, const QByteArray& bytes);
+QByteArray ReadBytes(const QString& path);  // empty when it cannot be read
+
 // A loopback TCP port nobody listens on (free at the moment of the call).
 quint16 FreePort();
 // Runs the event loop until the condition holds or the time is up.

@@ -1,0 +1,108 @@
+#pragma once
+// One connection to one board, and everything the tool knows about that board: the
+// link, the configuration as last read from it, the save's options and time-outs,
+// and the log the operations write to. The window and quenbo-cli both drive the
+// board through it; each operation is one call that gives back a value
+// (sessionresults.h) and writes its lines to the log as its steps complete.
+//
+// No widgets: what an operation needs from a window (panels to refresh, a box, a
+// pause that keeps the window alive) it gets through the view it is given.
+#include "board/boardcommands.h"
+#include "board/boardconfig.h"
+#include "board/configsave.h"
+#include "board/sessionresults.h"
+#include "board/startupread.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class AppLog;
+class LogMemo;
+class TTComXDlg;
+struct LinkConfig;
+struct StationMac;
+
+// The times the session waits. The defaults are the board's; tests set them short.
+struct SessionTimes {
+    int AnswerMs = BoardAckTimeoutMs;  // one request's answer
+    int RestartSettleMs = SaveOptions{}.SettleMs;  // after an acknowledged restart, before the first poll
+    int RestartPollMs = SaveOptions{}.PollMs;      // one mode-word read at most this often
+    int RestartWaitMs = 15000;         // how long a restarted board may take to answer again
+};
+
+struct SessionOptions {
+    bool Verify = true;   // confirm a save by reading the board after its restart
+    bool Restart = true;  // restart the board after a save
+    SessionTimes Times;
+};
+
+enum class SessionState { Closed, Open, BoardFound };
+
+class BoardSession : public QObject {
+    Q_OBJECT
+public:
+    explicit BoardSession(AppLog& log, QObject* parent = nullptr);
+    ~BoardSession() override;
+
+    // --- the link ---------------------------------------------------------------
+    // Creates the link from the settings; false when it did not open.
+    bool Open(const LinkConfig& config, LogMemo* memo);
+    // Takes a link that is not opened yet (its creator listens to its errors first),
+    // opens it; false when it did not open.
+    bool Open(std::unique_ptr<TTComXDlg> link);
+    // Takes a link that is already open (the connection's scan found the board on it).
+    void Attach(std::unique_ptr<TTComXDlg> link);
+    // Works on a link another object owns and keeps alive (the window's) with the
+    // link's own answer time; nullptr: no link.
+    void Lend(TTComXDlg* link);
+    TTComXDlg* Link() const { return m_link; }
+    bool IsOpen() const;
+    SessionState State() const { return m_state; }
+
+    AppLog& Log() { return m_log; }
+    SessionOptions& Options() { return m_options; }
+    // The configuration as last read from this board (or as the last save left it).
+    BoardConfig& Config() { return m_config; }
+    const BoardConfig& Config() const { return m_config; }
+
+    // --- operations --------------------------------------------------------------
+    // The probe: one mode-word read; the word, or nothing when no board answered.
+    std::optional<SYS_DOUSA_PARAM> Probe(int timeoutMs);
+    // The read at start-up: identity and addresses, then the whole configuration.
+    BoardReadResult ReadAll(StartupView& view);
+    // "ボードから再読込": the configuration again, without the identity.
+    BoardReadResult Reload(StartupView& view);
+    // The save of the panels' values, with restart and confirmation as the options say.
+    SaveResult Save(const SavePanelValues& panel, SaveView& view);
+    // The save on top of other copies than Config() (a file's whole words over the board
+    // as read); the copies become Config().
+    SaveResult Save(const BoardConfig& copies, const SavePanelValues& panel, SaveView& view);
+    ChipInfo ReadChipInfo();
+    std::optional<StationMac> ReadStationMac();
+    std::optional<SYS_DOUSA_PARAM> ReadModeWord();
+    bool WriteModeWord(SYS_DOUSA_PARAM word);
+    bool Restart();
+    bool SwitchSystemMode(uint8_t mode);
+
+signals:
+    void StateChanged(SessionState state);
+    void BusyChanged(bool busy);
+    // The phase an operation has reached ("identity", "configuration", "save",
+    // "restart"); secondsLeft is -1 when the phase has no deadline.
+    void Progress(const QString& phase, int secondsLeft);
+
+private:
+    class Busy;
+    void SetState(SessionState state);
+    SaveOptions SaveOptionsNow() const;
+
+    AppLog& m_log;
+    std::unique_ptr<TTComXDlg> m_owned;
+    TTComXDlg* m_link = nullptr;  // m_owned's, or a lent one
+    BoardConfig m_config;
+    SessionOptions m_options;
+    SessionState m_state = SessionState::Closed;
+    int m_busyDepth = 0;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// What the board session's operations give back, as values: the window shows them,
+// the command line prints them, and resultlines.h turns them into the log's lines.
+#include "board/boardconfig.h"
+#include "board/configsave.h"
+#include "board/startupread.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The board's identity and addresses as it sent them; a query that failed leaves
+// its field empty (nullopt).
+struct BoardIdentity {
+    std::optional<QString> RomVersion;      // "1.0.3"
+    std::optional<QString> ModelName;
+    std::optional<QString> StationMac;      // "24-0A-C4-12-34-56"
+    std::optional<QString> BoardId;         // "5634": the station MAC's last two bytes
+    std::optional<QString> AccessPointMac;
+    std::optional<QString> BluetoothMac;
+    std::optional<QString> EthernetMac;
+
+    // Every query of the identity answered that the command line insists on.
+    bool Complete() const { return RomVersion && ModelName && StationMac; }
+};
+
+// The ESP32's chip facts, each as the board sent it.
+struct ChipInfo {
+    std::optional<uint32_t> Revision;
+    std::optional<uint32_t> CpuMHz;
+    std::optional<uint32_t> FlashBytes;
+    std::optional<uint32_t> FlashHz;
+
+    // The fact of an ESP_INFO_CMD chip item (ESP32_ChipRevision .. ESP32_FlashFrequency).
+    std::optional<uint32_t>& Item(int item);
+    const std::optional<uint32_t>& Item(int item) const;
+};
+
+// The read at start-up or on "ボードから再読込": what came and what did not.
+struct BoardReadResult {
+    StartupOutcome Outcome = StartupOutcome::NoModeWord;
+    BoardIdentity Identity;  // empty for a reload (the identity is read once)
+    ConfigGroups Read;
+    ConfigGroups NotRead() const { return AllConfigGroups & ~Read; }
+    bool HasModeWord() const { return Read.testFlag(ConfigGroup::ModeWord); }
+};

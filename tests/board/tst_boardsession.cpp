@@ -1,0 +1,235 @@
+// The board session against the simulated board in this process: what each
+// operation gives back as values, and that the values say what the board did.
+#include "board/boardsession.h"
+#include "board/boardcommands.h"
+#include "board/boardreplies.h"
+#include "board/resultlines.h"
+#include "link/logmemo.h"
+#include "link/ttcomxdlg.h"
+#include "sim/simboard.h"
+#include "support/recordingprompt.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+class NoPanels : public StartupView {
+public:
+    void ShowRomVersion(const QString&) override {}
+    void ShowModelName(const QString&) override {}
+    void ShowStationMac(const QString&, const QString&) override {}
+    void ShowMacKind(int, const QString&) override {}
+    void SelectInterface(int) override {}
+    void RunSelectorChange() override {}
+    void ShowUartParam(const UartParam&) override {}
+    void ShowStation(const QString&, const QString&) override {}
+    void ShowTcpIpParam(const TCPIPPARAM&) override {}
+    void ShowWifiAp(const WiFi_AP&) override {}
+    void ShowBtTargetMac(const BtTargetMac&) override {}
+};
+
+class QuietSave : public SaveView {
+public:
+    void ShowSaveError(const QString& text) override { Boxes << text; }
+    void Pause(int ms) override { QTest::qWait(ms); }
+    StartupView& Panels() override { return m_panels; }
+    bool Cancelled() const override { return false; }
+    QStringList Boxes;
+
+private:
+    NoPanels m_panels;
+};
+
+// The USB page as the board gave it: a save of these values writes the UART bytes and
+// the mode word back unchanged.
+SavePanelValues UsbPanel(const BoardConfig& c)
+{
+    SavePanelValues p;
+    p.Interface = SelectorUsb;
+    p.ComSpeed = c.Uart.SpeedCode();
+    p.Parity = c.Uart.ParityCode();
+    p.FirstSpeed = c.Uart.FirstSpeedCode();
+    return p;
+}
+}  // namespace
+
+using SimSetup = std::function<void(sim::SimBoard&)>;
+Q_DECLARE_METATYPE(SimSetup)
+
+class TestBoardSession : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void probeAndStartupRead();
+    void droppedAnswerLeavesGroupsUnread_data();
+    void droppedAnswerLeavesGroupsUnread();
+    void saveOutcomes_data();
+    void saveOutcomes();
+
+private:
+    // A session on the simulated board, its link ticked every 10 ms, times short.
+    void OpenSession()
+    {
+        QVERIFY(m_board->startPty());
+        LinkConfig c;
+        c.PortName = m_board->ptySlavePath();
+        QVERIFY(m_session->Open(c, &m_memo));
+        connect(&m_tick, &QTimer::timeout, m_session.get(), [this] { m_session->Link()->TimerTick(); });
+        m_tick.start(10);
+        SessionTimes& t = m_session->Options().Times;
+        t.AnswerMs = 300;
+        t.RestartSettleMs = 20;
+        t.RestartPollMs = 100;
+        t.RestartWaitMs = 3000;
+        m_board->setRestartSilenceMs(100);
+    }
+
+    RecordingPrompt m_prompt;
+    StringListMemo m_memo;
+    std::unique_ptr<AppLog> m_log;
+    std::unique_ptr<sim::SimBoard> m_board;
+    std::unique_ptr<BoardSession> m_session;
+    QTimer m_tick;
+};
+
+void TestBoardSession::init()
+{
+    m_memo.lines.clear();
+    m_log = std::make_unique<AppLog>(&m_memo);
+    m_board = std::make_unique<sim::SimBoard>();
+    m_session = std::make_unique<BoardSession>(*m_log);
+}
+
+void TestBoardSession::cleanup()
+{
+    m_tick.stop();
+    m_tick.disconnect();
+    m_session.reset();
+    m_board.reset();
+}
+
+void TestBoardSession::probeAndStartupRead()
+{
+    OpenSession();
+    m_board->state().Stored.ModeWord = 0x00F3;
+    QCOMPARE(m_session->State(), SessionState::Open);
+    QCOMPARE(m_session->Probe(300).value_or(0), SYS_DOUSA_PARAM(0x00F3));
+    QCOMPARE(m_session->State(), SessionState::BoardFound);
+
+    QSignalSpy busy(m_session.get(), &BoardSession::BusyChanged);
+    NoPanels panels;
+    const BoardReadResult read = m_session->ReadAll(panels);
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(busy.at(0).at(0).toBool(), true);
+    QCOMPARE(busy.at(1).at(0).toBool(), false);
+    QCOMPARE(read.Outcome, StartupOutcome::Complete);
+    QCOMPARE(read.Read, AllConfigGroups);
+    QCOMPARE(m_session->Config().ModeWord, SYS_DOUSA_PARAM(0x00F3));
+    // The board's texts as values; the log keeps its captions.
+    const BoardIdentity& id = read.Identity;
+    QCOMPARE(id.RomVersion.value_or("-"), QStringLiteral("1.0.3"));
+    QCOMPARE(id.ModelName.value_or("-"), QStringLiteral("ZN-KB05"));
+    QCOMPARE(id.StationMac.value_or("-"), QStringLiteral("24-0A-C4-12-34-56"));
+    QCOMPARE(id.BoardId.value_or("-"), QStringLiteral("5634"));
+    QVERIFY(id.AccessPointMac && id.BluetoothMac && id.EthernetMac);
+    QVERIFY(m_memo.lines.contains(QStringLiteral("Version: 1.0.3")));
+    QCOMPARE(IdentityLines(id).mid(0, 4), (QStringList{"Version: 1.0.3", "Model  : ZN-KB05", "ID  : 5634",
+                                                        "STA : 24-0A-C4-12-34-56"}));
+
+    const ChipInfo chip = m_session->ReadChipInfo();
+    QCOMPARE(chip.Revision.value_or(0), 1u);
+    QCOMPARE(chip.CpuMHz.value_or(0), 240u);
+    QCOMPARE(chip.FlashBytes.value_or(0), 4194304u);
+    QCOMPARE(chip.FlashHz.value_or(0), 40000000u);
+    QCOMPARE(ChipInfoLines(chip), (QStringList{"ESP32_ChipRevision : 1", "ESP32_CPUFrequency : 240MHz",
+                                               "ESP32_FlashChipSize : 4194304byte", "ESP32_FlashFrequency : 40MHz"}));
+    QCOMPARE(m_memo.lines.mid(m_memo.lines.size() - 4), ChipInfoLines(chip));
+}
+
+void TestBoardSession::droppedAnswerLeavesGroupsUnread_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<ConfigGroups>("read");
+    const ConfigGroups mode = ConfigGroup::ModeWord;
+    QTest::newRow("UART") << int(PARAM_UART) << mode;
+    QTest::newRow("SSID") << int(PARAM_SSID) << (mode | ConfigGroup::Uart);
+    QTest::newRow("TCP/IP") << int(PARAM_TCPIP) << (mode | ConfigGroup::Uart | ConfigGroup::Station);
+    QTest::newRow("Bluetooth target") << int(PARAM_BT_MAC)
+                                      << (AllConfigGroups & ~ConfigGroups(ConfigGroup::BtTarget));
+}
+
+void TestBoardSession::droppedAnswerLeavesGroupsUnread()
+{
+    QFETCH(int, item);
+    QFETCH(ConfigGroups, read);
+    OpenSession();
+    NoPanels panels;
+    QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
+    m_board->faults().forSub(GET_PARAM_CMD, item).drop();
+    const BoardReadResult again = m_session->Reload(panels);
+    QCOMPARE(again.Outcome, StartupOutcome::ChainStopped);
+    QCOMPARE(again.Read, read);
+    QCOMPARE(m_session->Config().Read, read);
+    QVERIFY(!again.Identity.RomVersion);  // a reload reads no identity
+}
+
+void TestBoardSession::saveOutcomes_data()
+{
+    QTest::addColumn<SimSetup>("setup");
+    QTest::addColumn<SaveOutcome>("outcome");
+    QTest::addColumn<QList<SaveStep>>("written");
+    QTest::addColumn<QList<SaveStep>>("notWritten");
+    QTest::addColumn<QStringList>("differences");  // the fields
+    const QList<SaveStep> both{SaveStep::Uart, SaveStep::ModeWord};
+    QTest::newRow("confirmed") << SimSetup([](sim::SimBoard&) {}) << SaveOutcome::Confirmed << both
+                               << QList<SaveStep>() << QStringList();
+    QTest::newRow("UART unanswered")
+        << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).drop(); })
+        << SaveOutcome::Failed << QList<SaveStep>() << both << QStringList();
+    QTest::newRow("UART refused") << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).nack(0x44); })
+                                  << SaveOutcome::Failed << QList<SaveStep>() << both << QStringList();
+    QTest::newRow("mode word refused")
+        << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_MODE_CMD).nack(0x44); }) << SaveOutcome::Failed
+        << QList<SaveStep>{SaveStep::Uart} << QList<SaveStep>{SaveStep::ModeWord} << QStringList();
+    QTest::newRow("UART kept another value")
+        << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).alter(); })
+        << SaveOutcome::Differs << both << QList<SaveStep>() << QStringList{"UartParam"};
+}
+
+void TestBoardSession::saveOutcomes()
+{
+    QFETCH(SimSetup, setup);
+    QFETCH(SaveOutcome, outcome);
+    QFETCH(QList<SaveStep>, written);
+    QFETCH(QList<SaveStep>, notWritten);
+    QFETCH(QStringList, differences);
+    OpenSession();
+    m_board->state().Stored.ModeWord = 0x00F0;  // USB
+    NoPanels panels;
+    QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
+    setup(*m_board);
+    m_memo.lines.clear();
+
+    QuietSave view;
+    const SaveResult r = m_session->Save(UsbPanel(m_session->Config()), view);
+    QCOMPARE(r.Outcome, outcome);
+    QCOMPARE(r.Report.Written, written);
+    QCOMPARE(r.Report.NotWritten, notWritten);
+    QCOMPARE(r.Error.isEmpty(), outcome != SaveOutcome::Failed);
+    QCOMPARE(view.Boxes, r.Error.isEmpty() ? QStringList() : QStringList{r.Error});
+    QStringList fields;
+    for (const FieldDifference& d : r.Differences) {
+        fields << d.Field;
+        QVERIFY(d.Written != d.Read);
+        // The log's line is the formatter's, written as the confirmation found it.
+        QVERIFY(m_memo.lines.contains(DifferenceLine(d)));
+    }
+    QCOMPARE(fields, differences);
+}
+
+QTEST_MAIN(TestBoardSession)
+#include "tst_boardsession.moc"
