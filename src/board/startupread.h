@@ -35,6 +35,23 @@ public:
     virtual bool Cancelled() const { return false; }
 };
 
+// A view that shows nothing: reads without a window (the command line, tests) take
+// the read's results as values.
+class NoPanels : public StartupView {
+public:
+    void ShowRomVersion(const QString&) override {}
+    void ShowModelName(const QString&) override {}
+    void ShowStationMac(const QString&, const QString&) override {}
+    void ShowMacKind(int, const QString&) override {}
+    void SelectInterface(int) override {}
+    void RunSelectorChange() override {}
+    void ShowUartParam(const UartParam&) override {}
+    void ShowStation(const QString&, const QString&) override {}
+    void ShowTcpIpParam(const TCPIPPARAM&) override {}
+    void ShowWifiAp(const WiFi_AP&) override {}
+    void ShowBtTargetMac(const BtTargetMac&) override {}
+};
+
 enum class StartupOutcome {
     NoModeWord,    // the mode word was not answered; no parameter query was sent
     ChainStopped,  // a parameter query failed; later ones were not sent

@@ -79,22 +79,6 @@ private:
     UserPrompt* m_previous;
 };
 
-// No panels to show: the command line takes the read's results as values.
-class NoPanels : public StartupView {
-public:
-    void ShowRomVersion(const QString&) override {}
-    void ShowModelName(const QString&) override {}
-    void ShowStationMac(const QString&, const QString&) override {}
-    void ShowMacKind(int, const QString&) override {}
-    void SelectInterface(int) override {}
-    void RunSelectorChange() override {}
-    void ShowUartParam(const UartParam&) override {}
-    void ShowStation(const QString&, const QString&) override {}
-    void ShowTcpIpParam(const TCPIPPARAM&) override {}
-    void ShowWifiAp(const WiFi_AP&) override {}
-    void ShowBtTargetMac(const BtTargetMac&) override {}
-};
-
 // The save's view: no box (the result carries its text for the command's own error
 // line), pauses on the event loop.
 class CliSaveView : public SaveView {

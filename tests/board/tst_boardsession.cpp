@@ -1,6 +1,7 @@
 // The board session against the simulated board in this process: what each
 // operation gives back as values, and that the values say what the board did.
 #include "board/boardsession.h"
+#include "board/startupread.h"
 #include "board/boardcommands.h"
 #include "board/boardreplies.h"
 #include "board/resultlines.h"
@@ -16,21 +17,6 @@
 #include <memory>
 
 namespace {
-class NoPanels : public StartupView {
-public:
-    void ShowRomVersion(const QString&) override {}
-    void ShowModelName(const QString&) override {}
-    void ShowStationMac(const QString&, const QString&) override {}
-    void ShowMacKind(int, const QString&) override {}
-    void SelectInterface(int) override {}
-    void RunSelectorChange() override {}
-    void ShowUartParam(const UartParam&) override {}
-    void ShowStation(const QString&, const QString&) override {}
-    void ShowTcpIpParam(const TCPIPPARAM&) override {}
-    void ShowWifiAp(const WiFi_AP&) override {}
-    void ShowBtTargetMac(const BtTargetMac&) override {}
-};
-
 class QuietSave : public SaveView {
 public:
     void ShowSaveError(const QString& text) override { Boxes << text; }

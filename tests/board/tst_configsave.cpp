@@ -542,22 +542,7 @@ void TestConfigSave::saveReportText()
 }
 
 namespace {
-// The save without a window: no panels to refresh, pauses on the event loop.
-class NoPanels : public StartupView {
-public:
-    void ShowRomVersion(const QString&) override {}
-    void ShowModelName(const QString&) override {}
-    void ShowStationMac(const QString&, const QString&) override {}
-    void ShowMacKind(int, const QString&) override {}
-    void SelectInterface(int) override {}
-    void RunSelectorChange() override {}
-    void ShowUartParam(const UartParam&) override {}
-    void ShowStation(const QString&, const QString&) override {}
-    void ShowTcpIpParam(const TCPIPPARAM&) override {}
-    void ShowWifiAp(const WiFi_AP&) override {}
-    void ShowBtTargetMac(const BtTargetMac&) override {}
-};
-
+// The save without a window: pauses on the event loop.
 class EventLoopSaveView : public SaveView {
 public:
     QStringList errors;
