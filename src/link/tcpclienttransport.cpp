@@ -51,7 +51,7 @@ void TcpClientTransport::Open()
 void TcpClientTransport::Close()
 {
     m_active = false;
-    m_lost = false;
+    ForgetLinkLoss();
     m_retry.stop();
     m_attempt.Cancel();
     m_socket->abort();
@@ -78,31 +78,12 @@ void TcpClientTransport::AttemptConnected(qintptr descriptor)
     Connected();
 }
 
-void TcpClientTransport::LinkLost(const QString& detail)
-{
-    // The socket events are debug lines only; losing the board is not. Said once per
-    // loss, however many reconnection attempts follow.
-    if (m_lost)
-        return;
-    m_lost = true;
-    emit noticeLine(QStringLiteral("NG: TCP link to the board lost (%1): %2").arg(Name(), detail));
-    emit errorOccurred(LinkError::Disconnected, detail);
-}
-
-void TcpClientTransport::LinkBack()
-{
-    if (!m_lost)
-        return;
-    m_lost = false;
-    emit noticeLine(QStringLiteral("TCP link to the board is back (%1)").arg(Name()));
-}
-
 void TcpClientTransport::Connected()
 {
     emit streamRestarted();
     SetState(LinkState::Open);
     emit traceLine(QStringLiteral("ClientSocket1Connect00"));
-    LinkBack();
+    ReportLinkBack(Name());
 }
 
 void TcpClientTransport::Disconnected()
@@ -117,7 +98,7 @@ void TcpClientTransport::Disconnected()
         SetState(LinkState::Lost);
     emit traceLine(QStringLiteral("ClientSocket1Disconnect00"));
     if (wasOpen && m_active)
-        LinkLost(reason.isEmpty() ? QStringLiteral("the board closed the connection") : reason);
+        ReportLinkLost(Name(), reason.isEmpty() ? QStringLiteral("the board closed the connection") : reason);
 }
 
 void TcpClientTransport::AttemptFailed(const QString& why)

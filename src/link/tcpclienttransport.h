@@ -37,13 +37,10 @@ private:
     void AttemptFailed(const QString& why);
     void Read();
     // The always-visible lines when the board's TCP link is lost and when it is back.
-    void LinkLost(const QString& detail);
-    void LinkBack();
 
     TcpClientSettings m_settings;
     QTcpSocket* m_socket;
     QTimer m_retry;
     TcpConnectAttempt m_attempt;
     bool m_active = false;
-    bool m_lost = false;  // lost while active, not back yet
 };

@@ -81,31 +81,12 @@ void TcpServerTransport::ListenFailed(const QString& why)
 void TcpServerTransport::Close()
 {
     m_active = false;
-    m_lost = false;
+    ForgetLinkLoss();
     m_server->close();
     const QList<QTcpSocket*> peers = m_peers;
     for (QTcpSocket* peer : peers)
         peer->abort();
     SetState(LinkState::Closed);
-}
-
-void TcpServerTransport::LinkLost(const QString& detail)
-{
-    // The socket events are debug lines only; losing the board is not. Said once per
-    // loss, however many peers come and go.
-    if (m_lost)
-        return;
-    m_lost = true;
-    emit noticeLine(QStringLiteral("NG: TCP link to the board lost (%1): %2").arg(Endpoint(), detail));
-    emit errorOccurred(LinkError::Disconnected, detail);
-}
-
-void TcpServerTransport::LinkBack()
-{
-    if (!m_lost)
-        return;
-    m_lost = false;
-    emit noticeLine(QStringLiteral("TCP link to the board is back (%1)").arg(Endpoint()));
 }
 
 void TcpServerTransport::NewConnection()
@@ -121,7 +102,7 @@ void TcpServerTransport::NewConnection()
         SetState(LinkState::Open);
         emit traceLine(QStringLiteral("ServerSocket1ClientConnect"));
         emit traceLine(QStringLiteral("ActiveConnections: %1").arg(m_peers.size()));
-        LinkBack();
+        ReportLinkBack(Endpoint());
     }
 }
 
@@ -145,7 +126,7 @@ void TcpServerTransport::PeerDisconnected(QTcpSocket* peer)
     SetState(m_active ? LinkState::Lost : LinkState::Closed);
     emit traceLine(QStringLiteral("ServerSocket1ClientDisconnect"));
     if (m_peers.isEmpty() && m_active)
-        LinkLost(QStringLiteral("the last peer left"));
+        ReportLinkLost(Endpoint(), QStringLiteral("the last peer left"));
 }
 
 void TcpServerTransport::PeerRead(QTcpSocket* peer)

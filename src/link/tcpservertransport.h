@@ -37,12 +37,9 @@ private:
     void PeerDisconnected(QTcpSocket* peer);
     void PeerRead(QTcpSocket* peer);
     // The always-visible lines when the board's TCP link is lost and when it is back.
-    void LinkLost(const QString& detail);
-    void LinkBack();
 
     TcpServerSettings m_settings;
     QTcpServer* m_server;
     QList<QTcpSocket*> m_peers;  // the one peer (a second is refused)
     bool m_active = false;
-    bool m_lost = false;  // lost while active, not back yet
 };

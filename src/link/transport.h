@@ -93,7 +93,14 @@ signals:
 protected:
     // Sets the state and says so when it changed.
     void SetState(LinkState state);
+    // Losing the board's connection is said to every user once per loss, however many
+    // reconnection attempts or peers follow; its return once. where names the link.
+    void ReportLinkLost(const QString& where, const QString& detail);
+    void ReportLinkBack(const QString& where);
+    // Closed on purpose: nothing is lost any more.
+    void ForgetLinkLoss() { m_lost = false; }
 
 private:
     LinkState m_state = LinkState::Closed;
+    bool m_lost = false;  // lost while active, not back yet
 };

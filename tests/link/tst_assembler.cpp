@@ -284,20 +284,6 @@ void TestAssembler::nextRequestDiscardsWhatASecretExchangeLeft()
     QCOMPARE(b.memo.lines, QStringList{QStringLiteral("RX:02 00 30 00 03 35 0D ")});
 }
 
-namespace {
-// A box the user looks at for a while: the timer keeps running meanwhile.
-class LingeringPrompt : public RecordingPrompt {
-public:
-    std::function<void()> whileOpen;
-    void Message(Kind kind, Buttons buttons, const QString& caption, const QString& text) override
-    {
-        RecordingPrompt::Message(kind, buttons, caption, text);
-        if (whileOpen)
-            whileOpen();
-    }
-};
-}  // namespace
-
 void TestAssembler::oneSumBoxAtATime()
 {
     Bench b;

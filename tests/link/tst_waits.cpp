@@ -351,20 +351,6 @@ void TestWaits::answerEndsTheWaitWithoutATick()
     }
 }
 
-namespace {
-// A box the user looks at for a while: events keep running meanwhile.
-class LingeringPrompt : public RecordingPrompt {
-public:
-    std::function<void()> whileOpen;
-    void Message(Kind kind, Buttons buttons, const QString& caption, const QString& text) override
-    {
-        RecordingPrompt::Message(kind, buttons, caption, text);
-        if (whileOpen)
-            whileOpen();
-    }
-};
-}  // namespace
-
 void TestWaits::answersArriveWhileTheSumBoxIsOpen()
 {
     // A frame with a bad sum arrives, the window's box opens; the answer that comes

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Records every box instead of showing it; input boxes answer from a queue.
 class RecordingPrompt : public UserPrompt {
@@ -42,4 +43,17 @@ public:
 
 private:
     UserPrompt* m_previous;
+};
+
+// A box the user looks at for a while: whileOpen runs while it is open, as the timer,
+// the port and other events keep running behind a real modal box.
+class LingeringPrompt : public RecordingPrompt {
+public:
+    std::function<void()> whileOpen;
+    void Message(Kind kind, Buttons buttons, const QString& caption, const QString& text) override
+    {
+        RecordingPrompt::Message(kind, buttons, caption, text);
+        if (whileOpen)
+            whileOpen();
+    }
 };
