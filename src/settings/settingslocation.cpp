@@ -20,7 +20,9 @@ SettingsLocation ChooseSettingsLocation(const SettingsPlace& place)
     const bool besideExists = place.exists(beside);
     // An existing file must itself be writable: a read-only file in a writable
     // folder would otherwise silently never keep a change.
-    if (place.writable(folder) && (!besideExists || place.writable(beside))) {
+    const bool ownFolder =
+        !IsSystemFolder(folder) && (place.ownedByUser ? place.ownedByUser(folder) : FolderOwnedByUser(folder));
+    if (ownFolder && place.writable(folder) && (!besideExists || place.writable(beside))) {
         loc.kind = SettingsLocation::Kind::BesideExecutable;
         loc.path = beside;
         return loc;
@@ -43,6 +45,7 @@ SettingsPlace CurrentSettingsPlace(const QString& iniOption)
     place.iniOption = iniOption;
     place.writable = [](const QString& p) { return QFileInfo(p).isWritable(); };
     place.exists = [](const QString& p) { return QFileInfo::exists(p); };
+    place.ownedByUser = FolderOwnedByUser;
     return place;
 }
 

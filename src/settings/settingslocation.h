@@ -1,9 +1,11 @@
 #pragma once
-// Where the tool keeps its settings file. Beside the executable when that folder can
-// be written (portable copies, Windows installs in a user folder): the file travels
-// with the program. An installed program in a system folder cannot write there, so
-// the file then lives in the user's configuration folder (~/.config/quenbo on
-// Linux); a file beside such an executable is read-only defaults, copied into the
+// Where the tool keeps its settings file. Beside the executable when that folder is
+// the user's own and can be written (portable copies, Windows installs in a user
+// folder): the file travels with the program. An installed program in a system folder
+// (/usr, /opt, Program Files) or in a folder somebody else owns keeps it in the user's
+// configuration folder (~/.config/quenbo on Linux), root included: a file written
+// into /usr/bin by a root run would outlive the package and be every user's
+// defaults. A file beside such an executable is read-only defaults, copied into the
 // user's folder the first time. A path given with --ini always wins.
 #include <QString>
 #include <functional>
@@ -24,7 +26,17 @@ struct SettingsPlace {
     // (tests run as root, who may write anywhere).
     std::function<bool(const QString&)> writable;
     std::function<bool(const QString&)> exists;
+    // Whether the running user owns a folder (replaceable for tests, like writable).
+    std::function<bool(const QString&)> ownedByUser;
 };
+
+// Folders of the operating system and its packages, where a program's own files
+// belong to the installer: /usr, /opt, /bin, /sbin, /lib*, /etc on Unix; Program Files
+// and the Windows folder on Windows.
+bool IsSystemFolder(const QString& folder);
+// Whether the running user owns the folder (always true where folders have no owner
+// the tool can compare with the user).
+bool FolderOwnedByUser(const QString& folder);
 
 // The decision alone, no file is touched.
 SettingsLocation ChooseSettingsLocation(const SettingsPlace& place);

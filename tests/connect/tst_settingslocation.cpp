@@ -13,15 +13,18 @@
 #include <QtTest>
 
 namespace {
-// A machine in a table: which paths exist and which may be written.
-SettingsPlace Place(const QString& ini, const QSet<QString>& existing, const QSet<QString>& writable)
+// A machine in a table: where the program is, which paths exist, which may be
+// written and whether the user owns the program's folder.
+SettingsPlace Place(const QString& exeDir, const QString& ini, const QSet<QString>& existing,
+                    const QSet<QString>& writable, bool owned)
 {
     SettingsPlace place;
-    place.executablePath = QStringLiteral("/opt/quenbo/bin/quenbo");
+    place.executablePath = exeDir + QStringLiteral("/quenbo");
     place.userFolder = QStringLiteral("/home/u/.config/quenbo");
     place.iniOption = ini;
     place.writable = [writable](const QString& p) { return writable.contains(p); };
     place.exists = [existing](const QString& p) { return existing.contains(p); };
+    place.ownedByUser = [owned](const QString&) { return owned; };
     return place;
 }
 
@@ -39,6 +42,8 @@ private slots:
 
 void TestSettingsLocation::choice_data()
 {
+    QTest::addColumn<QString>("exeDir");
+    QTest::addColumn<bool>("owned");
     QTest::addColumn<QString>("ini");
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QStringList>("writable");
@@ -46,34 +51,55 @@ void TestSettingsLocation::choice_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("defaults");
 
-    const QString dir = QStringLiteral("/opt/quenbo/bin");
+    const QString dir = QStringLiteral("/home/u/apps/quenbo");
     const QString beside = dir + QStringLiteral("/quenbo.ini");
     const QString user = QStringLiteral("/home/u/.config/quenbo/quenbo.ini");
     const int option = int(SettingsLocation::Kind::Option), exe = int(SettingsLocation::Kind::BesideExecutable),
               home = int(SettingsLocation::Kind::UserFolder);
 
-    QTest::newRow("writable folder, no file yet") << QString() << QStringList{} << QStringList{dir} << exe << beside
-                                                  << QString();
-    QTest::newRow("writable folder and file") << QString() << QStringList{beside} << QStringList{dir, beside} << exe
-                                              << beside << QString();
+    QTest::newRow("writable folder, no file yet")
+        << dir << true << QString() << QStringList{} << QStringList{dir} << exe << beside << QString();
+    QTest::newRow("writable folder and file")
+        << dir << true << QString() << QStringList{beside} << QStringList{dir, beside} << exe << beside << QString();
     QTest::newRow("writable folder, read-only file: user folder, file as defaults")
-        << QString() << QStringList{beside} << QStringList{dir} << home << user << beside;
-    QTest::newRow("system folder without a file") << QString() << QStringList{} << QStringList{} << home << user
-                                                  << QString();
-    QTest::newRow("system folder with a file: defaults") << QString() << QStringList{beside} << QStringList{} << home
-                                                         << user << beside;
+        << dir << true << QString() << QStringList{beside} << QStringList{dir} << home << user << beside;
+    QTest::newRow("read-only folder without a file")
+        << dir << true << QString() << QStringList{} << QStringList{} << home << user << QString();
+    QTest::newRow("read-only folder with a file: defaults")
+        << dir << true << QString() << QStringList{beside} << QStringList{} << home << user << beside;
     QTest::newRow("user file exists already: still the defaults named")
-        << QString() << QStringList{beside, user} << QStringList{} << home << user << beside;
+        << dir << true << QString() << QStringList{beside, user} << QStringList{} << home << user << beside;
     QTest::newRow("--ini wins over a writable folder")
-        << QStringLiteral("/tmp/x.ini") << QStringList{beside} << QStringList{dir, beside} << option
+        << dir << true << QStringLiteral("/tmp/x.ini") << QStringList{beside} << QStringList{dir, beside} << option
         << QStringLiteral("/tmp/x.ini") << QString();
     QTest::newRow("--ini wins over the user folder")
-        << QStringLiteral("rel/y.ini") << QStringList{} << QStringList{} << option << QStringLiteral("rel/y.ini")
-        << QString();
+        << dir << true << QStringLiteral("rel/y.ini") << QStringList{} << QStringList{} << option
+        << QStringLiteral("rel/y.ini") << QString();
+#ifdef Q_OS_UNIX
+    // Root may write anywhere; an installed copy still never leaves a file in the
+    // package's folders, nor in a folder that belongs to somebody else.
+    for (const char* system : {"/usr/bin", "/usr/local/bin", "/opt/quenbo/bin"}) {
+        const QString folder = QString::fromLatin1(system);
+        QTest::newRow(qPrintable(QStringLiteral("writable system folder %1: user folder").arg(folder)))
+            << folder << true << QString() << QStringList{}
+            << QStringList{folder, folder + QStringLiteral("/quenbo.ini")} << home << user << QString();
+    }
+    QTest::newRow("writable system folder with a file: the file is only defaults")
+        << QStringLiteral("/usr/bin") << true << QString() << QStringList{QStringLiteral("/usr/bin/quenbo.ini")}
+        << QStringList{QStringLiteral("/usr/bin"), QStringLiteral("/usr/bin/quenbo.ini")} << home << user
+        << QStringLiteral("/usr/bin/quenbo.ini");
+#endif
+    QTest::newRow("writable folder somebody else owns: user folder")
+        << dir << false << QString() << QStringList{} << QStringList{dir} << home << user << QString();
+    QTest::newRow("--ini wins over a system folder")
+        << QStringLiteral("/usr/bin") << true << QStringLiteral("/tmp/z.ini") << QStringList{}
+        << QStringList{QStringLiteral("/usr/bin")} << option << QStringLiteral("/tmp/z.ini") << QString();
 }
 
 void TestSettingsLocation::choice()
 {
+    QFETCH(QString, exeDir);
+    QFETCH(bool, owned);
     QFETCH(QString, ini);
     QFETCH(QStringList, existing);
     QFETCH(QStringList, writable);
@@ -81,7 +107,8 @@ void TestSettingsLocation::choice()
     QFETCH(QString, path);
     QFETCH(QString, defaults);
     const SettingsLocation loc = ChooseSettingsLocation(
-        Place(ini, QSet<QString>(existing.begin(), existing.end()), QSet<QString>(writable.begin(), writable.end())));
+        Place(exeDir, ini, QSet<QString>(existing.begin(), existing.end()),
+              QSet<QString>(writable.begin(), writable.end()), owned));
     QCOMPARE(int(loc.kind), kind);
     QCOMPARE(loc.path, path);
     QCOMPARE(loc.defaultsPath, defaults);
