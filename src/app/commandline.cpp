@@ -24,6 +24,20 @@ QString SettingsFileLine(const QString& iniOption)
     return line;
 }
 
+bool AsksOnlyForText(const QStringList& arguments)
+{
+    static const QStringList textOptions{QStringLiteral("-h"),        QStringLiteral("--help"),
+                                         QStringLiteral("-?"),        QStringLiteral("--help-all"),
+                                         QStringLiteral("-v"),        QStringLiteral("--version")};
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (textOptions.contains(argument))
+            return true;
+    }
+    return false;
+}
+
 CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& options)
 {
     QCommandLineParser parser;
@@ -53,6 +67,13 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         std::fputs(qPrintable(SettingsFileLine(parser.value(ini))), stdout);
+        result.exitNow = true;
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's own options are listed only by its processing, which prints and ends
+        // the program as every Qt program's --help-all does.
+        parser.process(arguments);
         result.exitNow = true;
         return result;
     }

@@ -23,6 +23,11 @@ struct CommandLineResult {
 // The --help line naming the settings file the tool would use with this --ini value.
 QString SettingsFileLine(const QString& iniOption);
 
+// Whether the arguments ask only for a text (--help, --help-all, --version and their
+// short forms): such a run needs no window system, so it must not start one (over
+// SSH there is no display, and the GUI application would abort).
+bool AsksOnlyForText(const QStringList& arguments);
+
 // Parses the arguments (argv[0] first). --help and --version print and set exitNow.
 CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& options);
 

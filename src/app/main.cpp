@@ -9,11 +9,38 @@
 #include <QTimer>
 #include <cstdio>
 
+namespace {
+void NameTheApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quenbo"));
+    QCoreApplication::setApplicationVersion(VersionText(2));
+}
+
+// --help and --version print their text from a core application: no display needed.
+int PrintTextAndExit(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    NameTheApplication();
+    StartOptions options;
+    const CommandLineResult parsed = ParseCommandLine(QCoreApplication::arguments(), options);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(parsed.message));
+        return 2;
+    }
+    return 0;
+}
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (AsksOnlyForText(arguments))
+        return PrintTextAndExit(argc, argv);
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quenbo"));
-    QApplication::setApplicationVersion(VersionText(2));
+    NameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("quenbo"));  // ties the window to quenbo.desktop
 
     StartOptions options;

@@ -18,6 +18,7 @@ class TestCommandLine : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void helpAndVersionEndAtOnce_data();
     void helpAndVersionEndAtOnce();
     void executableConnectsEchoesAndQuits();
     void exitAfterEndsTheRunWhileASumBoxIsOpen();
@@ -70,22 +71,41 @@ void TestCommandLine::parse()
     QCOMPARE(o.ExitAfterSeconds, exitAfter);
 }
 
+void TestCommandLine::helpAndVersionEndAtOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArrayList>("printed");
+    const QByteArrayList help{"--ini", "--port", "--connect", "--echo-log", "--screenshot", "--quit-after-startup",
+                              "--exit-after", "Settings file: "};
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QByteArrayList{"Quenbo 1.0.0.0"};
+    QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << QByteArrayList{"Quenbo 1.0.0.0"};
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << help;
+    QTest::newRow("--help-all") << QStringList{QStringLiteral("--help-all")}
+                                << QByteArrayList{"--ini", "--exit-after"};
+    QTest::newRow("-h after another option") << QStringList{QStringLiteral("--connect"), QStringLiteral("-h")}
+                                             << help;
+}
+
+// As over SSH: no display and no platform chosen. The texts need no window system.
 void TestCommandLine::helpAndVersionEndAtOnce()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArrayList, printed);
     const QString app = qEnvironmentVariable("QUENBO_APP");
     if (app.isEmpty())
         QSKIP("QUENBO_APP not set");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
     QProcess p;
-    p.start(app, {QStringLiteral("--version")});
+    p.setProcessEnvironment(env);
+    p.start(app, arguments);
     QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
-    QVERIFY(p.readAllStandardOutput().contains("1.0.0.0"));
-    p.start(app, {QStringLiteral("--help")});
-    QVERIFY(p.waitForFinished(10000));
-    const QByteArray help = p.readAllStandardOutput();
-    for (const char* option : {"--ini", "--port", "--connect", "--echo-log", "--screenshot", "--quit-after-startup",
-                               "--exit-after"})
-        QVERIFY2(help.contains(option), option);
+    const QByteArray out = p.readAllStandardOutput();
+    for (const QByteArray& text : printed)
+        QVERIFY2(out.contains(text), text.constData());
 }
 
 void TestCommandLine::executableConnectsEchoesAndQuits()
