@@ -11,6 +11,49 @@ foreach(_program quenbo quenbo-sim quenbo-cli)
 endforeach()
 install(TARGETS ${_quenbo_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# Manual pages, made by help2man from each program's own --help and --version, so a
+# page never lists options the program does not have. The window's page names the
+# settings file an installed copy uses (its --help otherwise names the build tree's).
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+  find_program(HELP2MAN help2man)
+  if(HELP2MAN)
+    set(_man_quenbo "configuration and service tool for the ZN-KB05 interface board")
+    set(_man_quenbo-cli "script the ZN-KB05 interface board from a shell")
+    set(_man_quenbo-sim "simulated ZN-KB05 interface board for trying and testing the tool")
+    set(_man_help_quenbo "--help --ini '~/.config/quenbo/quenbo.ini'")
+    set(_mandir ${PROJECT_BINARY_DIR}/man)
+    set(_manpages)
+    foreach(_program ${_quenbo_programs})
+      set(_help "--help")
+      if(DEFINED _man_help_${_program})
+        set(_help "${_man_help_${_program}}")
+      endif()
+      # Sections --help cannot give (files, see also), when the program has them.
+      set(_extra ${PROJECT_SOURCE_DIR}/dist/linux/${_program}.h2m)
+      set(_include)
+      if(EXISTS ${_extra})
+        set(_include --include=${_extra})
+      else()
+        set(_extra)
+      endif()
+      add_custom_command(OUTPUT ${_mandir}/${_program}.1.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_mandir}
+        COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                ${HELP2MAN} --no-info --section=1 "--name=${_man_${_program}}" "--help-option=${_help}"
+                --version-string=${PROJECT_VERSION}
+                ${_include} --output=${_mandir}/${_program}.1 $<TARGET_FILE:${_program}>
+        COMMAND gzip -n -9 -f ${_mandir}/${_program}.1
+        DEPENDS ${_program} ${_extra}
+        VERBATIM)
+      list(APPEND _manpages ${_mandir}/${_program}.1.gz)
+    endforeach()
+    add_custom_target(quenbo_manpages ALL DEPENDS ${_manpages})
+    install(FILES ${_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    message(WARNING "help2man not found: no manual pages (scripts/deps.sh installs it)")
+  endif()
+endif()
+
 if(TARGET quenbo AND NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/linux/quenbo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   set(_icons ${PROJECT_BINARY_DIR}/src/app/icons)
@@ -50,11 +93,14 @@ set(CPACK_PACKAGE_VENDOR "Quenbo Project")
 set(CPACK_PACKAGE_CONTACT "Quenbo Project <quenbo@example.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration and service tool for the ZN-KB05 RFID interface board")
-set(CPACK_PACKAGE_DESCRIPTION
+# One string: several quoted arguments would make a CMake list, whose ";" separators
+# end up at the start of the description's lines.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Quenbo connects to the ZN-KB05 interface board (an ESP32 board in front of a\n"
   "KX7 RFID reader/writer) over serial ports or TCP, shows and edits its whole\n"
-  "interface configuration and offers the board's service functions. A simulated\n"
-  "board (quenbo-sim) lets the tool be tried without hardware.")
+  "interface configuration and offers the board's service functions. quenbo-cli\n"
+  "does the same from scripts, and a simulated board (quenbo-sim) lets the tool\n"
+  "be tried without hardware.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -3,7 +3,7 @@
 # installs what is missing; otherwise it prints the apt-get line to run. With --test
 # it adds what the package test needs (dpkg-dev, lintian, file, desktop-file-utils).
 set -euo pipefail
-packages=(cmake g++ make ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libsimpleini-dev
+packages=(cmake g++ make ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libsimpleini-dev help2man
           fonts-ipafont-gothic xvfb xauth imagemagick)
 [ "${1:-}" = --test ] && packages+=(dpkg-dev lintian file desktop-file-utils)
 missing=()

@@ -24,7 +24,8 @@ expected=(
   ./usr/share/icons/hicolor/scalable/apps/quenbo.svg
 )
 for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quenbo.png"); done
-[ -e "$build/src/cli/quenbo-cli" ] && expected+=(./usr/bin/quenbo-cli)
+expected+=(./usr/share/man/man1/quenbo.1.gz ./usr/share/man/man1/quenbo-sim.1.gz)
+[ -e "$build/src/cli/quenbo-cli" ] && expected+=(./usr/bin/quenbo-cli ./usr/share/man/man1/quenbo-cli.1.gz)
 src=$(cd "$(dirname "$0")/.." && pwd)
 for doc in config-format.md quenbo-demo.png; do
   [ -e "$src/docs/$doc" ] && expected+=("./usr/share/doc/quenbo/$doc")
@@ -51,6 +52,18 @@ for line in 'Exec=quenbo' 'Icon=quenbo' 'Categories=Utility;Development;' 'Name=
   grep -q "^$line" "$desk" || problem "desktop entry lacks $line"
 done
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desk" || problem "desktop-file-validate"; fi
+
+# Manual pages: made from each program's --help, so they name its options.
+for page in "$out"/root/usr/share/man/man1/*.1.gz; do
+  program=$(basename "$page" .1.gz)
+  zcat "$page" | grep -qF '\-\-help' || problem "the manual page of $program lists no options"
+  zcat "$page" | grep -q "$build" && problem "the manual page of $program names the build tree"
+done
+
+# One description: its lines are text, not the pieces of a CMake list.
+description=$(dpkg-deb -f "$deb" Description)
+grep -q '^ *;' <<<"$description" && problem "a description line starts with ';'"
+grep -q 'quenbo-sim' <<<"$description" || problem "the description does not name the simulator"
 
 # Dependencies come from the shared libraries; the Japanese font is recommended.
 depends=$(dpkg-deb -f "$deb" Depends)
