@@ -55,11 +55,9 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
 
 void TAboutBox::SetSettingsFile(const QString& path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    const QString text = QStringLiteral("設定ファイル: ") + shown;
-    ui->SettingsFile->setText(ui->SettingsFile->fontMetrics().elidedText(text, Qt::ElideMiddle, 280));
-    ui->SettingsFile->setToolTip(shown);
-    setFixedSize(sizeHint().expandedTo(QSize(298, 218)));
+    // Shortened in the middle to the box's width, the whole path in the tooltip.
+    ui->SettingsFile->setFullText(QStringLiteral("設定ファイル: ") + QDir::toNativeSeparators(path));
+    ui->SettingsFile->setToolTip(QDir::toNativeSeparators(path));
 }
 
 void TAboutBox::ProgramIconClick()

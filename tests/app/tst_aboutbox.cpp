@@ -5,6 +5,8 @@
 #include "app/versioninfo.h"
 #include "link/ttcomxdlg.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -35,6 +37,8 @@ private slots:
     void versionText_data();
     void versionText();
     void labelsAndCaption();
+    void everyLabelShowsItsWholeText_data();
+    void everyLabelShowsItsWholeText();
     void debugGesture();
     void menuGesture();
     void gesturesDoNotCross();
@@ -118,6 +122,39 @@ void TestAboutBox::labelsAndCaption()
     box.show();
     ok->click();
     QCOMPARE(box.result(), int(QDialog::Accepted));
+}
+
+void TestAboutBox::everyLabelShowsItsWholeText_data()
+{
+    QTest::addColumn<QString>("settingsFile");
+    QTest::newRow("short path") << QStringLiteral("/tmp/q.ini");
+    QTest::newRow("long path") << QStringLiteral("/home/installer/projects/warehouse-gate-7/tools/quenbo/build/"
+                                                 "src/app/quenbo.ini");
+}
+
+// The box has a fixed size: a label wider than its place is cut at its end, which
+// took the last digit of the version. The settings path is shortened in its middle
+// instead, and the whole path is the tooltip.
+void TestAboutBox::everyLabelShowsItsWholeText()
+{
+    QFETCH(QString, settingsFile);
+    TAboutBox box;
+    box.SetSettingsFile(settingsFile);
+    box.setAttribute(Qt::WA_DontShowOnScreen);
+    box.show();
+    for (const char* name : {"ProductName", "Version", "Copyright", "Comments", "SettingsFile"}) {
+        QLabel* label = Label(&box, name);
+        if (label->wordWrap())
+            continue;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(needed <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1: %2 px of text in %3 px").arg(QLatin1String(name)).arg(needed)
+                                .arg(label->contentsRect().width())));
+    }
+    QLabel* file = Label(&box, "SettingsFile");
+    QCOMPARE(file->toolTip(), QDir::toNativeSeparators(settingsFile));
+    QVERIFY2(file->text().startsWith(QStringLiteral("設定ファイル: ")), qPrintable(file->text()));
+    QVERIFY2(file->text().endsWith(QFileInfo(settingsFile).fileName()), qPrintable(file->text()));
 }
 
 void TestAboutBox::debugGesture()
