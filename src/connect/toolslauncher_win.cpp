@@ -3,12 +3,21 @@
 #include <windows.h>
 #include <shellapi.h>
 
-void LaunchDeviceManager()
+namespace {
+// ShellExecute reports success with a value above 32.
+bool OpenWithShell(const wchar_t* target)
 {
-    ShellExecuteW(nullptr, L"open", L"devmgmt.msc", nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+}  // namespace
+
+QString LaunchDeviceManager()
+{
+    return OpenWithShell(L"devmgmt.msc") ? QString() : QStringLiteral("デバイス マネージャーを開けませんでした。");
 }
 
-void LaunchBluetoothSettings()
+QString LaunchBluetoothSettings()
 {
-    ShellExecuteW(nullptr, L"open", L"ms-settings:bluetooth", nullptr, nullptr, SW_SHOWNORMAL);
+    return OpenWithShell(L"ms-settings:bluetooth") ? QString()
+                                                    : QStringLiteral("Bluetooth の設定を開けませんでした。");
 }

@@ -17,8 +17,9 @@ TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent, TEnumCom::Source source)
     // arrow keys; refilling the list (Fill) is not a choice and leaves the label alone.
     connect(ui->LBComPort, &QListWidget::itemSelectionChanged, this, &TOpenCom1Dlg::EntryClick);
     connect(ui->CBAutoCheck, &QCheckBox::clicked, this, &TOpenCom1Dlg::UpdateCheckBoxes);
-    connect(ui->Button1, &QPushButton::clicked, this, [] { LaunchDeviceManager(); });
-    connect(ui->Button2, &QPushButton::clicked, this, [] { LaunchBluetoothSettings(); });
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { ToolNotStarted(ui->Button1, LaunchDeviceManager()); });
+    connect(ui->Button2, &QPushButton::clicked, this,
+            [this] { ToolNotStarted(ui->Button2, LaunchBluetoothSettings()); });
     connect(ui->OKBtn, &QPushButton::clicked, this, &TOpenCom1Dlg::accept);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -132,6 +133,15 @@ int TOpenCom1Dlg::SpeedIndex() const
 int TOpenCom1Dlg::ParityIndex() const
 {
     return ui->RGParity->itemIndex();
+}
+
+void TOpenCom1Dlg::ToolNotStarted(const QPushButton* button, const QString& reason)
+{
+    if (reason.isEmpty())
+        return;
+    QString caption = button->text();
+    caption.remove(QStringLiteral("..."));
+    UserPrompt::Current().Message(UserPrompt::Kind::Information, UserPrompt::Buttons::Ok, caption, reason);
 }
 
 bool TOpenCom1Dlg::AutoCheck() const

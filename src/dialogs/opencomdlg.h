@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QStringList>
 
+class QPushButton;
+
 namespace Ui {
 class TOpenCom1Dlg;
 }
@@ -64,6 +66,8 @@ private:
     void Fill(const QList<COMPPORT_NMAE>& ports);
     void EntryClick();
     void UpdateCheckBoxes();
+    // A box with the reason when a check button could not start its system tool.
+    void ToolNotStarted(const QPushButton* button, const QString& reason);
 
     TEnumCom m_enum;
     QStringList m_extraPorts;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include "widgets/radiogroup.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -44,6 +45,8 @@ private slots:
     void openOnEmptyListExplainsAndStays();
     void extraPortsAreListedOnce();
     void entriesCarryToolTipsInListOrder();
+    void checkButtonsWithoutAToolSaySo_data();
+    void checkButtonsWithoutAToolSaySo();
 };
 
 void TestOpenComDlg::preselection_data()
@@ -221,6 +224,39 @@ void TestOpenComDlg::entriesCarryToolTipsInListOrder()
     QVERIFY(list->item(1)->toolTip().contains(QStringLiteral("USB VID:PID: 0403:6001")));
     QVERIFY(list->item(2)->toolTip().contains(QStringLiteral("Manufacturer: Silicon Labs")));
     QVERIFY(list->item(2)->toolTip().contains(QStringLiteral("Serial number: 0001")));
+}
+
+void TestOpenComDlg::checkButtonsWithoutAToolSaySo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("ports") << "Button1" << QStringLiteral("ポートの確認") << "/dev/serial/by-id";
+    QTest::newRow("Bluetooth") << "Button2" << QStringLiteral("BlueToothの確認") << "bluetoothctl";
+}
+
+// A machine without a desktop's settings programs (a server, a minimal install):
+// nothing can start, and the user is told so instead of seeing nothing happen.
+void TestOpenComDlg::checkButtonsWithoutAToolSaySo()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the Windows tools are part of the system");
+#endif
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, named);
+    QTemporaryDir emptyPath;
+    QVERIFY(emptyPath.isValid());
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    RecordingPrompt prompt;
+    FakePorts fake{{{"COM3", "USB Serial Device"}}};
+    TOpenCom1Dlg dlg(nullptr, fake.source());
+    Child<QPushButton>(&dlg, qPrintable(button))->click();
+    qputenv("PATH", savedPath);
+    QCOMPARE(prompt.boxes.size(), 1);
+    QCOMPARE(prompt.boxes.first().caption, caption);
+    QVERIFY2(prompt.boxes.first().text.contains(named), qPrintable(prompt.boxes.first().text));
 }
 
 QTEST_MAIN(TestOpenComDlg)
