@@ -281,6 +281,8 @@ void TestCliUsage::portThatCannotBeOpenedIsExitFour()
     p.setProcessEnvironment(CliEnvironment());
     p.start(program, prefix + command);
     const CliRun r = Finished(p, 20000);
+    if (!prefix.isEmpty() && (r.exit == 126 || r.exit == 127))
+        QSKIP("quenbo-cli cannot be run as another user from this build folder");
     QCOMPARE(r.exit, 4);
     QVERIFY(r.out.isEmpty());
     QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
