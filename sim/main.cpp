@@ -7,6 +7,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quenbo-sim"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUENBO_SIM_VERSION));  // the project's, as the tool's
     return sim::RunSimulator(QCoreApplication::arguments());
 }

@@ -193,6 +193,16 @@ bool BoardSession::Restart()
     return BoardMaintenance(Link(), m_log).Restart(false);
 }
 
+std::optional<SYS_DOUSA_PARAM> BoardSession::WaitUntilBack(int waitMs, SaveView& view)
+{
+    Busy busy(*this, QStringLiteral("restart"));
+    emit Progress(QStringLiteral("restart"), (waitMs + 999) / 1000);
+    SaveOptions o = SaveOptionsNow();
+    o.VerifyWaitMs = waitMs;
+    BoardQueries q(Link(), m_log);
+    return PollRestartedBoard(q, view, o);
+}
+
 bool BoardSession::SwitchSystemMode(uint8_t mode)
 {
     Busy busy(*this, QStringLiteral("system mode"));

@@ -84,6 +84,9 @@ public:
     std::optional<SYS_DOUSA_PARAM> ReadModeWord();
     bool WriteModeWord(SYS_DOUSA_PARAM word);
     bool Restart();
+    // After an acknowledged restart: the wait until the board answers again (the save's
+    // settle time and polls), at most waitMs. The mode word it answered with, or nothing.
+    std::optional<SYS_DOUSA_PARAM> WaitUntilBack(int waitMs, SaveView& view);
     bool SwitchSystemMode(uint8_t mode);
 
 signals:

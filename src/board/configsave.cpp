@@ -254,30 +254,7 @@ bool SaveRun::SaveIFMode()
     return ok;
 }
 
-// Polls with the mode-word read (a harmless read; the connection probe would write
-// the mode word) until the board answers again or the wait is over.
-bool SaveRun::WaitForBoard()
-{
-    QElapsedTimer clock;
-    clock.start();
-    m_view.Pause(m_options.SettleMs);
-    for (;;) {
-        if (m_view.Cancelled())
-            return false;
-        const qint64 left = m_options.VerifyWaitMs - clock.elapsed();
-        if (left <= 0)
-            return false;
-        QElapsedTimer attempt;
-        attempt.start();
-        SYS_DOUSA_PARAM word = 0;
-        if (m_q.ReadModeWord(int(std::min<qint64>(left, m_options.PollMs)), word))
-            return true;
-        // A read that failed at once (no link, refused send) must not spin.
-        const qint64 rest = std::min<qint64>(m_options.PollMs - attempt.elapsed(), m_options.VerifyWaitMs - clock.elapsed());
-        if (rest > 0 && !m_view.Cancelled())
-            m_view.Pause(int(rest));
-    }
-}
+bool SaveRun::WaitForBoard() { return PollRestartedBoard(m_q, m_view, m_options).has_value(); }
 
 SaveOutcome SaveRun::Confirm()
 {
@@ -444,6 +421,29 @@ QList<FieldDifference> SavedConfigDifferences(const SavePlan& plan, const BoardC
 QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
 {
     return DifferenceLines(SavedConfigDifferences(plan, read));
+}
+
+std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveView& view, const SaveOptions& options)
+{
+    QElapsedTimer clock;
+    clock.start();
+    view.Pause(options.SettleMs);
+    for (;;) {
+        if (view.Cancelled())
+            return std::nullopt;
+        const qint64 left = options.VerifyWaitMs - clock.elapsed();
+        if (left <= 0)
+            return std::nullopt;
+        QElapsedTimer attempt;
+        attempt.start();
+        SYS_DOUSA_PARAM word = 0;
+        if (queries.ReadModeWord(int(std::min<qint64>(left, options.PollMs)), word))
+            return word;
+        // A read that failed at once (no link, refused send) must not spin.
+        const qint64 rest = std::min<qint64>(options.PollMs - attempt.elapsed(), options.VerifyWaitMs - clock.elapsed());
+        if (rest > 0 && !view.Cancelled())
+            view.Pause(int(rest));
+    }
 }
 
 SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,

@@ -208,6 +208,11 @@ struct SaveResult {
     QString Error;                       // the text of the failure box, if one was shown
 };
 
+// After an acknowledged restart: waits options.SettleMs, then reads the mode word at
+// most every options.PollMs (a harmless read; the connection probe would write it)
+// until the board answers or options.VerifyWaitMs are over. The word, or nothing.
+std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveView& view, const SaveOptions& options);
+
 // The whole save. config holds the board-side copies: they take the plan's values
 // before the first frame leaves (and keep them, whatever the outcome), and the
 // confirmation's read afterwards. A save that stopped part-way, or whose restart was

@@ -1,6 +1,7 @@
 #pragma once
 // The quenbo-cli command line: the connection options every command shares, the
 // command and its own options. Parsing only; nothing here opens a port.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,6 +12,7 @@ enum CliExit : int {
     ExitDiffers = 1,   // a difference found, or the board refused or failed
     ExitUsage = 2,     // bad usage or a bad file; nothing was sent
     ExitNoBoard = 3,   // no board answered
+    ExitNoPort = 4,    // the port could not be opened (no such device, no permission, busy)
 };
 
 struct CliOptions {
@@ -26,6 +28,7 @@ struct CliOptions {
     QString ListenAddress; // the ADDRESS of --listen; empty: every interface
     std::optional<int> Id; // --id
     int TimeoutMs = 2000;  // --timeout
+    bool TimeoutGiven = false;  // --timeout also bounds the TCP connection wait then
     QString IniPath;       // --ini
     bool Json = false;
     bool Verbose = false;
@@ -40,6 +43,9 @@ struct CliOptions {
     int Seconds = 0;         // monitor --seconds (0: until Ctrl+C)
     QString Capture;         // monitor --capture FILE
     int Jobs = 4;            // provision --jobs
+    bool SkipUnchanged = false;  // write-config, provision: no save when nothing differs
+    bool WaitRestart = true;     // restart: wait until the board answers again (--no-wait)
+    int RestartTimeoutMs = 15000;  // restart --restart-timeout
 };
 
 struct CliParseResult {
@@ -47,8 +53,16 @@ struct CliParseResult {
     QString Error;  // one line for stderr when there are no options
 };
 
-// arguments without the program name.
-CliParseResult ParseCliArguments(const QStringList& arguments);
+// The environment variables that give a default connection: the port name, or HOST:PORT.
+inline constexpr char PortVariable[] = "QUENBO_PORT";
+inline constexpr char TcpVariable[] = "QUENBO_TCP";
+
+// arguments without the program name; environment holds QUENBO_PORT / QUENBO_TCP
+// when they are set (an explicit --port, --tcp or --listen wins over both).
+CliParseResult ParseCliArguments(const QStringList& arguments, const QHash<QString, QString>& environment = {});
+
+// QUENBO_PORT and QUENBO_TCP of this process, those that are set.
+QHash<QString, QString> ConnectionEnvironment();
 
 // The help text: the general one for an empty command, else the command's own.
 QString CliHelp(const QString& command);

@@ -8,6 +8,7 @@
 #include "board/resultlines.h"
 #include "board/startupread.h"
 #include "cli/framecapture.h"
+#include "cli/monitorjson.h"
 #include "cli/portaccess.h"
 #include "connect/boardprobe.h"
 #include "frame/bytetext.h"
@@ -133,17 +134,30 @@ int ParityCodeOf(const QString& name)
 QString OpenFailureReason(LinkError error, const QString& text, const QString& portName)
 {
     switch (error) {
-    case LinkError::NotFound: return QStringLiteral("no such device");
-    case LinkError::Permission: {
-        const QString hint = PortAccessHint(PortDevicePath(portName));
-        return hint.isEmpty() ? QStringLiteral("permission denied") : hint;
+    case LinkError::NotFound:
+    case LinkError::Permission:
+    case LinkError::Busy: {
+        // The device's group comes from the same inspection as the window's box.
+        PortAccess access = InspectPortAccess(portName, QSerialPort::PermissionError);
+        access.problem = error == LinkError::NotFound     ? PortAccess::Problem::Missing
+                         : error == LinkError::Permission ? PortAccess::Problem::Permission
+                                                          : PortAccess::Problem::Busy;
+        return PortAccessReason(access);
     }
-    case LinkError::Busy: return QStringLiteral("another program holds the port");
     case LinkError::OpenFailed:
     case LinkError::ListenFailed: return text;
     default: break;
     }
     return QString();
+}
+
+QString ParityName(QSerialPort::Parity parity)
+{
+    switch (parity) {
+    case QSerialPort::OddParity: return QStringLiteral("odd");
+    case QSerialPort::EvenParity: return QStringLiteral("even");
+    default: return QStringLiteral("none");
+    }
 }
 
 int SpeedCodeOf(int baud)
@@ -166,9 +180,9 @@ public:
     }
     ~Session() { m_host.SetTimerEnabled(false); }
 
-    // Opens the link and reads the mode word; false (with the error line written) when
-    // no board answered.
-    bool Open()
+    // Opens the link and reads the mode word. ExitOk, or (with the error line written)
+    // ExitNoPort when the port did not open and ExitNoBoard when no board answered.
+    int Open()
     {
         LinkConfig c;
         if (!m_options.IniPath.isEmpty())
@@ -182,7 +196,10 @@ public:
             c.ComSpeed = SpeedCodeOf(m_options.Scan ? CliSpeeds().value(0) : m_options.Baud);
             c.Parity = ParityCodeOf(m_options.Parity);
         }
-        auto link = std::make_unique<TTComXDlg>(MakeTransport(c), LinkOptionsOf(c), &m_memo);
+        LinkOptions linkOptions = LinkOptionsOf(c);
+        if (m_options.TimeoutGiven)
+            linkOptions.Times.LinkStateMs = uint32_t(m_options.TimeoutMs);
+        auto link = std::make_unique<TTComXDlg>(MakeTransport(c), linkOptions, &m_memo);
         m_link = link.get();
         QObject::connect(m_link, &TTComXDlg::errorOccurred, m_link,
                          [this](LinkError error, const QString& text) { LinkFailed(error, text); });
@@ -196,20 +213,26 @@ public:
         if (!opened) {
             m_err << "error: " << Where() << " could not be opened"
                   << (m_openFailure.isEmpty() ? QString() : QStringLiteral(": ") + m_openFailure) << Qt::endl;
-            return false;
+            // A port with a reason (serial errors, a server that cannot listen) is a port
+            // problem; a TCP connection nobody took is a board that did not answer.
+            return m_openFailure.isEmpty() ? ExitNoBoard : ExitNoPort;
         }
         if (m_options.Scan) {
             const QSerialPort::Parity parity = ParityFromCode(ParityCodeOf(m_options.Parity));
             for (int baud : CliSpeeds()) {
                 m_link->SetLineSettings(baud, parity);
-                if (m_board.Probe(m_options.TimeoutMs))
-                    return true;
+                if (m_board.Probe(m_options.TimeoutMs)) {
+                    m_err << "board found at " << baud << " baud, parity " << ParityName(parity) << Qt::endl;
+                    return ExitOk;
+                }
             }
         } else if (m_board.Probe(m_options.TimeoutMs)) {
-            return true;
+            return ExitOk;
         }
-        m_err << "error: no board answered on " << Where() << Qt::endl;
-        return false;
+        m_err << "error: no board answered on " << Where()
+              << (m_options.Scan ? QStringLiteral(" at any speed (parity %1)").arg(m_options.Parity) : QString())
+              << Qt::endl;
+        return ExitNoBoard;
     }
 
     QString Where() const
@@ -308,9 +331,9 @@ int RunPorts(const CliOptions& o, QTextStream& out)
             e.insert(QStringLiteral("path"), p.systemLocation());
             e.insert(QStringLiteral("description"), p.description());
             e.insert(QStringLiteral("manufacturer"), p.manufacturer());
-            e.insert(QStringLiteral("usb"), vidpid);
+            e.insert(QStringLiteral("usb"), vidpid.isEmpty() ? QJsonValue() : QJsonValue(vidpid));
             e.insert(QStringLiteral("serialNumber"), p.serialNumber());
-            e.insert(QStringLiteral("accessHint"), hint);
+            e.insert(QStringLiteral("accessHint"), hint.isEmpty() ? QJsonValue() : QJsonValue(hint));
             list.append(e);
             continue;
         }
@@ -321,7 +344,7 @@ int RunPorts(const CliOptions& o, QTextStream& out)
                 parts << v;
         out << parts.join(QStringLiteral("  ")) << Qt::endl;
         if (!hint.isEmpty())
-            out << "  " << hint << Qt::endl;
+            out << "  cannot be opened: " << hint << Qt::endl;
     }
     if (o.Json) {
         QJsonObject root;
@@ -333,16 +356,50 @@ int RunPorts(const CliOptions& o, QTextStream& out)
     return ExitOk;
 }
 
-// An identity value for scripts: the text without the board's padding, "" when the
+// An identity value for scripts: the text without the board's padding, null when the
 // query failed.
-QString JsonValue(const std::optional<QString>& value) { return value.value_or(QString()).trimmed(); }
+QJsonValue JsonValue(const std::optional<QString>& value)
+{
+    return value ? QJsonValue(value->trimmed()) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue JsonNumber(const std::optional<uint32_t>& value)
+{
+    return value ? QJsonValue(qint64(*value)) : QJsonValue(QJsonValue::Null);
+}
+
+// The chip facts as numbers, as the board sent them; null for a fact it did not give.
+QJsonObject ChipJson(const ChipInfo& chip)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("revision"), JsonNumber(chip.Revision));
+    o.insert(QStringLiteral("cpuMHz"), JsonNumber(chip.CpuMHz));
+    o.insert(QStringLiteral("flashBytes"), JsonNumber(chip.FlashBytes));
+    o.insert(QStringLiteral("flashHz"), JsonNumber(chip.FlashHz));
+    return o;
+}
+
+// The identity queries the board left unanswered, by name.
+QStringList MissingIdentity(const BoardIdentity& id, bool haveMode)
+{
+    QStringList missing;
+    if (!id.RomVersion)
+        missing << QStringLiteral("ROM version");
+    if (!id.ModelName)
+        missing << QStringLiteral("model");
+    if (!id.StationMac)
+        missing << QStringLiteral("station MAC");
+    if (!haveMode)
+        missing << QStringLiteral("mode word");
+    return missing;
+}
 
 int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
     NoPanels view;
     const BoardReadResult read = s.Board().ReadAll(view);
     // The chip details come from the service menu's queries.
-    const QStringList chip = ChipInfoLines(s.Board().ReadChipInfo());
+    const ChipInfo chip = s.Board().ReadChipInfo();
     const BoardIdentity& id = read.Identity;
     const SYS_DOUSA_PARAM word = s.Board().Config().ModeWord;
     const bool haveMode = read.Outcome != StartupOutcome::NoModeWord;
@@ -357,22 +414,20 @@ int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
         macs.insert(QStringLiteral("bluetooth"), JsonValue(id.BluetoothMac));
         macs.insert(QStringLiteral("ethernet"), JsonValue(id.EthernetMac));
         root.insert(QStringLiteral("mac"), macs);
-        root.insert(QStringLiteral("chip"), QJsonArray::fromStringList(chip));
-        if (haveMode) {
-            root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(word));
-            root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(word)));
-        }
+        root.insert(QStringLiteral("chip"), ChipJson(chip));
+        root.insert(QStringLiteral("modeWord"), haveMode ? QJsonValue(QStringLiteral("0x") + Hex4(word)) : QJsonValue());
+        root.insert(QStringLiteral("interface"), haveMode ? QJsonValue(InterfaceName(InterfaceMode(word))) : QJsonValue());
         PrintJson(out, root);
     } else {
-        for (const QString& line : IdentityLines(id) + chip)
+        for (const QString& line : IdentityLines(id) + ChipInfoLines(chip))
             out << EscapeControlCharacters(line) << Qt::endl;
         if (haveMode) {
             out << "Mode word: 0x" << Hex4(word) << Qt::endl;
             out << "Interface: " << InterfaceName(InterfaceMode(word)) << Qt::endl;
         }
     }
-    if (!id.Complete() || !haveMode) {
-        err << "error: the board did not answer every identity query" << Qt::endl;
+    if (const QStringList missing = MissingIdentity(id, haveMode); !missing.isEmpty()) {
+        err << "error: the board did not answer the read of: " << missing.join(QStringLiteral(", ")) << Qt::endl;
         return ExitDiffers;
     }
     return ExitOk;
@@ -407,12 +462,36 @@ int RunReadConfig(const CliOptions& o, Session& s, QTextStream& out, QTextStream
     return ExitOk;
 }
 
+QStringList GroupNames(ConfigGroups groups)
+{
+    QStringList names;
+    for (ConfigGroup g : ConfigGroupList(groups))
+        names << ConfigGroupName(g);
+    return names;
+}
+
+QJsonArray ChangesJson(const QList<ConfigChange>& changes)
+{
+    QJsonArray list;
+    for (const ConfigChange& change : changes)
+        list.append(change.Json());
+    return list;
+}
+
+// The difference for scripts: the fields as records, and the groups written as the
+// file gives them because the board did not give them.
+void InsertChanges(QJsonObject& root, const WriteTarget& t)
+{
+    root.insert(QStringLiteral("changes"), ChangesJson(t.ChangedFields));
+    root.insert(QStringLiteral("notWritten"), ChangesJson(t.NotWrittenFields));
+    root.insert(QStringLiteral("notRead"), QJsonArray::fromStringList(GroupNames(t.WrittenUnread)));
+}
+
 void PrintChanges(const CliOptions& o, const WriteTarget& t, QTextStream& out)
 {
     if (o.Json) {
         QJsonObject root;
-        root.insert(QStringLiteral("changes"), QJsonArray::fromStringList(t.Changes));
-        root.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(t.NotWritten));
+        InsertChanges(root, t);
         PrintJson(out, root);
         return;
     }
@@ -427,6 +506,20 @@ void PrintChanges(const CliOptions& o, const WriteTarget& t, QTextStream& out)
 
 int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err, SaveResult& result);
 
+// write-config's report for provision and scripts: what changed, the result, the board.
+void PrintWriteReport(const WriteTarget& target, const QString& result, const SaveReport* saved, int code,
+                      const std::optional<StationMac>& mac, QTextStream& out)
+{
+    QJsonObject root;
+    InsertChanges(root, target);
+    root.insert(QStringLiteral("result"), result);
+    root.insert(QStringLiteral("save"), saved ? QJsonValue(SaveReportJson(*saved)) : QJsonValue());
+    root.insert(QStringLiteral("exitCode"), code);
+    root.insert(QStringLiteral("boardId"), mac ? QJsonValue(mac->idHex) : QJsonValue());
+    root.insert(QStringLiteral("stationMac"), mac ? QJsonValue(mac->mac) : QJsonValue());
+    PrintJson(out, root);
+}
+
 int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
 {
     // The whole file is checked before the port is opened: a bad file sends nothing.
@@ -434,8 +527,8 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
     if (!file)
         return ExitUsage;
     Session s(o, err);
-    if (!s.Open())
-        return ExitNoBoard;
+    if (const int opened = s.Open(); opened != ExitOk)
+        return opened;
     BoardConfig board;
     if (!ReadBoard(s, board, err, o.Command == QLatin1String("diff")))
         return ExitDiffers;
@@ -457,19 +550,20 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
         return target.Changes.isEmpty() ? ExitOk : ExitDiffers;
     if (o.DryRun)
         return ExitOk;
+    // Re-provisioning: a board that already holds the file is left alone (no write,
+    // no restart). Every field the save would write was read and compared.
+    if (o.SkipUnchanged && target.Changes.isEmpty()) {
+        err << "unchanged: the board already holds " << o.Arguments.value(0) << "; nothing was written" << Qt::endl;
+        if (o.Json)
+            PrintWriteReport(target, QStringLiteral("unchanged"), nullptr, ExitOk, s.Board().ReadStationMac(), out);
+        return ExitOk;
+    }
     SaveResult saved;
     const int code = WriteConfig(o, s, target, err, saved);
     if (o.Json) {
-        // One report for provision and scripts: what changed, the result, the board.
         const std::optional<StationMac> mac = code == ExitOk ? s.Board().ReadStationMac() : std::nullopt;
-        QJsonObject root;
-        root.insert(QStringLiteral("changes"), QJsonArray::fromStringList(target.Changes));
-        root.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(target.NotWritten));
-        root.insert(QStringLiteral("save"), SaveReportJson(saved.Report));
-        root.insert(QStringLiteral("exitCode"), code);
-        root.insert(QStringLiteral("boardId"), mac ? mac->idHex : QString());
-        root.insert(QStringLiteral("stationMac"), mac ? mac->mac : QString());
-        PrintJson(out, root);
+        PrintWriteReport(target, code == ExitOk ? QStringLiteral("written") : QStringLiteral("failed"), &saved.Report, code,
+                         mac, out);
     }
     return code;
 }
@@ -551,14 +645,27 @@ std::optional<unsigned> ModeWordArgument(const QString& text)
 // Nothing is sent after the connection's read.
 int RunMonitor(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err, const FrameCapture* capture)
 {
-    // The decoder's lines are the link's own log lines: both traces on, the raw
-    // received bytes left out unless -v.
-    s.Link()->SetTraces(1, 1);
-    s.Memo().Sink = [&out, &o](const QString& line) {
-        if (!o.Verbose && line.startsWith(QLatin1String("RX:")))
-            return;
-        out << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << ' ' << line << Qt::endl;
-    };
+    if (o.Json) {
+        // One object a frame on stdout; the log stays on stderr with -v.
+        auto print = [&out](bool sent, const QByteArray& frame, bool secret) {
+            out << QJsonDocument(MonitorFrameJson(QDateTime::currentDateTimeUtc(), sent, frame, secret))
+                       .toJson(QJsonDocument::Compact)
+                << Qt::endl;
+        };
+        QObject::connect(s.Link(), &TTComXDlg::frameSent, s.Link(),
+                         [print](const QByteArray& frame, bool secret) { print(true, frame, secret); });
+        QObject::connect(s.Link(), &TTComXDlg::frameReceived, s.Link(),
+                         [print](const QByteArray& frame, bool secret) { print(false, frame, secret); });
+    } else {
+        // The decoder's lines are the link's own log lines: both traces on, the raw
+        // received bytes left out unless -v.
+        s.Link()->SetTraces(1, 1);
+        s.Memo().Sink = [&out, &o](const QString& line) {
+            if (!o.Verbose && line.startsWith(QLatin1String("RX:")))
+                return;
+            out << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << ' ' << line << Qt::endl;
+        };
+    }
     g_interrupted = 0;
     const auto previous = std::signal(SIGINT, OnInterrupt);
     QEventLoop loop;
@@ -587,7 +694,9 @@ struct ProvisionJob {
     QElapsedTimer Clock;
     double Seconds = 0;
     int ExitCode = -1;
-    QString BoardId, StationMac, Detail;
+    QString BoardId, StationMac;
+    QString Result;  // the child's own word for its result ("unchanged"), else from the exit code
+    QString Reason;  // the child's first error line
 };
 
 QString ResultText(int code)
@@ -597,6 +706,7 @@ QString ResultText(int code)
     case ExitDiffers: return QStringLiteral("failed");
     case ExitUsage: return QStringLiteral("bad file");
     case ExitNoBoard: return QStringLiteral("no board");
+    case ExitNoPort: return QStringLiteral("no port");
     default: return QStringLiteral("crashed");
     }
 }
@@ -625,12 +735,17 @@ int RunProvision(const CliOptions& o, QTextStream& out, QTextStream& err)
                 const QJsonObject report = QJsonDocument::fromJson(p->readAllStandardOutput()).object();
                 jobPtr->BoardId = report.value(QStringLiteral("boardId")).toString();
                 jobPtr->StationMac = report.value(QStringLiteral("stationMac")).toString();
+                jobPtr->Result = report.value(QStringLiteral("result")) == QLatin1String("unchanged")
+                                     ? QStringLiteral("unchanged")
+                                     : ResultText(jobPtr->ExitCode);
                 const QStringList errors = QString::fromLocal8Bit(p->readAllStandardError())
                                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                                                .filter(QStringLiteral("error: "));
-                jobPtr->Detail = errors.value(0).mid(7);
+                jobPtr->Reason = errors.value(0).mid(7);
+                if (jobPtr->Reason.isEmpty() && jobPtr->ExitCode < 0)
+                    jobPtr->Reason = QStringLiteral("the write-config process ended abnormally");
                 if (progress)
-                    err << jobPtr->Port << ": " << ResultText(jobPtr->ExitCode) << " ("
+                    err << jobPtr->Port << ": " << jobPtr->Result << " ("
                         << QString::number(jobPtr->Seconds, 'f', 1) << " s)" << Qt::endl;
                 --running;
                 startMore();
@@ -641,7 +756,8 @@ int RunProvision(const CliOptions& o, QTextStream& out, QTextStream& err)
                 if (e != QProcess::FailedToStart)
                     return;
                 jobPtr->ExitCode = -1;
-                jobPtr->Detail = QStringLiteral("could not start %1").arg(QCoreApplication::applicationFilePath());
+                jobPtr->Result = ResultText(-1);
+                jobPtr->Reason = QStringLiteral("could not start %1").arg(QCoreApplication::applicationFilePath());
                 --running;
                 startMore();
                 if (running == 0 && next >= jobs.size())
@@ -666,10 +782,10 @@ int RunProvision(const CliOptions& o, QTextStream& out, QTextStream& err)
         b.insert(QStringLiteral("port"), job.Port);
         b.insert(QStringLiteral("boardId"), job.BoardId);
         b.insert(QStringLiteral("stationMac"), job.StationMac);
-        b.insert(QStringLiteral("result"), ResultText(job.ExitCode));
+        b.insert(QStringLiteral("result"), job.Result);
         b.insert(QStringLiteral("exitCode"), job.ExitCode);
         b.insert(QStringLiteral("seconds"), job.Seconds);
-        b.insert(QStringLiteral("detail"), job.Detail);
+        b.insert(QStringLiteral("reason"), job.Reason);
         boards.append(b);
     }
     if (o.Json) {
@@ -685,7 +801,7 @@ int RunProvision(const CliOptions& o, QTextStream& out, QTextStream& err)
                    .arg(QStringLiteral("PORT"), -width)
                    .arg(QStringLiteral("ID"), -4)
                    .arg(QStringLiteral("STATION MAC"), -17)
-                   .arg(QStringLiteral("RESULT"), -8)
+                   .arg(QStringLiteral("RESULT"), -9)
                    .arg(QStringLiteral("SECONDS"))
             << Qt::endl;
         for (const ProvisionJob& job : jobs) {
@@ -693,22 +809,56 @@ int RunProvision(const CliOptions& o, QTextStream& out, QTextStream& err)
                                .arg(job.Port, -width)
                                .arg(job.BoardId.isEmpty() ? QStringLiteral("-") : job.BoardId, -4)
                                .arg(job.StationMac.isEmpty() ? QStringLiteral("-") : job.StationMac, -17)
-                               .arg(ResultText(job.ExitCode), -8)
+                               .arg(job.Result, -9)
                                .arg(job.Seconds, 7, 'f', 1);
-            if (!job.Detail.isEmpty())
-                line += QStringLiteral("  ") + job.Detail;
+            if (!job.Reason.isEmpty())
+                line += QStringLiteral("  ") + EscapeControlCharacters(job.Reason);
             out << line << Qt::endl;
         }
     }
     return allPassed ? ExitOk : ExitDiffers;
 }
 
-int RunRestart(Session& s, QTextStream& err)
+// The restart, and by default the wait until the board answers again: the next
+// command of a script finds the board up.
+int RunRestart(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
-    if (s.Board().Restart())
-        return ExitOk;
-    err << "error: restart not acknowledged" << Qt::endl;
-    return ExitDiffers;
+    QJsonObject root;
+    const bool acknowledged = s.Board().Restart();
+    root.insert(QStringLiteral("acknowledged"), acknowledged);
+    root.insert(QStringLiteral("waited"), acknowledged && o.WaitRestart);
+    int code = ExitOk;
+    if (!acknowledged) {
+        err << "error: restart not acknowledged" << Qt::endl;
+        code = ExitDiffers;
+    } else if (o.WaitRestart) {
+        QElapsedTimer clock;
+        clock.start();
+        CliSaveView view;
+        const std::optional<SYS_DOUSA_PARAM> word = s.Board().WaitUntilBack(o.RestartTimeoutMs, view);
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        root.insert(QStringLiteral("back"), word.has_value());
+        root.insert(QStringLiteral("seconds"), qRound(seconds * 1000) / 1000.0);
+        root.insert(QStringLiteral("modeWord"), word ? QJsonValue(QStringLiteral("0x") + Hex4(*word)) : QJsonValue());
+        if (word) {
+            err << "restarted; the board answered again after " << QString::number(seconds, 'f', 1) << " s" << Qt::endl;
+        } else {
+            err << "error: the board did not answer within " << o.RestartTimeoutMs << " ms after its restart"
+                << Qt::endl;
+            code = ExitDiffers;
+        }
+    }
+    if (o.Json)
+        PrintJson(out, root);
+    return code;
+}
+
+QJsonObject ModeWordJson(SYS_DOUSA_PARAM word)
+{
+    QJsonObject root;
+    root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(word));
+    root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(word)));
+    return root;
 }
 
 int RunMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
@@ -719,23 +869,41 @@ int RunMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
             err << "error: the board did not answer the mode-word read" << Qt::endl;
             return ExitDiffers;
         }
-        if (o.Json) {
-            QJsonObject root;
-            root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(*read));
-            root.insert(QStringLiteral("interface"), InterfaceName(InterfaceMode(*read)));
-            PrintJson(out, root);
-        } else {
+        if (o.Json)
+            PrintJson(out, ModeWordJson(*read));
+        else
             out << "0x" << Hex4(*read) << Qt::endl;
-        }
         return ExitOk;
     }
     const SYS_DOUSA_PARAM word = SYS_DOUSA_PARAM(ModeWordArgument(o.Arguments.value(1)).value_or(0));
-    if (!s.Board().WriteModeWord(word)) {
-        err << "error: the board did not acknowledge the mode word" << Qt::endl;
+    const bool written = s.Board().WriteModeWord(word);
+    if (o.Json) {
+        QJsonObject root = ModeWordJson(word);
+        root.insert(QStringLiteral("written"), written);
+        PrintJson(out, root);
+    }
+    if (!written) {
+        err << "error: the board did not acknowledge the mode-word write" << Qt::endl;
         return ExitDiffers;
     }
     err << "mode word written; it takes effect when the board restarts" << Qt::endl;
     return ExitOk;
+}
+
+int RunSystemMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
+{
+    const QString name = o.Arguments.value(0);
+    const bool acknowledged = s.Board().SwitchSystemMode(*SystemModeOf(name));
+    if (o.Json) {
+        QJsonObject root;
+        root.insert(QStringLiteral("systemMode"), name);
+        root.insert(QStringLiteral("acknowledged"), acknowledged);
+        PrintJson(out, root);
+    }
+    if (acknowledged)
+        return ExitOk;
+    err << "error: the board did not acknowledge the system mode " << name << Qt::endl;
+    return ExitDiffers;
 }
 
 }  // namespace
@@ -810,24 +978,34 @@ WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString&
     // A group the board did not give is written as the file has it; there is nothing
     // to compare it with.
     const ConfigGroups unknown = board.NotRead();
-    for (ConfigGroup g : ConfigGroupList(unknown & t.Plan.Groups()))
+    t.WrittenUnread = unknown & t.Plan.Groups();
+    for (ConfigGroup g : ConfigGroupList(t.WrittenUnread))
         t.Changes << ConfigGroupName(g) + QStringLiteral(": not read from the board; written as the file gives it");
-    t.Changes << ConfigDifferences(board, t.Plan.Config, unknown);
+    t.ChangedFields = ConfigChanges(board, t.Plan.Config, unknown);
+    for (const ConfigChange& change : t.ChangedFields)
+        t.Changes << change.Line();
     // What the file says that this save leaves as the board has it.
     BoardConfig wanted = f;
     wanted.Ap = board.Ap;
     if (!file.HasPassword)
         wanted.StationPassword = board.StationPassword;
-    const QStringList all = ConfigDifferences(t.Plan.Config, wanted, unknown);
-    for (const QString& line : all)
-        t.NotWritten << line;
+    t.NotWrittenFields = ConfigChanges(t.Plan.Config, wanted, unknown);
+    for (const ConfigChange& change : t.NotWrittenFields)
+        t.NotWritten << change.Line();
     return t;
 }
 
 int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
 {
     if (o.Version) {
-        out << "quenbo-cli " << QCoreApplication::applicationVersion() << Qt::endl;
+        if (o.Json) {
+            QJsonObject root;
+            root.insert(QStringLiteral("program"), QCoreApplication::applicationName());
+            root.insert(QStringLiteral("version"), QCoreApplication::applicationVersion());
+            PrintJson(out, root);
+        } else {
+            out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << Qt::endl;
+        }
         return ExitOk;
     }
     if (o.Help) {
@@ -869,24 +1047,20 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
     Session s(o, err);
     if (capturing)
         s.OnLink = [&capture](TTComXDlg* link) { capture.Attach(link); };
-    if (!s.Open())
-        return ExitNoBoard;
+    if (const int opened = s.Open(); opened != ExitOk)
+        return opened;
     if (o.Command == QLatin1String("info"))
         return RunInfo(o, s, out, err);
     if (o.Command == QLatin1String("read-config"))
         return RunReadConfig(o, s, out, err);
     if (o.Command == QLatin1String("restart"))
-        return RunRestart(s, err);
+        return RunRestart(o, s, out, err);
     if (o.Command == QLatin1String("monitor"))
         return RunMonitor(o, s, out, err, capturing ? &capture : nullptr);
     if (o.Command == QLatin1String("mode"))
         return RunMode(o, s, out, err);
-    if (o.Command == QLatin1String("system-mode")) {
-        if (s.Board().SwitchSystemMode(*SystemModeOf(o.Arguments.value(0))))
-            return ExitOk;
-        err << "error: the board did not acknowledge the system mode" << Qt::endl;
-        return ExitDiffers;
-    }
+    if (o.Command == QLatin1String("system-mode"))
+        return RunSystemMode(o, s, out, err);
     err << "error: unknown command " << o.Command << Qt::endl;
     return ExitUsage;
 }

@@ -21,6 +21,11 @@ struct WriteTarget {
     SavePlan Plan;           // BuildSavePlan of the two
     QStringList Changes;     // ConfigDifferences(board, Plan.Config)
     QStringList NotWritten;  // fields the file sets differently that this interface's save does not write
+    // The same as records (--json): the fields compared, and the groups the save writes
+    // as the file gives them because the board did not give them.
+    QList<ConfigChange> ChangedFields;
+    QList<ConfigChange> NotWrittenFields;
+    ConfigGroups WrittenUnread;
     // Groups the save would write from the board's copies (the file does not give them
     // whole) that were not read: no plan (Error is set too).
     ConfigGroups NotRead;

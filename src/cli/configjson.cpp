@@ -258,24 +258,26 @@ struct Field {
     QString name;
     QString text;
     ConfigGroup group;
+    QJsonValue value;  // as the file writes it; the text when null
+    QJsonValue Json() const { return value.isNull() ? QJsonValue(text) : value; }
 };
 QList<Field> Fields(const BoardConfig& c)
 {
     const TCPIPPARAM& t = c.TcpIp;
     return {
-        {QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord)), ConfigGroup::ModeWord},
-        {QStringLiteral("modeWord"), HexWord(c.ModeWord), ConfigGroup::ModeWord},
-        {QStringLiteral("uart.raw"), UartRaw(c.Uart), ConfigGroup::Uart},
-        {QStringLiteral("station.ssid"), StationShown(c.StationSsid), ConfigGroup::Station},
-        {QStringLiteral("tcpip.flagsRaw"), HexByte(t.ModeFlags), ConfigGroup::TcpIp},
-        {QStringLiteral("tcpip.subnetMask"), DottedAddress(t.SubnetMask), ConfigGroup::TcpIp},
-        {QStringLiteral("tcpip.boardPort"), QString::number(t.BoardPort), ConfigGroup::TcpIp},
-        {QStringLiteral("tcpip.boardIp"), DottedAddress(t.BoardIP), ConfigGroup::TcpIp},
-        {QStringLiteral("tcpip.serverPort"), QString::number(t.ServerPort), ConfigGroup::TcpIp},
-        {QStringLiteral("tcpip.serverIp"), DottedAddress(t.ServerIP), ConfigGroup::TcpIp},
-        {QStringLiteral("tcpip.gateway"), DottedAddress(t.Gateway), ConfigGroup::TcpIp},
-        {QStringLiteral("tcpip.dns"), DottedAddress(t.DNSServer), ConfigGroup::TcpIp},
-        {QStringLiteral("bluetooth.targetMac"), MacText(c.BtMac.data()), ConfigGroup::BtTarget},
+        {QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord)), ConfigGroup::ModeWord, {}},
+        {QStringLiteral("modeWord"), HexWord(c.ModeWord), ConfigGroup::ModeWord, {}},
+        {QStringLiteral("uart.raw"), UartRaw(c.Uart), ConfigGroup::Uart, {}},
+        {QStringLiteral("station.ssid"), StationShown(c.StationSsid), ConfigGroup::Station, {}},
+        {QStringLiteral("tcpip.flagsRaw"), HexByte(t.ModeFlags), ConfigGroup::TcpIp, {}},
+        {QStringLiteral("tcpip.subnetMask"), DottedAddress(t.SubnetMask), ConfigGroup::TcpIp, {}},
+        {QStringLiteral("tcpip.boardPort"), QString::number(t.BoardPort), ConfigGroup::TcpIp, int(t.BoardPort)},
+        {QStringLiteral("tcpip.boardIp"), DottedAddress(t.BoardIP), ConfigGroup::TcpIp, {}},
+        {QStringLiteral("tcpip.serverPort"), QString::number(t.ServerPort), ConfigGroup::TcpIp, int(t.ServerPort)},
+        {QStringLiteral("tcpip.serverIp"), DottedAddress(t.ServerIP), ConfigGroup::TcpIp, {}},
+        {QStringLiteral("tcpip.gateway"), DottedAddress(t.Gateway), ConfigGroup::TcpIp, {}},
+        {QStringLiteral("tcpip.dns"), DottedAddress(t.DNSServer), ConfigGroup::TcpIp, {}},
+        {QStringLiteral("bluetooth.targetMac"), MacText(c.BtMac.data()), ConfigGroup::BtTarget, {}},
     };
 }
 
@@ -440,15 +442,43 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     return result;
 }
 
-QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target, ConfigGroups unknown)
+QString ConfigChange::Line() const
 {
-    QStringList lines;
+    if (Secret)
+        return QStringLiteral("%1: changes (not shown)").arg(Field);
+    return QStringLiteral("%1: %2 -> %3").arg(Field, BoardText, FileText);
+}
+
+QJsonObject ConfigChange::Json() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("field"), Field);
+    if (Secret) {
+        o.insert(QStringLiteral("secret"), true);
+    } else {
+        o.insert(QStringLiteral("board"), Board);
+        o.insert(QStringLiteral("file"), File);
+    }
+    return o;
+}
+
+QList<ConfigChange> ConfigChanges(const BoardConfig& board, const BoardConfig& target, ConfigGroups unknown)
+{
+    QList<ConfigChange> changes;
     const auto a = Fields(board);
     const auto b = Fields(target);
     for (int k = 0; k < a.size(); ++k)
         if (!unknown.testFlag(a[k].group) && a[k].text != b[k].text)
-            lines << QStringLiteral("%1: %2 -> %3").arg(a[k].name, a[k].text, b[k].text);
+            changes.append({a[k].name, a[k].text, b[k].text, a[k].Json(), b[k].Json(), false});
     if (!unknown.testFlag(ConfigGroup::Station) && board.StationPassword != target.StationPassword)
-        lines << QStringLiteral("station.password: changes (not shown)");
+        changes.append({QStringLiteral("station.password"), {}, {}, {}, {}, true});
+    return changes;
+}
+
+QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target, ConfigGroups unknown)
+{
+    QStringList lines;
+    for (const ConfigChange& change : ConfigChanges(board, target, unknown))
+        lines << change.Line();
     return lines;
 }

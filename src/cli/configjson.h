@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,6 +36,20 @@ struct ConfigFileResult {
 // ranges, addresses, MACs, and station texts that code page 932 cannot hold or that
 // exceed the board's limits. Nothing is half-accepted: the first fault is the error.
 ConfigFileResult ConfigFromJson(const QByteArray& document);
+
+// One field that writing a file would change. The values are as the file format
+// writes them (ports as numbers, the rest as text); a secret has none.
+struct ConfigChange {
+    QString Field;      // "tcpip.boardPort"
+    QString BoardText;  // "3335"
+    QString FileText;   // "4001"
+    QJsonValue Board;   // 3335
+    QJsonValue File;    // 4001
+    bool Secret = false;
+    QString Line() const;      // "tcpip.boardPort: 3335 -> 4001"
+    QJsonObject Json() const;  // {"field": "tcpip.boardPort", "board": 3335, "file": 4001}
+};
+QList<ConfigChange> ConfigChanges(const BoardConfig& board, const BoardConfig& target, ConfigGroups unknown = {});
 
 // Field by field, what writing `target` over `board` changes: "tcpip.boardPort: 10777 -> 10778".
 // The password is compared but never shown. Fields of the unknown groups (not read

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(QUENBO_CLI_VERSION));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const CliParseResult parsed = ParseCliArguments(app.arguments().mid(1));
+    const CliParseResult parsed = ParseCliArguments(app.arguments().mid(1), ConnectionEnvironment());
     if (!parsed.Options) {
         err << "error: " << parsed.Error << Qt::endl;
         return ExitUsage;

@@ -1,9 +1,15 @@
 #pragma once
-// Why the current user may not be able to open a serial port, for the port list.
+// Why the current user cannot open a serial port, in the command line's words. The
+// inspection and the group to suggest are the window's (link/portaccess.h).
+#include "link/portaccess.h"
+
 #include <QString>
 
-// Empty when the device can be opened for reading and writing; otherwise one line
-// naming the group that owns the device (on Linux usually "dialout").
+// "no such device", "permission denied: add yourself to the group ...", "busy: ...";
+// empty when there is no problem.
+QString PortAccessReason(const PortAccess& access);
+
+// Empty when the device can be opened for reading and writing; otherwise the reason.
 QString PortAccessHint(const QString& devicePath);
 
 // Whether standard error is a terminal (progress lines only go there then).

@@ -1,5 +1,14 @@
 #include "link/portaccess.h"
 
+QString GroupToJoin(const PortAccess& access)
+{
+    if (access.group.isEmpty())
+        return QStringLiteral("dialout");
+    if (access.group == QLatin1String("root") || access.group == QLatin1String("0"))
+        return QString();
+    return access.group;
+}
+
 QString PortAccessText(const PortAccess& access)
 {
     switch (access.problem) {
@@ -11,7 +20,11 @@ QString PortAccessText(const PortAccess& access)
         return QStringLiteral("%1 は他のプログラムが使用中です。そのプログラムを終了してから開き直してください。")
             .arg(access.device);
     case PortAccess::Problem::Permission: {
-        const QString group = access.group.isEmpty() ? QStringLiteral("dialout") : access.group;
+        const QString group = GroupToJoin(access);
+        if (group.isEmpty())
+            return QStringLiteral("%1 を開く権限がありません(所有グループ: %2)。\n"
+                                  "管理者に、このデバイスを dialout グループに割り当てる設定(udev 規則)を依頼してください。")
+                .arg(access.device, access.group);
         return QStringLiteral("%1 を開く権限がありません(所有グループ: %2)。\n"
                               "次のコマンドでグループに加わり、ログインし直してください:\n"
                               "    sudo usermod -aG %2 $USER")

@@ -19,5 +19,10 @@ struct PortAccess {
 QString PortDevicePath(const QString& portName);
 // Looks at the device after an open failed with the serial library's error.
 PortAccess InspectPortAccess(const QString& portName, QSerialPort::SerialPortError openError);
+// The group a user may be told to join to open the device: its owning group, "dialout"
+// when that is unknown. Empty for a device of the group root: joining it would give
+// the user root's files too, so the fix there is the administrator's (a udev rule
+// that gives the device to dialout), never a usermod.
+QString GroupToJoin(const PortAccess& access);
 // The lines added to the open-failure box; empty when there is nothing to add.
 QString PortAccessText(const PortAccess& access);
