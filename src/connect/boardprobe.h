@@ -91,6 +91,8 @@ public:
     BoardProbe(OptionSection& option, AppLog& log, TTComXDlg*& link, ProbeHost& host);
 
     QString IniPath;
+    // The pause between the two probes of one try (tests set it short).
+    int PauseBetweenProbesMs = RetryPauseMs;
     // Preselected in the dialog and listed even when not enumerated (--port).
     QString PreferredPort;
 
