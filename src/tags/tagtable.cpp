@@ -1,0 +1,98 @@
+#include "tags/tagtable.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+void RateWindow::Add(qint64 ms)
+{
+    const qint64 second = ms / 1000;
+    const size_t slot = size_t(second % Seconds);
+    if (m_second[slot] != second) {
+        m_second[slot] = second;
+        m_count[slot] = 0;
+    }
+    ++m_count[slot];
+}
+
+double RateWindow::PerSecond(qint64 nowMs) const
+{
+    const qint64 now = nowMs / 1000;
+    int reads = 0;
+    for (size_t k = 0; k < size_t(Seconds); ++k)
+        if (m_count[k] > 0 && m_second[k] > now - Seconds && m_second[k] <= now)
+            reads += m_count[k];
+    return double(reads) / Seconds;
+}
+
+QString TagTable::KeyOf(const TagRead& tag)
+{
+    return QStringLiteral("%1:%2:%3").arg(int(tag.Kind)).arg(tag.Type).arg(QString::fromLatin1(tag.Id.toHex()));
+}
+
+int TagTable::Add(const TagRead& tag, qint64 ms)
+{
+    const QString key = KeyOf(tag);
+    auto found = m_index.constFind(key);
+    int row = 0;
+    if (found != m_index.constEnd()) {
+        row = *found;
+    } else {
+        if (int(m_rows.size()) >= m_maxRows)
+            DropOldest();
+        row = int(m_rows.size());
+        TagRow added;
+        added.Tag = tag;
+        added.FirstSeenMs = ms;
+        m_rows.push_back(added);
+        m_index.insert(key, row);
+    }
+    TagRow& r = m_rows[size_t(row)];
+    ++r.Count;
+    r.LastSeenMs = std::max(r.LastSeenMs, ms);
+    r.Recent.Add(ms);
+    // A tag reports its TID only in some reads (the reader's settings decide): keep
+    // the one it reported last.
+    if (!tag.Tid.isEmpty())
+        r.Tag.Tid = tag.Tid;
+    m_recent.Add(ms);
+    ++m_reads;
+    return row;
+}
+
+void TagTable::DropOldest()
+{
+    if (m_rows.empty())
+        return;
+    const auto oldest = std::min_element(m_rows.begin(), m_rows.end(), [](const TagRow& a, const TagRow& b) {
+        return a.LastSeenMs < b.LastSeenMs;
+    });
+    m_rows.erase(oldest);
+    m_index.clear();
+    for (int k = 0; k < int(m_rows.size()); ++k)
+        m_index.insert(KeyOf(m_rows[size_t(k)].Tag), k);
+    ++m_dropped;
+    ++m_generation;
+}
+
+void TagTable::Clear()
+{
+    m_rows.clear();
+    m_index.clear();
+    m_recent = RateWindow();
+    m_reads = 0;
+    m_dropped = 0;
+    ++m_generation;
+}
+
+void TagTable::SetMaxRows(int maxRows)
+{
+    m_maxRows = std::max(1, maxRows);
+    while (int(m_rows.size()) > m_maxRows)
+        DropOldest();
+}
+
+QString UtcTimeText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
