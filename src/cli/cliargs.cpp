@@ -32,12 +32,15 @@ const QList<CommandInfo>& Commands()
          "sequence of the window, restarts the board and reads it back to confirm.\n"
          "A file without a password keeps the board's password. --dry-run stops after\n"
          "the difference."},
-        {"monitor", 0, 0, "monitor [--seconds N] [--capture FILE]",
+        {"monitor", 0, 0, "monitor [--seconds N] [--capture FILE] [--tags]",
          "Prints every decoded frame with a timestamp until Ctrl+C or N seconds.\n"
          "With -v the received bytes are shown too. --capture writes every frame\n"
          "both ways to FILE, one a line: UTC time (ISO 8601), TX or RX, the bytes in\n"
          "hex; frames carrying a password keep only their header\n"
-         "(\"02 00 45 0C <redacted 15 bytes>\")."},
+         "(\"02 00 45 0C <redacted 15 bytes>\").\n"
+         "--tags counts the tags the reader reports instead and ends (also on\n"
+         "SIGTERM) with one row per tag: kind, ID, TID, reads, first and last seen;\n"
+         "with --json one JSON line per read and one object at the end."},
         {"provision", 1, 1, "provision FILE --port A --port B ... [--jobs N]",
          "write-config FILE on many boards at once (one child process per board, at\n"
          "most N at a time, default 4), then a table: port, board ID, station MAC,\n"
@@ -224,6 +227,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
             if (value.isEmpty())
                 return fail(QStringLiteral("--capture needs a file name"));
             o.Capture = value;
+        } else if (name == QLatin1String("--tags")) {
+            o.Tags = true;
         } else if (name == QLatin1String("--jobs")) {
             if (!ReadInt(value, 1, 64, o.Jobs))
                 return fail(QStringLiteral("--jobs must be from 1 to 64"));
@@ -278,6 +283,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments)
         if (o.Ports.size() > 1)
             return fail(QStringLiteral("%1 takes one --port").arg(o.Command));
     }
+    if (o.Tags && o.Command != QLatin1String("monitor"))
+        return fail(QStringLiteral("--tags is an option of monitor"));
     if (!o.Capture.isEmpty() && o.Command != QLatin1String("monitor"))
         return fail(QStringLiteral("--capture is an option of monitor"));
     if (o.Scan && o.Ports.isEmpty())

@@ -39,6 +39,7 @@ struct CliOptions {
     bool NoVerify = false;
     int Seconds = 0;         // monitor --seconds (0: until Ctrl+C)
     QString Capture;         // monitor --capture FILE
+    bool Tags = false;       // monitor --tags
     int Jobs = 4;            // provision --jobs
 };
 
