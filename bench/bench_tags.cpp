@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     wall.start();
     tick.start();
     probe.start(10);
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, &QApplication::quit);
     app.exec();
     const double wallS = double(wall.elapsed()) / 1000.0;
     const double cpuS = CpuSeconds() - cpu0;

@@ -51,7 +51,8 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns fit their contents when new tags arrive, not on every update: fitting
+    // measures every row's text, which at ten updates a second was most of the view's cost.
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     m_totals = new QLabel(this);
@@ -84,6 +85,8 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
     connect(m_export, &QPushButton::clicked, this, &TagView::ExportClicked);
     connect(m_staleSeconds, &QSpinBox::valueChanged, this, [this](int s) { m_model.SetStaleAfterMs(qint64(s) * 1000); });
     connect(&m_model, &TagModel::published, this, &TagView::ShowTotals);
+    connect(&m_model, &TagModel::rowsInserted, m_table, &QTableView::resizeColumnsToContents);
+    connect(&m_model, &TagModel::modelReset, m_table, &QTableView::resizeColumnsToContents);
     ShowTotals();
 }
 

@@ -9,6 +9,7 @@
 #include "support/recordingprompt.h"
 
 #include <QDockWidget>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,6 +38,18 @@ QStringList Column(const QTableView* table, int column)
         cells << table->model()->index(r, column).data().toString();
     return cells;
 }
+
+// Counts how often the view measures a cell's text.
+class CountingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
 
 }  // namespace
 
@@ -93,6 +106,33 @@ private slots:
         QCOMPARE(Column(view.Table(), TagModel::IdColumn), (QStringList{"BB", "AA", "CC"}));
         view.Table()->sortByColumn(TagModel::IdColumn, Qt::AscendingOrder);
         QCOMPARE(Column(view.Table(), TagModel::IdColumn), (QStringList{"AA", "BB", "CC"}));
+    }
+
+    // Updates of known tags do not measure the cells again (at ten updates a second over
+    // hundreds of rows that was most of the view's time); a new tag does.
+    void updatesDoNotRefitColumns()
+    {
+        TagView view;
+        auto* delegate = new CountingDelegate(view.Table());
+        view.Table()->setItemDelegate(delegate);
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int k = 0; k < 50; ++k)
+            Feed(view, QByteArray::number(0xE2800000 + k, 16).constData(), 1);
+        view.Model().Publish();
+        QTest::qWait(20);
+        delegate->measured = 0;
+        for (int round = 0; round < 3; ++round) {
+            Feed(view, "e2800001", 1);
+            Feed(view, "e2800031", 1);
+            view.Model().Publish();
+            QTest::qWait(20);
+        }
+        QCOMPARE(delegate->measured, 0);
+        Feed(view, "e28000ff", 1);
+        view.Model().Publish();
+        QTRY_VERIFY(delegate->measured > 0);
     }
 
     void greysStaleRows()
