@@ -51,8 +51,9 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
-    // Columns fit their contents when new tags arrive, not on every update: fitting
-    // measures every row's text, which at ten updates a second was most of the view's cost.
+    // Columns fit their contents when new tags arrive (FitColumns), not on every update:
+    // fitting measures every row's text, which at ten updates a second was most of the
+    // view's cost.
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     m_totals = new QLabel(this);
@@ -85,8 +86,10 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
     connect(m_export, &QPushButton::clicked, this, &TagView::ExportClicked);
     connect(m_staleSeconds, &QSpinBox::valueChanged, this, [this](int s) { m_model.SetStaleAfterMs(qint64(s) * 1000); });
     connect(&m_model, &TagModel::published, this, &TagView::ShowTotals);
-    connect(&m_model, &TagModel::rowsInserted, m_table, &QTableView::resizeColumnsToContents);
-    connect(&m_model, &TagModel::modelReset, m_table, &QTableView::resizeColumnsToContents);
+    m_fitLater.setSingleShot(true);
+    connect(&m_fitLater, &QTimer::timeout, this, &TagView::FitColumns);
+    connect(&m_model, &TagModel::rowsInserted, this, &TagView::FitColumns);
+    connect(&m_model, &TagModel::modelReset, this, &TagView::FitColumns);
     ShowTotals();
 }
 
@@ -113,6 +116,20 @@ QString TagView::TotalsText() const
 }
 
 void TagView::ShowTotals() { m_totals->setText(TotalsText()); }
+
+// At most once a second: a reader in a doorway brings new tags (and, at the row cap,
+// drops old ones) with nearly every update.
+void TagView::FitColumns()
+{
+    constexpr qint64 MinIntervalMs = 1000;
+    if (m_lastFit.isValid() && m_lastFit.elapsed() < MinIntervalMs) {
+        if (!m_fitLater.isActive())
+            m_fitLater.start(int(MinIntervalMs - m_lastFit.elapsed()));
+        return;
+    }
+    m_table->resizeColumnsToContents();
+    m_lastFit.start();
+}
 
 bool TagView::ExportCsv(const QString& path, QString* error) const
 {

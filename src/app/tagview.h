@@ -5,9 +5,11 @@
 // totals, and clear, pause and CSV export.
 #include "tags/tagmodel.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +43,7 @@ public:
 private:
     void ExportClicked();
     void ShowTotals();
+    void FitColumns();
 
     TagModel m_model;
     QPointer<TTComXDlg> m_link;
@@ -52,4 +55,6 @@ private:
     QPushButton* m_pause;
     QPushButton* m_export;
     QSpinBox* m_staleSeconds;
+    QElapsedTimer m_lastFit;
+    QTimer m_fitLater;
 };

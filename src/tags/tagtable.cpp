@@ -64,14 +64,32 @@ void TagTable::DropOldest()
 {
     if (m_rows.empty())
         return;
-    const auto oldest = std::min_element(m_rows.begin(), m_rows.end(), [](const TagRow& a, const TagRow& b) {
-        return a.LastSeenMs < b.LastSeenMs;
+    // A tenth of the rows at once: finding the oldest and re-indexing the rest costs a
+    // pass over the table, paid once per tenth of the cap instead of once per new tag.
+    const size_t count = std::max<size_t>(1, m_rows.size() / 10);
+    std::vector<qint64> lastSeen;
+    lastSeen.reserve(m_rows.size());
+    for (const TagRow& row : m_rows)
+        lastSeen.push_back(row.LastSeenMs);
+    std::nth_element(lastSeen.begin(), lastSeen.begin() + std::ptrdiff_t(count - 1), lastSeen.end());
+    const qint64 newestDropped = lastSeen[count - 1];
+    // Of the rows last seen at that very time, only as many as make up the count go.
+    size_t ties = count - size_t(std::count_if(lastSeen.begin(), lastSeen.begin() + std::ptrdiff_t(count),
+                                               [newestDropped](qint64 t) { return t < newestDropped; }));
+    const auto kept = std::remove_if(m_rows.begin(), m_rows.end(), [&](const TagRow& row) {
+        if (row.LastSeenMs < newestDropped)
+            return true;
+        if (row.LastSeenMs == newestDropped && ties > 0) {
+            --ties;
+            return true;
+        }
+        return false;
     });
-    m_rows.erase(oldest);
+    m_rows.erase(kept, m_rows.end());
     m_index.clear();
     for (int k = 0; k < int(m_rows.size()); ++k)
         m_index.insert(KeyOf(m_rows[size_t(k)].Tag), k);
-    ++m_dropped;
+    m_dropped += qint64(count);
     ++m_generation;
 }
 

@@ -41,7 +41,8 @@ public:
 
     explicit TagTable(int maxRows = DefaultMaxRows) : m_maxRows(maxRows) {}
 
-    // Counts one read at ms. A new tag at the cap first drops the row seen longest ago.
+    // Counts one read at ms. A new tag at the cap first drops the tenth of the rows (at
+    // least one) seen longest ago.
     // Returns the row's index.
     int Add(const TagRead& tag, qint64 ms);
     void Clear();

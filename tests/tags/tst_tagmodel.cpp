@@ -153,6 +153,28 @@ private slots:
         QCOMPARE(m.ShownTotals().DroppedRows, 2);
     }
 
+    // A larger table makes room a tenth at a time, the rows seen longest ago.
+    void rowCapDropsATenth()
+    {
+        TagModel m;
+        Setup(m);
+        m.SetMaxRows(20);
+        for (int k = 0; k < 20; ++k)
+            Feed(m, Uii(QByteArray::number(0x10 + k, 16).constData()), T0 + k);
+        Feed(m, Uii("10"), T0 + 100);  // the first tag, seen again: now the newest
+        Feed(m, Uii("AA"), T0 + 200);
+        m.Publish();
+        QCOMPARE(m.rowCount(), 19);
+        QCOMPARE(m.ShownTotals().DroppedRows, 2);
+        QStringList ids;
+        for (int r = 0; r < m.rowCount(); ++r)
+            ids << Cell(m, r, TagModel::IdColumn).toString();
+        QVERIFY(ids.contains(QStringLiteral("10")));
+        QVERIFY(!ids.contains(QStringLiteral("11")));
+        QVERIFY(!ids.contains(QStringLiteral("12")));
+        QCOMPARE(ids.last(), QStringLiteral("AA"));
+    }
+
     void greyingByTheChosenTime()
     {
         TagModel m;
