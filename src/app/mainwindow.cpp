@@ -93,6 +93,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     SetupLook();
     SetupActions();
     SetupPanel();
+    SetupTagView();
     CBBTMasterModeClick();
 
     for (QLabel* l : {ui->ST_Model, ui->ST_ROM, ui->ST_ID, ui->ST_Text1, ui->ST_AP_MAC, ui->ST_Text2, ui->ST_Text3})
@@ -332,6 +333,7 @@ void TQuenboAppForm::WireLink(TTComXDlg* link)
 {
     connect(link, &TTComXDlg::busyChanged, this, &TQuenboAppForm::LinkBusyChanged);
     ShowLinkErrorBoxes(*link);
+    AttachTagView(link);
 }
 
 void TQuenboAppForm::AttachLink(TTComXDlg* link)

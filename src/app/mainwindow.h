@@ -29,6 +29,7 @@ class TAboutBox;
 class TESP32_LEDCont1;
 class TOpenCom1Dlg;
 class TTComXDlg;
+class TagView;
 
 class TQuenboAppForm : public QMainWindow, private ConnectHost {
     Q_OBJECT
@@ -139,6 +140,11 @@ public:
     bool ConnectOnFirstShow = true;
     // The detection in progress during the first show (nullptr otherwise).
     BoardConnector* Connector = nullptr;
+
+    // --- the "タグ" dock (mainwindow_tags.cpp) ---
+    void SetupTagView();
+    void AttachTagView(TTComXDlg* link);
+    TagView* TagPanel = nullptr;
 
     // --- service switches (about box) ---------------------------------------------
     void SwitchDebugOn();
