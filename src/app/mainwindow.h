@@ -1,8 +1,8 @@
 #pragma once
 // The main window: log memo, status bar, the 50 ms assembler timer, the interface
 // panels and the menus through which every board command starts. It owns the
-// options read from the settings file, the board-side copies of the settings and,
-// from the first show until closing, the link object.
+// options read from the settings file and the board session (the link, from the
+// first show until closing, and the board-side copies of the settings).
 #include "app/startoptions.h"
 #include "board/boardsession.h"
 #include "app/boardconnector.h"
@@ -46,13 +46,11 @@ public:
     static constexpr LogForce LogAlways = LogForce::Always;
     int SettingsLoaded = 0;
 
-    // The board operations run in the session, on the window's link.
+    // The board operations run in the session; it owns the link from the connection
+    // until the window closes.
     BoardSession Session{Log};
     // --- board-side copies, as last read from the board (the session's) ----------
     BoardConfig& Board = Session.Config();
-
-    // The link; nullptr until ConnectBoard created it and after the window closed.
-    TTComXDlg* TComXDlg = nullptr;
     QTimer* Timer1 = nullptr;
     TAboutBox* AboutBox = nullptr;
     QMenu* PopupMenu1 = nullptr;
@@ -102,8 +100,6 @@ public:
     QAction* MnReloadBoard = nullptr;
     // Replaces the modal run of the LED dialog (tests); returns the dialog result.
     std::function<int(TESP32_LEDCont1&)> RunLedDialog;
-    // The PC's local clock the "RTC.." item sets the board to (tests fix it).
-    std::function<QDateTime()> LocalClock;
     // --- end of maintenance block ---
     // --- parameter editors of the "ESP32" menu (mainwindow_editors.cpp) ---
     void SetupEditorMenus();
@@ -124,8 +120,8 @@ public:
 
     // --- connection ----------------------------------------------------------------
     bool ConnectBoard();
-    // Takes over a link made elsewhere (tests; the detection creates its own).
-    void AttachLink(TTComXDlg* link);
+    // Gives the session a link made elsewhere (tests; the detection creates its own).
+    void AttachLink(std::unique_ptr<TTComXDlg> link);
     // Replaces the modal run of the port dialog (tests; --connect confirms at once).
     // Returns the dialog result (QDialog::Accepted / Rejected).
     std::function<int(TOpenCom1Dlg&)> RunPortDialog;

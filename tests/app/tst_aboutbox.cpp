@@ -126,7 +126,7 @@ void TestAboutBox::debugGesture()
     LinkConfig none;
     none.TransportKind = TransportNone;
     auto* link = new TTComXDlg(none, w->Memo());
-    w->AttachLink(link);
+    w->AttachLink(std::unique_ptr<TTComXDlg>(link));
     TAboutBox* box = w->AboutBox;
 
     m_ctrl = false;

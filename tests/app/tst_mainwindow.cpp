@@ -1,6 +1,7 @@
 // The main window without a board: its form (the names other parts and outside
 // scripts rely on), the interface panel rules, the log writers, the busy guard and
 // closing, including closing while a board exchange waits.
+#include "support/windowtestaccess.h"
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
 #include "link/logmemo.h"
@@ -226,7 +227,7 @@ void TestMainWindow::formControls()
 void TestMainWindow::creationState()
 {
     TQuenboAppForm w(Options());
-    QCOMPARE(w.TComXDlg, nullptr);
+    QCOMPARE(WindowTestAccess::Link(w), nullptr);
     QCOMPARE(w.SettingsLoaded, 0);
     QCOMPARE(w.Log.DebugDisplay, 0);
     QVERIFY(!w.Timer1->isActive());
@@ -524,7 +525,7 @@ void TestMainWindow::busyGuardDisablesCommandsDuringWait()
     LinkConfig none;
     none.TransportKind = TransportNone;
     auto* link = new TTComXDlg(none, w.Memo());
-    w.AttachLink(link);
+    w.AttachLink(std::unique_ptr<TTComXDlg>(link));
     w.ShowServiceMenu();
     const QStringList guarded{"MnConfSave", "FileNew1"};
     QAction* esp = Child<QMenu>(&w, QStringLiteral("ESP321"))->menuAction();
@@ -552,14 +553,14 @@ void TestMainWindow::closeDuringWaitEndsWaitThenCloses()
     LinkConfig none;
     none.TransportKind = TransportNone;
     QPointer<TTComXDlg> link = new TTComXDlg(none, w->Memo());
-    w->AttachLink(link);
+    w->AttachLink(std::unique_ptr<TTComXDlg>(link.data()));
     w->setAttribute(Qt::WA_DontShowOnScreen);
     w->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
 
     bool closedInside = true;
     QTimer::singleShot(30, w, [&] {
         w->close();
-        closedInside = w->TComXDlg == nullptr;  // the link must outlive the wait
+        closedInside = WindowTestAccess::Link(*w) == nullptr;  // the link must outlive the wait
     });
     QElapsedTimer t;
     t.start();
@@ -568,7 +569,7 @@ void TestMainWindow::closeDuringWaitEndsWaitThenCloses()
     QVERIFY(t.elapsed() < 2000);  // the wait was cut short, not timed out
     QVERIFY(!closedInside);
     QVERIFY(link);  // still alive right after the wait returned
-    QTRY_VERIFY(w->TComXDlg == nullptr);
+    QTRY_VERIFY(WindowTestAccess::Link(*w) == nullptr);
     QVERIFY(!link);
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("q.ini"))));
     delete w;

@@ -2,6 +2,7 @@
 // The starting point of the service-menu tests: a main window whose link is already
 // open on the simulated board's pseudo-terminal, with the link's tick running and the
 // hidden "ESP32" menu shown, and a settings file with short probe and reset waits.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "app/startoptions.h"
 #include "link/ttcomxdlg.h"
@@ -26,7 +27,7 @@ inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(sim::SimBoard& board, con
     auto w = std::make_unique<TQuenboAppForm>(o);
     LinkConfig c;
     c.PortName = board.ptySlavePath();
-    w->AttachLink(new TTComXDlg(c, w->Memo()));
+    w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
     w->Timer1->start();
     w->ShowServiceMenu();
     return w;

@@ -3,6 +3,7 @@
 // and on OK writes the edited group back (the frames the board received and what it
 // keeps), on Cancel sends nothing more. The dialogs are answered through the window's
 // dialog seam; replies of unexpected length come from the board's "ack" fault.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/serviceeditors.h"
 #include "dialogs/esp32dousasetdlg.h"
@@ -380,7 +381,7 @@ void TestEditorWindow::wifiEditorReadEdges()
         shownSsid = dynamic_cast<TESP32_SetWiFiDlg&>(d).Ssid()->text();
         return int(QDialog::Accepted);
     });
-    w->TComXDlg->SetAckWaitMs(300);
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;
     Trigger(*w, "WiFi1");
     QCOMPARE(shown, dialog ? 1 : 0);
     if (dialog)
@@ -787,7 +788,7 @@ void TestEditorWindow::readRefusals()
         ++shown;
         return int(QDialog::Accepted);
     });
-    w->TComXDlg->SetAckWaitMs(300);  // a reply of the wrong length is no answer: it times out
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;  // a reply of the wrong length is no answer: it times out
     Child<QAction>(w.get(), action)->trigger();
     QTest::qWait(50);
     QCOMPARE(shown, 0);
@@ -872,7 +873,7 @@ void TestEditorWindow::requestTracesAreAlwaysWritten()
     sim::SimBoard board;
     QVERIFY(board.startPty());
     auto w = Window(board);
-    w->TComXDlg->SetTraces(1, 0);
+    WindowTestAccess::Link(*w)->SetTraces(1, 0);
     Child<QAction>(w.get(), action)->trigger();
     QCOMPARE(MemoLines(*w), lines);
 }

@@ -4,6 +4,7 @@
 // received (every write, the mode word last, the restart only after a complete
 // success, then only reads), the log, the error boxes, the confirmation after the
 // restart and what the board and the panels hold afterwards.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "dialogs/opencomdlg.h"
 #include "board/ansitext.h"
@@ -138,7 +139,7 @@ private:
         auto w = std::make_unique<TQuenboAppForm>(o);
         LinkConfig c;
         c.PortName = board.ptySlavePath();
-        w->AttachLink(new TTComXDlg(c, w->Memo()));
+        w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
         // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
         // sooner, which only shortens these tests (every save is dozens of exchanges).
         w->Timer1->start(10);
@@ -546,7 +547,7 @@ void TestSaveWindow::closingDuringTheConfirmation()
     QVERIFY(closedInside);
     QVERIFY(t.elapsed() < 5000);
     QTRY_VERIFY(!w->isVisible());
-    QCOMPARE(w->TComXDlg, nullptr);  // the link went with the window
+    QCOMPARE(WindowTestAccess::Link(*w), nullptr);  // the link went with the window
     QCOMPARE(m_prompt.Texts(), QStringList());
     QVERIFY(!MemoLines(*w).join('\n').contains(QStringLiteral("NG: 再起動したボード")));
 }

@@ -3,6 +3,7 @@
 // at the first record the board refuses or leaves unanswered (nothing more is asked
 // and the controls keep their values), every query item of the "ESP32" menu logs its answer,
 // and the station password stays out of the memo and stdout even with every trace on.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/ansitext.h"
 #include "dialogs/opencomdlg.h"
@@ -114,7 +115,7 @@ private:
         auto w = std::make_unique<TQuenboAppForm>(Options());
         LinkConfig c;
         c.PortName = board.ptySlavePath();
-        w->AttachLink(new TTComXDlg(c, w->Memo()));
+        w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
         w->Timer1->start();
         return w;
     }
@@ -406,7 +407,7 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     else
         f.ack(answer);
     w->Memo()->Clear();
-    w->TComXDlg->SetAckWaitMs(300);
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;
     w->MnReloadBoard->trigger();
     QCOMPARE(ConfigGroupNames(w->Board.NotRead()), notRead);
     const QStringList line = notRead.isEmpty() ? QStringList() : QStringList{"NG: not read from the board: " + notRead};

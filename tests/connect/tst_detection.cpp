@@ -1,6 +1,7 @@
 // Finding the board at start-up, end to end: the main window's first show, the port
 // dialog (answered by a hook), the link on a pseudo-terminal and the simulated board
 // behind it. Short probe times come from a settings file in a temporary folder.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "app/boardconnector.h"
 #include "dialogs/guagedlg.h"
@@ -118,7 +119,7 @@ void TestDetection::foundOnFirstProbe()
     QCOMPARE(CountProbes(*m_board), 1);
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->isEnabled());
-    QVERIFY(m_window->TComXDlg && m_window->TComXDlg->IsLinkOpen());
+    QVERIFY(WindowTestAccess::Link(*m_window) && WindowTestAccess::Link(*m_window)->IsLinkOpen());
     QVERIFY(m_window->Timer1->isActive());
     QCOMPARE(m_window->SettingsLoaded, 1);
     // With debug display off only the find line of the detection reaches the memo.
@@ -151,7 +152,7 @@ void TestDetection::silentBoardGivesTwoBoxesAndCloses()
         QCOMPARE(b.kind, UserPrompt::Kind::Error);
     QCOMPARE(CountProbes(*m_board), 2);
     QTRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->TComXDlg, nullptr);
+    QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
     QVERIFY(!m_window->Timer1->isActive());
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("q.ini"))));
 }
@@ -164,7 +165,7 @@ void TestDetection::cancelGivesOnlyNgBox()
     QCOMPARE(m_prompt->Texts(), QStringList{NgComPortBox});
     QVERIFY(m_board->receivedRequests().isEmpty());
     QTRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->TComXDlg, nullptr);
+    QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
 }
 
 void TestDetection::portThatCannotOpen()
@@ -223,7 +224,7 @@ void TestDetection::speedScanOrderAndStoredSpeed()
     QCOMPARE(tries, (QStringList{"Check PORT : " + port + " 9600bps", "Check PORT : " + port + " 19.2kbps",
                                  "Check PORT : " + port + " 38.4kbps"}));
     QCOMPARE(m_window->Option.ComSpeed, 2);  // the speed that answered, saved on close
-    QCOMPARE(m_window->TComXDlg->BaudRate(), 38400);
+    QCOMPARE(WindowTestAccess::Link(*m_window)->BaudRate(), 38400);
     const QStringList lines = MemoLines();
     QCOMPARE(lines.mid(0, 4), (QStringList{"Find KX7 R/W ", "PORT   : " + port, "Speed  : 38400", "Find KX7 R/W"}));
     QCOMPARE(CountProbes(*m_board), 6);  // four lost, the scan's find, the final probe
@@ -265,7 +266,7 @@ void TestDetection::closingDuringProbeEndsQuietly()
     QCOMPARE(CountProbes(*m_board), 1);  // no second probe
     QVERIFY(t.elapsed() < ProbeMs + BoardConnector::RetryPauseMs);
     QTRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->TComXDlg, nullptr);
+    QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
 }
 
 void TestDetection::closingDuringStartupReadWaitsForTheQuery()
@@ -276,14 +277,14 @@ void TestDetection::closingDuringStartupReadWaitsForTheQuery()
     connect(m_board.get(), &sim::SimBoard::requestReceived, m_window.get(), [this, &linkAliveWhenAsked](const QByteArray& f) {
         if (f.size() > 4 && uint8_t(f.at(4)) == 0x03 && m_window->isVisible()) {
             m_window->close();
-            linkAliveWhenAsked = m_window->TComXDlg != nullptr;
+            linkAliveWhenAsked = WindowTestAccess::Link(*m_window) != nullptr;
         }
     }, Qt::QueuedConnection);
     QVERIFY(StartWindow());
     QVERIFY(m_connected);
     QVERIFY(linkAliveWhenAsked);  // not destroyed under the running query
     QTRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->TComXDlg, nullptr);
+    QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
     // Only one parameter read went out: the read stopped instead of running on.
     int paramReads = 0;
     for (const QByteArray& f : m_board->receivedRequests())
@@ -313,7 +314,7 @@ void TestDetection::tcpClientNeedsNoSerialPort()
     QVERIFY(m_connected);
     QVERIFY(m_prompt->boxes.isEmpty());
     QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
-    QCOMPARE(m_window->TComXDlg->TransportName(), QStringLiteral("127.0.0.1:%1").arg(m_board->tcpPort()));
+    QCOMPARE(WindowTestAccess::Link(*m_window)->TransportName(), QStringLiteral("127.0.0.1:%1").arg(m_board->tcpPort()));
 }
 
 void TestDetection::tcpServerListensOnTheSettingsBindAddress()

@@ -1,0 +1,14 @@
+#pragma once
+// The one door the tests have into the main window's private state: its board
+// session (the link, the copies as read, the times), its controls and timer, and
+// the seams that stand in for its modal dialogs.
+#include "app/mainwindow.h"
+#include "board/boardsession.h"
+
+class WindowTestAccess {
+public:
+    static BoardSession& Session(TQuenboAppForm& w) { return w.Session; }
+    // The link the window works on: the connection's while it scans, then the session's.
+    static TTComXDlg* Link(const TQuenboAppForm& w) { return w.Session.Link(); }
+    static BoardConfig& Board(TQuenboAppForm& w) { return w.Session.Config(); }
+};
