@@ -203,7 +203,7 @@ bool BoardSession::WriteModeWord(SYS_DOUSA_PARAM word)
 bool BoardSession::Restart(bool resultLine)
 {
     Busy busy(*this, QStringLiteral("restart"));
-    return BoardMaintenance(Link(), m_log).Restart(resultLine);
+    return BoardMaintenance(Link(), m_log).Restart(resultLine, m_options.Times.AnswerMs);
 }
 
 bool BoardSession::SwitchSystemMode(uint8_t mode)

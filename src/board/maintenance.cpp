@@ -44,9 +44,9 @@ bool BoardMaintenance::InitEeprom(LogForce force)
     return ok;
 }
 
-bool BoardMaintenance::Restart(bool resultLine)
+bool BoardMaintenance::Restart(bool resultLine, int timeoutMs)
 {
-    const bool ok = m_writes.SendRestart(BoardAckTimeoutMs);
+    const bool ok = m_writes.SendRestart(timeoutMs);
     if (resultLine)
         m_writes.Exchange().Log().WriteLog(ok ? QStringLiteral("OK") : QStringLiteral("NG"), Always);
     return ok;

@@ -73,7 +73,7 @@ void BaseBoard(sim::SimBoard& board)
     s.TcpIp.ModeFlags = 0x88;  // the reserved bits 3 and 7
     s.TcpIp.ServerPort = 3335;
     s.BtTargetMac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
-    board.setRestartSilenceMs(300);
+    board.setRestartSilenceMs(100);
 }
 
 // The TCP/IP write the base board's panels give with these mode flags.
@@ -140,6 +140,12 @@ private:
         LinkConfig c;
         c.PortName = board.ptySlavePath();
         w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
+        // Short waits: the simulated board answers within milliseconds and is silent
+        // after a restart only for as long as BaseBoard says.
+        SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
+        times.AnswerMs = QuickAnswerMs;
+        times.RestartSettleMs = 50;
+        times.RestartPollMs = 50;
         // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
         // sooner, which only shortens these tests (every save is dozens of exchanges).
         w->Timer1->start(10);
@@ -494,6 +500,8 @@ void TestSaveWindow::commandsStayOffDuringTheSave()
     QVERIFY(board.startPty());
     BaseBoard(board);
     auto w = ReadWindow(board);
+    // The board's own settling pause: long enough to look at the commands many times.
+    WindowTestAccess::Session(*w).Options().Times.RestartSettleMs = SaveOptions{}.SettleMs;
     w->ShowServiceMenu();
     Select(*w, 0);
     QAction* save = Child<QAction>(w.get(), QStringLiteral("MnConfSave"));

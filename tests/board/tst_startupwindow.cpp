@@ -116,6 +116,7 @@ private:
         LinkConfig c;
         c.PortName = board.ptySlavePath();
         w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
+        WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
         w->Timer1->start();
         return w;
     }

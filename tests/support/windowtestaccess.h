@@ -5,6 +5,10 @@
 #include "app/mainwindow.h"
 #include "board/boardsession.h"
 
+// How long the window tests wait for an answer that does not come: a board that
+// answers does so within milliseconds.
+inline constexpr int QuickAnswerMs = 250;
+
 class WindowTestAccess {
 public:
     static BoardSession& Session(TQuenboAppForm& w) { return w.Session; }
