@@ -23,7 +23,10 @@ namespace {
 // Fills the main window's controls as the start-up read goes along.
 class WindowStartupView : public StartupView {
 public:
-    WindowStartupView(TQuenboAppForm& w, const bool& closing) : m_w(w), m_ui(*w.ui), m_closing(closing) {}
+    WindowStartupView(TQuenboAppForm& w, Ui::TQuenboAppForm& ui, const bool& closing)
+        : m_w(w), m_ui(ui), m_closing(closing)
+    {
+    }
 
     void ShowRomVersion(const QString& caption) override { m_ui.ST_ROM->setText(caption); }
     void ShowModelName(const QString& caption) override { m_ui.ST_Model->setText(caption); }
@@ -104,7 +107,7 @@ private:
 
 void TQuenboAppForm::StartupRead()
 {
-    WindowStartupView view(*this, m_closePending);
+    WindowStartupView view(*this, *ui, m_closePending);
     const BoardReadResult read = Session.ReadAll(view);
     // Said once, always: the save will refuse these groups until a read gives them.
     if (read.Outcome != StartupOutcome::Cancelled && read.NotRead())
@@ -113,7 +116,7 @@ void TQuenboAppForm::StartupRead()
 
 std::unique_ptr<StartupView> TQuenboAppForm::MakeStartupView()
 {
-    return std::make_unique<WindowStartupView>(*this, m_closePending);
+    return std::make_unique<WindowStartupView>(*this, *ui, m_closePending);
 }
 
 void TQuenboAppForm::ESPMACWIFISTA1Click()

@@ -31,7 +31,7 @@ inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(sim::SimBoard& board, con
     c.PortName = board.ptySlavePath();
     w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
-    w->Timer1->start();
+    WindowTestAccess::Timer1(*w)->start();
     w->ShowServiceMenu();
     return w;
 }

@@ -148,9 +148,9 @@ private:
         times.RestartPollMs = 50;
         // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
         // sooner, which only shortens these tests (every save is dozens of exchanges).
-        w->Timer1->start(10);
+        WindowTestAccess::Timer1(*w)->start(10);
         w->StartupRead();
-        w->SettingsLoaded = 1;
+        WindowTestAccess::SettingsLoaded(*w) = 1;
         board.clearReceived();
         return w;
     }
@@ -430,8 +430,8 @@ void TestSaveWindow::confirmationRefreshesPanelsAndCopies()
 
     QCOMPARE(MemoLines(*w).last(), QStringLiteral("NG: DNSServer written 8.168.1.1, read 9.168.1.1"));
     QCOMPARE(Number(*w, "EdDNSTCIP1"), 9);
-    QCOMPARE(w->Board.TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
-    QCOMPARE(w->Board.ModeWord, SYS_DOUSA_PARAM(0x00F4));
+    QCOMPARE(WindowTestAccess::Board(*w).TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0x00F4));
     QCOMPARE(board.state().Stored.TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
     QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), 3);
 }
@@ -476,7 +476,7 @@ void TestSaveWindow::debugLinesOfTheSave()
     BaseBoard(board);
     auto w = ReadWindow(board, "VerifyAfterSave=0\n");
     Select(*w, 0);
-    w->Log.DebugDisplay = 1;
+    WindowTestAccess::Log(*w).DebugDisplay = 1;
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
     QCOMPARE(MemoLines(*w), (QStringList{"OK", "OK", "OK: Set Mode", "OK: Set UART Parameter"}));
 
@@ -538,7 +538,7 @@ void TestSaveWindow::closingDuringTheConfirmation()
     BaseBoard(board);
     board.setRestartSilenceMs(60000);
     auto w = ReadWindow(board, "VerifyWaitTime=60000\n");
-    w->ConnectOnFirstShow = false;  // the link is attached already
+    WindowTestAccess::ConnectOnFirstShow(*w) = false;  // the link is attached already
     w->setAttribute(Qt::WA_DontShowOnScreen);
     w->show();
     Select(*w, 3);
@@ -591,7 +591,7 @@ void TestSaveWindow::firstShowThenSaveWithQuenboSim()
     o.IniPath = ini;
     o.PortName = pty;
     TQuenboAppForm w(o);
-    w.RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     w.setAttribute(Qt::WA_DontShowOnScreen);
     QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
     w.show();
@@ -649,7 +649,7 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
     QCOMPARE(board.state().Stored.TcpIp.ModeFlags, uint8_t(0x88));
 
     w->Memo()->Clear();
-    w->MnReloadBoard->trigger();
+    WindowTestAccess::MnReloadBoard(*w)->trigger();
     QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList());
     Select(*w, 2);  // the read showed the board's interface again
     board.clearReceived();

@@ -104,7 +104,7 @@ private:
     {
         auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
         WindowTestAccess::Session(*w).Options().Times.Clock = [] { return PcNow; };
-        w->RunLedDialog = [led](TESP32_LEDCont1& d) {
+        WindowTestAccess::RunLedDialog(*w) = [led](TESP32_LEDCont1& d) {
             if (led == LedCancel)
                 return int(QDialog::Rejected);
             if (led == LedGreenOnly) {
@@ -263,7 +263,7 @@ void TestServiceWindow::ledDialogStartsAllSelectedAllOff()
     QVERIFY(board.startPty());
     auto w = Window(board);
     QStringList seen;
-    w->RunLedDialog = [&](TESP32_LEDCont1& d) {
+    WindowTestAccess::RunLedDialog(*w) = [&](TESP32_LEDCont1& d) {
         seen << d.windowTitle() << d.objectName();
         for (int n = 0; n < 4; ++n) {
             auto* box = Child<QCheckBox>(&d, QStringLiteral("CBBit%1").arg(n));
@@ -451,7 +451,7 @@ void TestServiceWindow::reloadItemRefreshesTheWindow()
     reload->trigger();
     QCOMPARE(selector->currentText(), QStringLiteral("LAN"));
     QCOMPARE(Child<QLabel>(w.get(), QStringLiteral("ST_ROM"))->text(), QStringLiteral("Version: 1.0.4"));
-    QCOMPARE(w->Board.ModeWord, SYS_DOUSA_PARAM(0x0004));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0x0004));
     // No connection probe: the first request is the ROM version, none is a set-mode.
     const QList<QByteArray> sent = board.receivedRequests();
     QVERIFY(!sent.isEmpty());

@@ -117,7 +117,7 @@ private:
         c.PortName = board.ptySlavePath();
         w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
         WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
-        w->Timer1->start();
+        WindowTestAccess::Timer1(*w)->start();
         return w;
     }
 
@@ -142,7 +142,7 @@ void TestStartupWindow::firstShowFillsEveryControl()
     StartOptions o = Options();
     o.PortName = board.ptySlavePath();
     TQuenboAppForm w(o);
-    w.RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     w.setAttribute(Qt::WA_DontShowOnScreen);
     QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
     w.show();
@@ -159,7 +159,7 @@ void TestStartupWindow::firstShowFillsEveryControl()
 
     // The connection probe writes the word 0, but a board applies a written word only
     // when it restarts: the board still reports WiFi.
-    QCOMPARE(w.Board.ModeWord, SYS_DOUSA_PARAM(0x0103));
+    QCOMPARE(WindowTestAccess::Board(w).ModeWord, SYS_DOUSA_PARAM(0x0103));
     QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 2);
     QCOMPARE(Index(&w, "RGComSpeed"), 5);
     QCOMPARE(Index(&w, "RGParity"), 2);
@@ -197,7 +197,7 @@ void TestStartupWindow::firstShowFillsEveryControl()
         QCOMPARE(Value(&w, qPrintable(QStringLiteral("EdAddr%1").arg(k))), 0x11 * (k + 1));
     QVERIFY(!Child<NumberEdit>(&w, QStringLiteral("EdAddr0"))->isEnabled());  // master mode off
 
-    QCOMPARE(w.SettingsLoaded, 1);
+    QCOMPARE(WindowTestAccess::SettingsLoaded(w), 1);
     QCOMPARE(Child<QTabWidget>(&w, QStringLiteral("PageControl1"))->currentWidget()->objectName(),
              QStringLiteral("WiFiTabSheet"));
     QCOMPARE(Child<QTabWidget>(&w, QStringLiteral("PageControl3"))->currentWidget()->objectName(),
@@ -260,7 +260,7 @@ void TestStartupWindow::silentModeWordLeavesUsb()
 
     QCOMPARE(Text(w.get(), "ST_Model"), QStringLiteral("Model  : ZN-KB05"));
     QCOMPARE(selector->currentText(), QStringLiteral("USB"));
-    QCOMPARE(w->Board.ModeWord, SYS_DOUSA_PARAM(0));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0));
     QCOMPARE(ParameterControls(*w), before);
     const QByteArray last = board.receivedRequests().last();
     QCOMPARE(last.mid(2, 3), QByteArray::fromHex("450100"));  // the mode-word read was the last request
@@ -343,7 +343,7 @@ void TestStartupWindow::menuItemsLogTheirAnswers()
     QCOMPARE(lines.last(), lastLine);
     QVERIFY(!lines.contains(QStringLiteral("NG")));
     if (action == QLatin1String("WiFiApName1"))
-        QCOMPARE(w->Board.Ap.APPort, uint16_t(8080));  // into the window's record
+        QCOMPARE(WindowTestAccess::Board(*w).Ap.APPort, uint16_t(8080));  // into the window's record
     if (action == QLatin1String("MnModeInfo"))
         QCOMPARE(lines.size(), 15);
 }
@@ -399,8 +399,8 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     ConfigureBoard(board);
     auto w = AttachedWindow(board);
     w->StartupRead();
-    QCOMPARE(w->Board.Read, AllConfigGroups);
-    QCOMPARE(w->Board.BtMac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+    QCOMPARE(WindowTestAccess::Board(*w).Read, AllConfigGroups);
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
 
     sim::Fault& f = board.faults().forSub(0x03, item);
     if (answer.isEmpty())
@@ -409,11 +409,11 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
         f.ack(answer);
     w->Memo()->Clear();
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;
-    w->MnReloadBoard->trigger();
-    QCOMPARE(ConfigGroupNames(w->Board.NotRead()), notRead);
+    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    QCOMPARE(ConfigGroupNames(WindowTestAccess::Board(*w).NotRead()), notRead);
     const QStringList line = notRead.isEmpty() ? QStringList() : QStringList{"NG: not read from the board: " + notRead};
     QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), line);
-    QCOMPARE(w->Board.BtMac == BtTargetMac{}, targetZero);
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac == BtTargetMac{}, targetZero);
     QCOMPARE(Value(w.get(), "EdAddr0"), targetZero ? 0 : 0x11);
 }
 

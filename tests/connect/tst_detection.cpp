@@ -89,8 +89,8 @@ void TestDetection::init()
     o.PortName = m_board->ptySlavePath();
     m_window = std::make_unique<TQuenboAppForm>(o);
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
-    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };  // only the --port entry
-    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };  // only the --port entry
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     m_connected = false;
     connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
 }
@@ -120,13 +120,13 @@ void TestDetection::foundOnFirstProbe()
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->isEnabled());
     QVERIFY(WindowTestAccess::Link(*m_window) && WindowTestAccess::Link(*m_window)->IsLinkOpen());
-    QVERIFY(m_window->Timer1->isActive());
-    QCOMPARE(m_window->SettingsLoaded, 1);
+    QVERIFY(WindowTestAccess::Timer1(*m_window)->isActive());
+    QCOMPARE(WindowTestAccess::SettingsLoaded(*m_window), 1);
     // With debug display off only the find line of the detection reaches the memo.
     QCOMPARE(MemoLines().first(), QStringLiteral("Find KX7 R/W"));
     QVERIFY(!MemoLines().join(QLatin1Char('|')).contains(QStringLiteral("COM Port :")));
     // The chosen port is remembered for the next start.
-    QCOMPARE(m_window->Option.PortName(), m_board->ptySlavePath());
+    QCOMPARE(WindowTestAccess::Option(*m_window).PortName(), m_board->ptySlavePath());
 }
 
 void TestDetection::foundOnSecondProbe()
@@ -153,13 +153,13 @@ void TestDetection::silentBoardGivesTwoBoxesAndCloses()
     QCOMPARE(CountProbes(*m_board), 2);
     QTRY_VERIFY(!m_window->isVisible());
     QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
-    QVERIFY(!m_window->Timer1->isActive());
+    QVERIFY(!WindowTestAccess::Timer1(*m_window)->isActive());
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("q.ini"))));
 }
 
 void TestDetection::cancelGivesOnlyNgBox()
 {
-    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
     QVERIFY(StartWindow());
     QVERIFY(!m_connected);
     QCOMPARE(m_prompt->Texts(), QStringList{NgComPortBox});
@@ -170,7 +170,7 @@ void TestDetection::cancelGivesOnlyNgBox()
 
 void TestDetection::portThatCannotOpen()
 {
-    m_window->Start.PortName = m_dir->filePath(QStringLiteral("no-such-tty"));
+    WindowTestAccess::Start(*m_window).PortName = m_dir->filePath(QStringLiteral("no-such-tty"));
     QVERIFY(StartWindow());
     QVERIFY(!m_connected);
     QCOMPARE(m_prompt->boxes.size(), 3);
@@ -181,7 +181,7 @@ void TestDetection::portThatCannotOpen()
 
 void TestDetection::emptyPortListExplains()
 {
-    m_window->Start.PortName.clear();  // nothing enumerated, nothing named
+    WindowTestAccess::Start(*m_window).PortName.clear();  // nothing enumerated, nothing named
     QVERIFY(StartWindow());
     QVERIFY(!m_connected);
     QCOMPARE(m_prompt->boxes.size(), 2);
@@ -195,10 +195,10 @@ void TestDetection::speedScanOrderAndStoredSpeed()
     // Two lost answers per speed: 9600 and 19200 fail, 38400 answers.
     m_board->faults().forSub(0x01).drop(4);
     QStringList labels;
-    m_window->RunPortDialog = [&](TOpenCom1Dlg& dlg) {
+    WindowTestAccess::RunPortDialog(*m_window) = [&](TOpenCom1Dlg& dlg) {
         dlg.findChild<QCheckBox*>(QStringLiteral("CBAutoCheck"))->setChecked(true);
         dlg.findChild<QCheckBox*>(QStringLiteral("CBSelectPortCheck"))->setChecked(true);
-        connect(m_window->Connector, &BoardConnector::waitLabelChanged, this,
+        connect(WindowTestAccess::Connector(*m_window), &BoardConnector::waitLabelChanged, this,
                 [&](const QString& text) { labels.append(text); });
         return int(QDialog::Accepted);
     };
@@ -223,7 +223,7 @@ void TestDetection::speedScanOrderAndStoredSpeed()
     const QStringList tries = labels.filter(QStringLiteral("Check PORT : "));
     QCOMPARE(tries, (QStringList{"Check PORT : " + port + " 9600bps", "Check PORT : " + port + " 19.2kbps",
                                  "Check PORT : " + port + " 38.4kbps"}));
-    QCOMPARE(m_window->Option.ComSpeed, 2);  // the speed that answered, saved on close
+    QCOMPARE(WindowTestAccess::Option(*m_window).ComSpeed, 2);  // the speed that answered, saved on close
     QCOMPARE(WindowTestAccess::Link(*m_window)->BaudRate(), 38400);
     const QStringList lines = MemoLines();
     QCOMPARE(lines.mid(0, 4), (QStringList{"Find KX7 R/W ", "PORT   : " + port, "Speed  : 38400", "Find KX7 R/W"}));
@@ -236,9 +236,9 @@ void TestDetection::portScanGoesPastUnusablePort()
     const QString missing = m_dir->filePath(QStringLiteral("aa-missing"));
     const QString pty = m_dir->filePath(QStringLiteral("zz-board"));
     QVERIFY(QFile::link(m_board->ptySlavePath(), pty));
-    m_window->Start.PortName.clear();
-    m_window->PortSource = [=] { return QList<COMPPORT_NMAE>{{missing, QString()}, {pty, QStringLiteral("sim")}}; };
-    m_window->RunPortDialog = [](TOpenCom1Dlg& dlg) {
+    WindowTestAccess::Start(*m_window).PortName.clear();
+    WindowTestAccess::PortSource(*m_window) = [=] { return QList<COMPPORT_NMAE>{{missing, QString()}, {pty, QStringLiteral("sim")}}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg& dlg) {
         dlg.findChild<QCheckBox*>(QStringLiteral("CBAutoCheck"))->setChecked(true);
         dlg.findChild<QCheckBox*>(QStringLiteral("CBSelectPortCheck"))->setChecked(false);
         return int(QDialog::Accepted);
@@ -248,8 +248,8 @@ void TestDetection::portScanGoesPastUnusablePort()
     QCOMPARE(m_prompt->boxes.size(), 1);  // the missing port's own box, once
     QVERIFY(m_prompt->boxes.first().text.startsWith(missing));
     QCOMPARE(MemoLines().mid(0, 3), (QStringList{"Find KX7 R/W ", "PORT   : " + pty, "Speed  : 9600"}));
-    QCOMPARE(m_window->Option.PortName(), pty);
-    QCOMPARE(m_window->Option.ComSpeed, 1);
+    QCOMPARE(WindowTestAccess::Option(*m_window).PortName(), pty);
+    QCOMPARE(WindowTestAccess::Option(*m_window).ComSpeed, 1);
 }
 
 void TestDetection::closingDuringProbeEndsQuietly()
@@ -295,7 +295,7 @@ void TestDetection::closingDuringStartupReadWaitsForTheQuery()
 void TestDetection::tcpClientNeedsNoSerialPort()
 {
     QVERIFY(m_board->listenTcp(0));
-    QFile ini(m_window->IniPath);
+    QFile ini(WindowTestAccess::IniPath(*m_window));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n"
                              "CHK_IFB_TIME=%2\nWaitResetTime1=10\n")
@@ -303,12 +303,12 @@ void TestDetection::tcpClientNeedsNoSerialPort()
                   .arg(ProbeMs)
                   .toLatin1());
     ini.close();
-    StartOptions o = m_window->Start;
+    StartOptions o = WindowTestAccess::Start(*m_window);
     o.PortName.clear();
     m_window = std::make_unique<TQuenboAppForm>(o);  // reads the new options
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
-    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };
-    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
     QVERIFY(StartWindow());
     QVERIFY(m_connected);
@@ -322,7 +322,7 @@ void TestDetection::tcpServerListensOnTheSettingsBindAddress()
     // TCPServBindAddr reaches the link: an address no interface here has is said in a
     // box at once, instead of a wait for a board on every interface.
     const quint16 port = FreePort();
-    QFile ini(m_window->IniPath);
+    QFile ini(WindowTestAccess::IniPath(*m_window));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=1\nTCPPort=%1\nTCPServBindAddr=192.0.2.1\n"
                              "CHK_IFB_TIME=%2\nWaitResetTime1=10\n")
@@ -330,12 +330,12 @@ void TestDetection::tcpServerListensOnTheSettingsBindAddress()
                   .arg(ProbeMs)
                   .toLatin1());
     ini.close();
-    StartOptions o = m_window->Start;
+    StartOptions o = WindowTestAccess::Start(*m_window);
     o.PortName.clear();
     m_window = std::make_unique<TQuenboAppForm>(o);
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
-    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };
-    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
     QElapsedTimer clock;
     clock.start();
@@ -360,7 +360,7 @@ void TestDetection::newActionAsksTheReaderWriterMode()
 
 void TestDetection::probeCarriesTheBoardIdOfTheSettings()
 {
-    QFile ini(m_window->IniPath);
+    QFile ini(WindowTestAccess::IniPath(*m_window));
     QVERIFY(ini.open(QIODevice::Append));
     ini.write("[ComDebug]\nIDNo=261\n");  // only the low 8 bits count: 0x05
     ini.close();
