@@ -57,6 +57,7 @@ BoardSession::~BoardSession() = default;
 
 bool BoardSession::Open(const LinkConfig& config, LogMemo* memo)
 {
+    Close();
     m_owned = std::make_unique<TTComXDlg>(config, memo);
     m_link = m_owned.get();
     SetState(IsOpen() ? SessionState::Open : SessionState::Closed);
@@ -65,6 +66,7 @@ bool BoardSession::Open(const LinkConfig& config, LogMemo* memo)
 
 bool BoardSession::Open(std::unique_ptr<TTComXDlg> link)
 {
+    Close();
     m_owned = std::move(link);
     m_link = m_owned.get();
     if (m_link)
@@ -75,6 +77,7 @@ bool BoardSession::Open(std::unique_ptr<TTComXDlg> link)
 
 void BoardSession::Attach(std::unique_ptr<TTComXDlg> link)
 {
+    Close();
     m_owned = std::move(link);
     m_link = m_owned.get();
     SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
