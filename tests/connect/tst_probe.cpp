@@ -103,7 +103,7 @@ void TestProbe::init()
     m_link = nullptr;
     m_host = std::make_unique<RecordingHost>(m_link);
     m_probe = std::make_unique<BoardProbe>(m_option, m_log, m_link, *m_host);
-    m_probe->PauseBetweenProbesMs = PauseMs;
+    m_probe->PauseMs = PauseMs;
 }
 
 void TestProbe::cleanup()

@@ -7,6 +7,7 @@
 #include "link/ttcomxdlg.h"
 #include "support/memoryboard.h"
 #include "support/recordingprompt.h"
+#include "support/windowtestaccess.h"
 
 #include <QDockWidget>
 #include <QStyledItemDelegate>
@@ -75,15 +76,14 @@ private slots:
         RecordingPrompt prompt;
         MemoryBoard board;
         board.Answering = false;
-        auto* link = new TTComXDlg(board.TakeLinkEnd(), LinkOptions{}, w.Memo());
+        auto link = std::make_unique<TTComXDlg>(board.TakeLinkEnd(), LinkOptions{}, w.Memo());
         link->OpenLink();
-        w.AttachLink(link);
-        w.AttachLink(link);
+        w.AttachLink(std::move(link));
         QVERIFY(w.findChild<QDockWidget*>(QStringLiteral("TagDock")));
         QVERIFY(w.findChild<QAction*>(QStringLiteral("MnTagView")));
         TagView* view = w.findChild<TagView*>(QStringLiteral("TagView"));
         QVERIFY(view);
-        QCOMPARE(w.Log.DebugDisplay, 0);
+        QCOMPARE(WindowTestAccess::Log(w).DebugDisplay, 0);
         board.Send(Uii("E2801160AA01") + *BuildFrame(0, 'I', QByteArray::fromHex("000102030405060708"))
                    + *BuildFrame(0, '0', QByteArray::fromHex("01")) + Uii("E2801160AA01"));
         QTRY_COMPARE(view->Model().Counted().Reads(), 3);
