@@ -1,5 +1,7 @@
 #include "sim/faults.h"
 
+#include "frame/frame.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -247,6 +249,36 @@ bool ParseFaultOption(const QString& option, FaultPlan& plan, QString* error)
             return false;
     plan.at(key) = f;
     return true;
+}
+
+namespace {
+
+// The request as the board executes it under the "alter" fault: bit 0 of the last
+// data byte turned over, SUM made right again.
+QByteArray Altered(const QByteArray& frame)
+{
+    const int len = uint8_t(frame[3]);
+    QByteArray data = frame.mid(4, len);
+    if (data.isEmpty())
+        return frame;
+    data[data.size() - 1] = char(uint8_t(data[data.size() - 1]) ^ 0x01);
+    return BuildFrame(uint8_t(frame[1]), uint8_t(frame[2]), data).value_or(frame);
+}
+
+}  // namespace
+
+Exchange HandleUnderFault(BoardModel& model, const QByteArray& frame, bool sumOk, const Fault& fault)
+{
+    Exchange exchange;
+    if (fault.Link != LinkAction::None)
+        return exchange;
+    if (fault.NackCode >= 0)
+        exchange.Reply = model.nackFrame(uint8_t(fault.NackCode));  // refused, not executed
+    else
+        exchange = sumOk ? model.handle(fault.Alter ? Altered(frame) : frame) : model.handleBadSum(frame);
+    if (fault.ReplaceReply && sumOk)
+        exchange.Reply = model.ack(fault.ReplyData);
+    return exchange;
 }
 
 }  // namespace sim

@@ -105,6 +105,11 @@ struct DeliveryStep {
     bool insideFrame = false;  // Pause: between two pieces of one frame
 };
 
+// What the board does with a request under a fault (the fault taken from the plan for
+// it): a NACK fault refuses it unexecuted, alter executes it changed, ack replaces the
+// answer, close/reset leave it unexecuted. How the answer then travels is PlanDelivery's.
+Exchange HandleUnderFault(BoardModel& model, const QByteArray& frame, bool sumOk, const Fault& fault);
+
 // How an answer (a complete frame, or empty for none) goes out under a fault, after
 // the board's own delay. A NACK fault is applied before the board runs, not here.
 QList<DeliveryStep> PlanDelivery(const QByteArray& answer, const Fault& fault, int boardDelayMs);

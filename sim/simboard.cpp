@@ -19,18 +19,6 @@ bool IsPasswordWrite(const RequestKey& key)
     return key.Cmd == cmd::Board && key.Sub == sub::SetParam && key.Item == item::Password;
 }
 
-// The request as the board executes it under the "alter" fault: bit 0 of the last
-// data byte turned over, SUM made right again.
-QByteArray Altered(const QByteArray& frame)
-{
-    const int len = uint8_t(frame[3]);
-    QByteArray data = frame.mid(4, len);
-    if (data.isEmpty())
-        return frame;
-    data[data.size() - 1] = char(uint8_t(data[data.size() - 1]) ^ 0x01);
-    return BuildFrame(uint8_t(frame[1]), uint8_t(frame[2]), data).value_or(frame);
-}
-
 }  // namespace
 
 SimBoard::SimBoard(QObject* parent) : QObject(parent) {}
@@ -190,15 +178,7 @@ void SimBoard::onFrame(Channel* channel, const QByteArray& frame, bool sumOk)
     }
 
     const Fault fault = m_faults.take(key);
-    Exchange exchange;
-    if (fault.Link == LinkAction::None) {
-        if (fault.NackCode >= 0)
-            exchange.Reply = m_model.nackFrame(uint8_t(fault.NackCode));  // refused, not executed
-        else
-            exchange = sumOk ? m_model.handle(fault.Alter ? Altered(frame) : frame) : m_model.handleBadSum(frame);
-        if (fault.ReplaceReply && sumOk)
-            exchange.Reply = m_model.ack(fault.ReplyData);
-    }
+    const Exchange exchange = HandleUnderFault(m_model, frame, sumOk, fault);
 
     const QString faultText = fault.Text();
     if (!exchange.Reply.isEmpty() || !faultText.isEmpty())

@@ -22,6 +22,18 @@ std::unique_ptr<Transport> MemoryBoard::TakeLinkEnd()
     return std::move(m_linkEnd);
 }
 
+std::unique_ptr<TTComXDlg> MemoryBoard::OpenLink(LogMemo* memo, const LinkOptions& options)
+{
+    auto link = std::make_unique<TTComXDlg>(TakeLinkEnd(), options, memo);
+    link->OpenLink();
+    return link;
+}
+
+bool MemoryBoard::waitForRequests(int count, int timeoutMs)
+{
+    return WaitFor([this, count] { return m_requests.size() >= count; }, timeoutMs);
+}
+
 void MemoryBoard::Send(const QByteArray& bytes, int delayMs)
 {
     QTimer::singleShot(delayMs, this, [this, bytes] { m_end->Write(bytes); });
@@ -35,6 +47,7 @@ void MemoryBoard::Received(const QByteArray& bytes)
             continue;
         const QByteArray frame(reinterpret_cast<const char*>(m_assembler.FrameBuffer), m_assembler.FrameLength());
         m_requests.append(frame);
+        emit requestReceived(frame);
         Answer(frame, event == FrameAssembler::Event::GoodFrame);
     }
 }
@@ -43,9 +56,17 @@ void MemoryBoard::Answer(const QByteArray& frame, bool sumOk)
 {
     if (!Answering || !m_silentUntil.hasExpired())
         return;
-    const sim::Exchange exchange = sumOk ? m_model.handle(frame) : m_model.handleBadSum(frame);
-    if (!exchange.Reply.isEmpty())
-        Send(exchange.Reply, exchange.ReplyDelayMs + AnswerDelayMs);
+    const sim::Fault fault = m_faults.take(sim::RequestKey::Of(frame));
+    const sim::Exchange exchange = sim::HandleUnderFault(m_model, frame, sumOk, fault);
+    // There is no connection to close or reset in memory: those faults only swallow
+    // the answer, as on a pseudo-terminal.
+    int at = AnswerDelayMs;
+    for (const sim::DeliveryStep& step : sim::PlanDelivery(exchange.Reply, fault, exchange.ReplyDelayMs)) {
+        if (step.kind == sim::DeliveryStep::Kind::Pause)
+            at += step.ms;
+        else if (step.kind == sim::DeliveryStep::Kind::Write)
+            Send(step.bytes, at);
+    }
     if (exchange.SilenceAfterMs > 0)
         m_silentUntil = QDeadlineTimer(exchange.SilenceAfterMs);
 }

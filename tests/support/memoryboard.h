@@ -10,6 +10,7 @@
 #include "link/memorytransport.h"
 #include "link/ttcomxdlg.h"
 #include "sim/boardmodel.h"
+#include "sim/faults.h"
 #include "support/recordingprompt.h"
 
 #include <QByteArray>
@@ -19,16 +20,34 @@
 #include <QTimer>
 #include <memory>
 
+// How long a test on a MemoryBoard waits for an answer that does not come: the board
+// answers at the next turn of the event loop (plus any delay it is told to take).
+inline constexpr int MemoryAnswerMs = 100;
+
 class MemoryBoard : public QObject {
+    Q_OBJECT
 public:
     MemoryBoard();
 
     // The link's end of the pair, for the link to own (once).
     std::unique_ptr<Transport> TakeLinkEnd();
+    // A link on that end, open, for a main window to take (AttachLink); also once.
+    std::unique_ptr<TTComXDlg> OpenLink(LogMemo* memo, const LinkOptions& options = {});
 
     sim::BoardModel& Model() { return m_model; }
     // Every request frame received so far (good or with a bad sum), in order.
     const QList<QByteArray>& Requests() const { return m_requests; }
+
+    // sim::SimBoard's calls.
+    sim::BoardState& state() { return m_model.state(); }
+    sim::BoardModel& model() { return m_model; }
+    sim::FaultPlan& faults() { return m_faults; }
+    void setRestartSilenceMs(int ms) { m_model.setRestartSilenceMs(ms); }
+    QList<QByteArray> receivedRequests() const { return m_requests; }
+    void clearReceived() { m_requests.clear(); }
+    // Runs the event loop until `count` frames have been received in total, or the
+    // time is up.
+    bool waitForRequests(int count, int timeoutMs);
 
     // Off: the board takes requests but answers nothing.
     bool Answering = true;
@@ -36,6 +55,10 @@ public:
     int AnswerDelayMs = 0;
     // Bytes from the board to the link after delayMs (0: at the next event-loop turn).
     void Send(const QByteArray& bytes, int delayMs = 0);
+
+signals:
+    // A complete frame arrived (before it is answered).
+    void requestReceived(const QByteArray& frame);
 
 private:
     void Received(const QByteArray& bytes);
@@ -45,6 +68,7 @@ private:
     std::unique_ptr<MemoryTransport> m_linkEnd;
     FrameAssembler m_assembler;
     sim::BoardModel m_model;
+    sim::FaultPlan m_faults;
     QDeadlineTimer m_silentUntil;
     QList<QByteArray> m_requests;
 };
