@@ -1,6 +1,7 @@
 #pragma once
 // The starting point of the service-menu tests: a main window whose link is already
-// open on the simulated board's pseudo-terminal, with the link's tick running and the
+// open on the simulated board (its model in memory, or quenbo's simulator on a
+// pseudo-terminal for the tests of the serial line itself), with the link's tick running and the
 // hidden "ESP32" menu shown, a settings file with short probe and reset waits, and a
 // short answer time: a board that answers does so within milliseconds.
 #include "support/windowtestaccess.h"
@@ -8,10 +9,12 @@
 #include "app/startoptions.h"
 #include "link/ttcomxdlg.h"
 #include "sim/simboard.h"
+#include "support/memoryboard.h"
 #include "support/windowtestaccess.h"
 
 #include <QFile>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 inline bool WriteQuickSettings(const QString& iniPath)
@@ -22,16 +25,29 @@ inline bool WriteQuickSettings(const QString& iniPath)
     return ini.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n") > 0;
 }
 
-inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(sim::SimBoard& board, const QString& iniPath)
+inline std::unique_ptr<TQuenboAppForm> ServiceWindowWith(
+    const QString& iniPath, int answerMs, const std::function<std::unique_ptr<TTComXDlg>(LogMemo*)>& openLink)
 {
     StartOptions o;
     o.IniPath = iniPath;
     auto w = std::make_unique<TQuenboAppForm>(o);
-    LinkConfig c;
-    c.PortName = board.ptySlavePath();
-    w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
+    w->AttachLink(openLink(w->Memo()));
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = answerMs;
     WindowTestAccess::Timer1(*w)->start();
     w->ShowServiceMenu();
     return w;
+}
+
+inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(MemoryBoard& board, const QString& iniPath)
+{
+    return ServiceWindowWith(iniPath, MemoryAnswerMs, [&board](LogMemo* memo) { return board.OpenLink(memo); });
+}
+
+inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(sim::SimBoard& board, const QString& iniPath)
+{
+    return ServiceWindowWith(iniPath, QuickAnswerMs, [&board](LogMemo* memo) {
+        LinkConfig c;
+        c.PortName = board.ptySlavePath();
+        return std::make_unique<TTComXDlg>(c, memo);
+    });
 }

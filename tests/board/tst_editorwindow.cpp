@@ -1,5 +1,5 @@
 // The editing items of the "ESP32" menu run from the main window against the
-// simulated board on a pseudo-terminal: each item reads its group, fills its dialog,
+// simulated board's model on an in-memory link: each item reads its group, fills its dialog,
 // and on OK writes the edited group back (the frames the board received and what it
 // keeps), on Cancel sends nothing more. The dialogs are answered through the window's
 // dialog seam; replies of unexpected length come from the board's "ack" fault.
@@ -15,7 +15,7 @@
 #include "frame/frame.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
-#include "sim/simboard.h"
+#include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 #include "servicewindow.h"
@@ -123,7 +123,7 @@ private slots:
 private:
     // A window with a link to the simulated board and the "ESP32" menu shown; the
     // editors' dialogs are answered by `answer` (default: OK unchanged).
-    std::unique_ptr<TQuenboAppForm> Window(sim::SimBoard& board, DialogAction answer = {})
+    std::unique_ptr<TQuenboAppForm> Window(MemoryBoard& board, DialogAction answer = {})
     {
         auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
         WindowTestAccess::RunEditorDialog(*w) = answer ? answer : [](QDialog&) { return int(QDialog::Accepted); };
@@ -239,8 +239,7 @@ void TestEditorWindow::formsHaveTheirNamesAndCaptions()
 
 void TestEditorWindow::uartEditor()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     // Speed 5, parity 0 and first speed 3, with bits the dialog does not own set.
     board.state().Stored.Uart[0] = 0xC5;
     board.state().Stored.Uart[1] = 0xA3;
@@ -276,8 +275,7 @@ void TestEditorWindow::uartEditor()
 
 void TestEditorWindow::wifiEditor()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     // A Japanese SSID as the board keeps it, in code-page bytes.
     const QString ssid = QStringLiteral("ラボ-2G");
     board.state().Stored.Ssid = Cp932(ssid);
@@ -304,8 +302,7 @@ void TestEditorWindow::wifiEditor()
 
 void TestEditorWindow::wifiEditorWritesThePasswordAfterARefusedSsid()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.faults().forSub(0x04, 0x02).nack(0x44);
     auto w = Window(board, [](QDialog& d) {
         dynamic_cast<TESP32_SetWiFiDlg&>(d).Password()->setText(QStringLiteral("other"));
@@ -329,8 +326,7 @@ void TestEditorWindow::wifiEditorKeepsTheBytesOfAnUnchangedField()
 {
     // The board's password holds FF, a byte code page 932 has no character for: the
     // dialog shows a marker, and leaving the field as shown writes the bytes back.
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.state().Stored.Password = Hex("41 FF 42");
     QString shownPassword;
     auto w = Window(board, [&](QDialog& d) {
@@ -367,8 +363,7 @@ void TestEditorWindow::wifiEditorReadEdges()
     QFETCH(bool, dialog);
     QFETCH(QStringList, lines);
     QFETCH(QString, ssidWrite);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     sim::Fault& f = board.faults().forSub(0x03, item);
     if (fault == QLatin1String("nack"))
         f.nack(0x44);
@@ -381,7 +376,7 @@ void TestEditorWindow::wifiEditorReadEdges()
         shownSsid = dynamic_cast<TESP32_SetWiFiDlg&>(d).Ssid()->text();
         return int(QDialog::Accepted);
     });
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = MemoryAnswerMs;
     Trigger(*w, "WiFi1");
     QCOMPARE(shown, dialog ? 1 : 0);
     if (dialog)
@@ -411,8 +406,7 @@ void TestEditorWindow::wifiEditorRefusesTextsTheBoardCannotKeep()
     QFETCH(QString, ssid);
     QFETCH(QString, password);
     QFETCH(QString, box);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     auto w = Window(board, [&](QDialog& d) {
         auto& dialog = dynamic_cast<TESP32_SetWiFiDlg&>(d);
         dialog.Ssid()->setText(ssid);
@@ -433,8 +427,7 @@ void TestEditorWindow::wifiEditorRefusesTextsTheBoardCannotKeep()
 
 void TestEditorWindow::macAddressEditor()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.state().Stored.BtTargetMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
@@ -463,8 +456,7 @@ void TestEditorWindow::macAddressEditor()
 
 void TestEditorWindow::tcpIpEditor()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     sim::TcpIpBlock& t = board.state().Stored.TcpIp;
     t.ModeFlags = 0x88 | 0x01 | 0x20;  // bits 3 and 7 reserved, LAN server, WiFi DHCP
     t.SubnetMask = sim::Ipv4(255, 255, 0, 0);
@@ -565,8 +557,7 @@ void TestEditorWindow::modeWordEditorStatusLines()
     QFETCH(QString, mode);
     QFETCH(QString, bits);
     QFETCH(QString, write);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.faults().forSub(0x00).ack(Hex(reply.toLatin1().constData()));
     QString shownMode;
     QString shownBits;
@@ -597,8 +588,7 @@ void TestEditorWindow::modeWordEditorStatusLines()
 
 void TestEditorWindow::modeWordEditorWritesEveryBit()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.state().Stored.ModeWord = 0x0000;
     auto w = Window(board, [](QDialog& d) {
         auto& dialog = dynamic_cast<TESP32_DousaSetDlg&>(d);
@@ -625,8 +615,7 @@ void TestEditorWindow::modeWordEditorWritesEveryBit()
 
 void TestEditorWindow::progParamRoundTrip()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.state().Stored.ProgParam = 0x1234;
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
@@ -655,8 +644,7 @@ void TestEditorWindow::progParamRoundTrip()
 
 void TestEditorWindow::progParamEditStopsAtFFFF()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.state().Stored.ProgParam = 0xFFFE;
     QStringList seen;
     auto w = Window(board, [&](QDialog& d) {
@@ -693,8 +681,7 @@ void TestEditorWindow::throughSwitch()
     QFETCH(int, flag);
     QFETCH(QString, write);
     QFETCH(QStringList, lines);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.state().Stored.ThroughFlag = uint8_t(flag);
     auto w = Window(board);
     Child<QAction>(w.get(), action)->trigger();
@@ -725,8 +712,7 @@ void TestEditorWindow::cancelSendsNothing()
     QFETCH(QString, action);
     QFETCH(QStringList, reads);
     QFETCH(QStringList, lines);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     QPointer<QDialog> seen;
     QObject* owner = nullptr;
     auto w = Window(board, [&](QDialog& d) {
@@ -776,8 +762,7 @@ void TestEditorWindow::readRefusals()
     QFETCH(int, item);
     QFETCH(QString, reply);
     QFETCH(QStringList, lines);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     sim::Fault& f = board.faults().forSub(uint8_t(sub), item);
     if (reply == QLatin1String("nack"))
         f.nack(0x44);
@@ -788,7 +773,7 @@ void TestEditorWindow::readRefusals()
         ++shown;
         return int(QDialog::Accepted);
     });
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;  // a reply of the wrong length is no answer: it times out
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = MemoryAnswerMs;  // a reply of the wrong length is no answer: it times out
     Child<QAction>(w.get(), action)->trigger();
     QTest::qWait(50);
     QCOMPARE(shown, 0);
@@ -800,8 +785,7 @@ void TestEditorWindow::readRefusals()
 // answer: the dialog opens with what the window held before.
 void TestEditorWindow::bluetoothReplyWithoutAddressKeepsThePrevious()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.faults().forSub(0x03, 0x06).ack(Hex("03 06"));
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
@@ -819,8 +803,7 @@ void TestEditorWindow::bluetoothReplyWithoutAddressKeepsThePrevious()
 
 void TestEditorWindow::passwordStaysOutOfTheLog()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.state().Stored.Password = "Zq-secret-77";
     auto w = Window(board, [](QDialog& d) {
         dynamic_cast<TESP32_SetWiFiDlg&>(d).Password()->setText(QStringLiteral("Xy-newpass-99"));
@@ -870,8 +853,7 @@ void TestEditorWindow::requestTracesAreAlwaysWritten()
 {
     QFETCH(QString, action);
     QFETCH(QStringList, lines);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     auto w = Window(board);
     WindowTestAccess::Link(*w)->SetTraces(1, 0);
     Child<QAction>(w.get(), action)->trigger();

@@ -1,5 +1,5 @@
-// The configuration save of the main window against the simulated board on a
-// pseudo-terminal: the window is filled by the start-up read, the test changes the
+// The configuration save of the main window against the simulated board's model on an
+// in-memory link (and once against quenbo-sim on a pseudo-terminal): the window is filled by the start-up read, the test changes the
 // panels as a user would and presses the save button. Checked: the frames the board
 // received (every write, the mode word last, the restart only after a complete
 // success, then only reads), the log, the error boxes, the confirmation after the
@@ -11,7 +11,8 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
-#include "sim/simboard.h"
+#include "sim/boardstate.h"
+#include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 #include "widgets/numberedit.h"
@@ -37,7 +38,7 @@
 #include <memory>
 
 namespace {
-using BoardSetup = std::function<void(sim::SimBoard&)>;
+using BoardSetup = std::function<void(MemoryBoard&)>;
 using PanelEdit = std::function<void(TQuenboAppForm&)>;
 
 QStringList MemoLines(TQuenboAppForm& w)
@@ -61,7 +62,7 @@ const QByteArray NewPassword = "Nw-9kR!hidden";
 
 // The board before each save: every bit that no control owns is set, so a save that
 // loses one shows in its frames.
-void BaseBoard(sim::SimBoard& board)
+void BaseBoard(MemoryBoard& board)
 {
     sim::StoredSettings& s = board.state().Stored;
     s.ModeWord = 0x00F4;  // LAN, pass-through bits 4-7
@@ -73,7 +74,7 @@ void BaseBoard(sim::SimBoard& board)
     s.TcpIp.ModeFlags = 0x88;  // the reserved bits 3 and 7
     s.TcpIp.ServerPort = 3335;
     s.BtTargetMac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
-    board.setRestartSilenceMs(100);
+    board.setRestartSilenceMs(30);
 }
 
 // The TCP/IP write the base board's panels give with these mode flags.
@@ -120,14 +121,14 @@ private slots:
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
-    std::unique_ptr<TQuenboAppForm> ReadWindow(sim::SimBoard& board, const QByteArray& ini = {})
+    std::unique_ptr<TQuenboAppForm> ReadWindow(MemoryBoard& board, const QByteArray& ini = {})
     {
         auto w = ReadWindowKeepingLog(board, ini);
         w->Memo()->Clear();
         return w;
     }
     // The same with the start-up read's lines left in the memo.
-    std::unique_ptr<TQuenboAppForm> ReadWindowKeepingLog(sim::SimBoard& board, const QByteArray& ini = {})
+    std::unique_ptr<TQuenboAppForm> ReadWindowKeepingLog(MemoryBoard& board, const QByteArray& ini = {})
     {
         const QString path = m_dir.filePath(QStringLiteral("q.ini"));
         QFile f(path);
@@ -137,15 +138,13 @@ private:
         StartOptions o;
         o.IniPath = path;
         auto w = std::make_unique<TQuenboAppForm>(o);
-        LinkConfig c;
-        c.PortName = board.ptySlavePath();
-        w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
+        w->AttachLink(board.OpenLink(w->Memo()));
         // Short waits: the simulated board answers within milliseconds and is silent
         // after a restart only for as long as BaseBoard says.
         SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
-        times.AnswerMs = QuickAnswerMs;
-        times.RestartSettleMs = 50;
-        times.RestartPollMs = 50;
+        times.AnswerMs = MemoryAnswerMs;
+        times.RestartSettleMs = 10;
+        times.RestartPollMs = 10;
         // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
         // sooner, which only shortens these tests (every save is dozens of exchanges).
         WindowTestAccess::Timer1(*w)->start(10);
@@ -169,7 +168,7 @@ void TestSaveWindow::saveCases_data()
     QTest::addColumn<QString>("box");               // part of the one error box; empty: none
     QTest::addColumn<bool>("reread");               // reads follow the restart
 
-    const BoardSetup none = [](sim::SimBoard&) {};
+    const BoardSetup none = [](MemoryBoard&) {};
     const QByteArray restart = Data("0A");
     auto ok = [](const char* group) { return QStringList{"OK: Set Mode", QString::fromLatin1(group), Confirmed}; };
 
@@ -183,7 +182,7 @@ void TestSaveWindow::saveCases_data()
     }) << QList<QByteArray>{Data("0401E2F0"), Data("01F000"), restart}
                          << ok("OK: Set UART Parameter") << QString() << true;
     QTest::newRow("mode word bits 3 and 8-15 carried")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.state().Stored.ModeWord = 0xA55C; })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.state().Stored.ModeWord = 0xA55C; })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("015CA5"), restart} << ok("OK: Set TCP/IP Parameter") << QString()
         << true;
@@ -254,7 +253,7 @@ void TestSaveWindow::saveCases_data()
     auto refused = [](const char* group, const char* report) {
         return QStringList{QString::fromLatin1(group), QStringLiteral("NG: ") + QString::fromLatin1(report)};
     };
-    QTest::newRow("UART refused") << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x01).nack(0x44); })
+    QTest::newRow("UART refused") << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x01).nack(0x44); })
                                   << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
                                   << QList<QByteArray>{Data("0401C5F3")}
                                   << refused("NG: Set UART Parameter",
@@ -262,13 +261,13 @@ void TestSaveWindow::saveCases_data()
                                   << SaveFailed
                                   << false;
     QTest::newRow("TCP/IP refused (LAN)")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x04).nack(0x44); })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x04).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); }) << QList<QByteArray>{TcpIpWrite(0x88)}
         << refused("NG: Set TCP/IP Parameter",
                    "written: nothing; not written: TCP/IP, mode word; the board was not restarted")
         << QStringLiteral("\nwritten: nothing; not written: TCP/IP, mode word; the board was not restarted") << false;
     QTest::newRow("TCP/IP unanswered (Bluetooth)")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x04).drop(); })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x04).drop(); })
         << PanelEdit([](TQuenboAppForm& w) {
                Select(w, 1);
                Check(w, "CBBTMasterMode", true);
@@ -278,7 +277,7 @@ void TestSaveWindow::saveCases_data()
                    "written: nothing; not written: TCP/IP, Bluetooth target, mode word; the board was not restarted")
         << SaveFailed << false;
     QTest::newRow("Bluetooth target refused")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x06).nack(0x44); })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x06).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) {
                Select(w, 1);
                Check(w, "CBBTMasterMode", true);
@@ -288,14 +287,14 @@ void TestSaveWindow::saveCases_data()
                    "written: TCP/IP; not written: Bluetooth target, mode word; the board was not restarted")
         << SaveFailed << false;
     QTest::newRow("SSID refused: no password frame")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x02).nack(0x44); })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x02).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID"}
         << refused("NG: Set WiFi Parameter",
                    "written: TCP/IP; not written: SSID/password, mode word; the board was not restarted")
         << SaveFailed << false;
     QTest::newRow("password refused")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x04, 0x03).nack(0x44); })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x03).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
         << refused("NG: Set WiFi Parameter",
@@ -303,7 +302,7 @@ void TestSaveWindow::saveCases_data()
         << QStringLiteral("written: TCP/IP, SSID; not written: password, mode word") << false;
     // The mode-word wait does not end on a NACK: the refusal shows after 2 s.
     QTest::newRow("mode word refused")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x01).nack(0x44); })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x01).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
         << QList<QByteArray>{Data("0401C5F3"), Data("01F000")}
         << QStringList{"NG: Set Mode", "NG: Set UART Parameter",
@@ -329,18 +328,18 @@ void TestSaveWindow::saveCases_data()
     const QStringList restartNotAcknowledged{"OK: Set Mode", "OK: Set TCP/IP Parameter",
                                              "NG: written: TCP/IP, mode word; restart not acknowledged"};
     QTest::newRow("restart refused")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).nack(0x44); })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x0A).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged
         << SaveFailed + QStringLiteral("\nwritten: TCP/IP, mode word; restart not acknowledged") << false;
     QTest::newRow("restart unanswered")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).drop(); })
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x0A).drop(); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged << SaveFailed
         << false;
     // The answer stops after its ETX: no SUM, no CR.
     QTest::newRow("restart answer cut off, confirmation off")
-        << QByteArray("VerifyAfterSave=0\n") << BoardSetup([](sim::SimBoard& b) { b.faults().forSub(0x0A).truncate(); })
+        << QByteArray("VerifyAfterSave=0\n") << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x0A).truncate(); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged << SaveFailed
         << false;
@@ -349,7 +348,7 @@ void TestSaveWindow::saveCases_data()
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
         << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter"} << QString() << false;
     QTest::newRow("board not back in time")
-        << QByteArray("VerifyWaitTime=1500\n") << BoardSetup([](sim::SimBoard& b) { b.setRestartSilenceMs(4000); })
+        << QByteArray("VerifyWaitTime=1500\n") << BoardSetup([](MemoryBoard& b) { b.setRestartSilenceMs(4000); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
         << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter",
@@ -359,7 +358,7 @@ void TestSaveWindow::saveCases_data()
     // frame turned over (DNS's first octet, the mode word's high byte, the SSID's last
     // character).
     QTest::newRow("confirmation finds differences")
-        << QByteArray() << BoardSetup([](sim::SimBoard& b) {
+        << QByteArray() << BoardSetup([](MemoryBoard& b) {
                b.faults().forSub(0x04, 0x04).alter();
                b.faults().forSub(0x04, 0x02).alter();
                b.faults().forSub(0x01).alter();
@@ -383,8 +382,7 @@ void TestSaveWindow::saveCases()
     QFETCH(QStringList, lines);
     QFETCH(QString, box);
     QFETCH(bool, reread);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     setup(board);  // faults of the save's writes only: the read does not meet them
     auto w = ReadWindow(board, ini);
@@ -419,8 +417,7 @@ void TestSaveWindow::confirmationRefreshesPanelsAndCopies()
 {
     // Saved as LAN; the board keeps the DNS address with its first octet changed: after
     // the confirmation the panels and the copies show what the board holds now.
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     auto w = ReadWindow(board);
     board.faults().forSub(0x04, 0x04).alter();
@@ -438,8 +435,7 @@ void TestSaveWindow::confirmationRefreshesPanelsAndCopies()
 
 void TestSaveWindow::passwordNeverLoggedWithEveryTraceOn()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     auto w = ReadWindow(board);
     w->SwitchDebugOn();  // debug display, frame and RX traces
@@ -471,8 +467,7 @@ void TestSaveWindow::debugLinesOfTheSave()
     // The single operations write "OK" debug-only, the group lines always; with the
     // frame trace on each request is dumped before it leaves, the restart after its
     // title line.
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     auto w = ReadWindow(board, "VerifyAfterSave=0\n");
     Select(*w, 0);
@@ -496,8 +491,7 @@ void TestSaveWindow::debugLinesOfTheSave()
 
 void TestSaveWindow::commandsStayOffDuringTheSave()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     auto w = ReadWindow(board);
     // The board's own settling pause: long enough to look at the commands many times.
@@ -516,7 +510,7 @@ void TestSaveWindow::commandsStayOffDuringTheSave()
                        || Child<QMenu>(w.get(), QStringLiteral("MnSetting"))->menuAction()->isEnabled();
         menu->trigger();  // a second save must not start inside the first
     });
-    probe.start(20);
+    probe.start(5);  // the board in memory answers at once: the settling pause is most of the save
     save->trigger();
     probe.stop();
     QVERIFY(samples > 20);
@@ -533,8 +527,7 @@ void TestSaveWindow::closingDuringTheConfirmation()
 {
     // The board stays silent after the restart; the window is closed while the save
     // waits for it. The close finishes once the save has stopped, without a box.
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     board.setRestartSilenceMs(60000);
     auto w = ReadWindow(board, "VerifyWaitTime=60000\n");
@@ -543,7 +536,7 @@ void TestSaveWindow::closingDuringTheConfirmation()
     w->show();
     Select(*w, 3);
     bool closedInside = false;
-    QObject::connect(&board, &sim::SimBoard::requestReceived, w.get(), [&](const QByteArray& f) {
+    QObject::connect(&board, &MemoryBoard::requestReceived, w.get(), [&](const QByteArray& f) {
         if (DataOf(f) == Data("00") && !closedInside) {  // the first poll after the restart
             closedInside = true;
             QTimer::singleShot(100, w.get(), [&] { w->close(); });
@@ -628,8 +621,7 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
     // those (an empty SSID and password, an all-zero TCP/IP block), so it is refused
     // before a frame leaves. "ボードから再読込" reads the board again; the save then
     // writes the board's own station texts back.
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     board.faults().forSub(0x03, 0x03).drop(1);
     auto w = ReadWindowKeepingLog(board);
@@ -678,8 +670,7 @@ void TestSaveWindow::groupsNotReadInFull()
     // read goes on (the answer was an ACK) but the record is not taken.
     QFETCH(int, selector);
     QFETCH(QString, box);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     board.faults().forSub(0x03, 0x04).ack(Data("0304") + QByteArray(24, '\x11'));
     auto w = ReadWindowKeepingLog(board);
@@ -718,8 +709,7 @@ void TestSaveWindow::stationBytesSurviveASaveThatChangedAPort()
     // compares bytes.
     QFETCH(QByteArray, ssid);
     QFETCH(QByteArray, password);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     board.state().Stored.ModeWord = 0x00F3;  // WiFi
     board.state().Stored.Ssid = ssid;
@@ -746,8 +736,7 @@ void TestSaveWindow::undecodableBytesShownMarkedAndReplacedByTyping()
     // SSID and password 41 FF 42: the fields show U+FFFD where the byte failed, one line
     // per field says so (without the password), and a field the user types into
     // replaces the board's bytes while the other keeps them.
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     BaseBoard(board);
     board.state().Stored.ModeWord = 0x00F3;  // WiFi
     board.state().Stored.Ssid = Data("41FF42");

@@ -1,5 +1,6 @@
 // The maintenance and hardware-test items of the "設定" and "ESP32" menus, run from
-// the main window against the simulated board on a pseudo-terminal: the frames each
+// the main window against the simulated board's model on an in-memory link (the reset
+// pulse on a pseudo-terminal, and over TCP where there is none): the frames each
 // item sends and what the board did with them, which lines each item writes with the
 // debug display off and on, the clock item's read-then-set, the LCD text input, the
 // reset pulse, and "ボードから再読込" refreshing the window.
@@ -11,6 +12,7 @@
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "sim/simboard.h"
+#include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 #include "servicewindow.h"
@@ -48,7 +50,7 @@ QStringList Hexes(const QList<QByteArray>& frames)
 enum LedChoice { LedUnchanged, LedGreenOnly, LedCancel };
 
 // The board's state after an item, as "key=value" for the one key a row checks.
-QString Effect(sim::SimBoard& board, const QString& key)
+QString Effect(MemoryBoard& board, const QString& key)
 {
     const sim::BoardState& s = board.state();
     if (key == QLatin1String("ssid"))
@@ -100,7 +102,8 @@ private:
     }
     // A window with a link to the simulated board, the "ESP32" menu shown, the PC
     // clock fixed and the LED dialog answered by `led`.
-    std::unique_ptr<TQuenboAppForm> Window(sim::SimBoard& board, LedChoice led = LedUnchanged)
+    template <class Board>
+    std::unique_ptr<TQuenboAppForm> Window(Board& board, LedChoice led = LedUnchanged)
     {
         auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
         WindowTestAccess::Session(*w).Options().Times.Clock = [] { return PcNow; };
@@ -118,7 +121,7 @@ private:
         return w;
     }
     // A board whose state differs from what each item leaves behind.
-    static void Prepare(sim::SimBoard& board)
+    static void Prepare(MemoryBoard& board)
     {
         sim::BoardState& s = board.state();
         s.Stored.Ssid = "Lab";
@@ -188,8 +191,7 @@ void TestServiceWindow::itemsSendTheirFrames()
     QFETCH(QStringList, frames);
     QFETCH(QString, key);
     QFETCH(QString, effect);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     Prepare(board);
     auto w = Window(board, LedChoice(led));
     if (!input.isEmpty())
@@ -233,8 +235,7 @@ void TestServiceWindow::logVisibility()
     QFETCH(QStringList, debugOff);
     QFETCH(QStringList, debugOn);
     for (const bool debug : {false, true}) {
-        sim::SimBoard board;
-        QVERIFY(board.startPty());
+        MemoryBoard board;
         Prepare(board);
         auto w = Window(board);
         if (debug)
@@ -259,8 +260,7 @@ void TestServiceWindow::logVisibility()
 
 void TestServiceWindow::ledDialogStartsAllSelectedAllOff()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     auto w = Window(board);
     QStringList seen;
     WindowTestAccess::RunLedDialog(*w) = [&](TESP32_LEDCont1& d) {
@@ -282,8 +282,7 @@ void TestServiceWindow::ledDialogStartsAllSelectedAllOff()
 
 void TestServiceWindow::clockReadFailureStillSetsTheClock()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     Prepare(board);
     board.faults().forSub(0x81).nack(0x44);
     auto w = Window(board);
@@ -302,8 +301,7 @@ void TestServiceWindow::clockReadFailureStillSetsTheClock()
 
 void TestServiceWindow::clockOutsideTheYearRangeIsNotSet()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     Prepare(board);
     auto w = Window(board);
     w->SwitchDebugOn();
@@ -331,8 +329,7 @@ void TestServiceWindow::lcdInputThatSendsNothing()
 {
     QFETCH(QStringList, answers);
     QFETCH(int, boxes);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     auto w = Window(board);
     w->SwitchDebugOn();
     m_prompt.inputAnswers = answers;
@@ -367,8 +364,7 @@ void TestServiceWindow::failedCommandsSayNg()
     QFETCH(int, sub);
     QFETCH(int, item);
     QFETCH(QStringList, lines);
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.faults().forSub(uint8_t(sub), item).nack(0x44);
     auto w = Window(board);
     Child<QAction>(w.get(), action)->trigger();
@@ -432,8 +428,7 @@ void TestServiceWindow::resetItemsAreSilentOverTcp()
 
 void TestServiceWindow::reloadItemRefreshesTheWindow()
 {
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     auto w = Window(board);
     w->StartupRead();
     auto* selector = Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"));
@@ -463,6 +458,7 @@ void TestServiceWindow::reloadItemRefreshesTheWindow()
     // The busy guard covers it: while a command waits, the item is disabled.
     bool disabledWhileWaiting = false;
     board.faults().forSub(0x90).delay(300);
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;  // still waiting at 100 ms
     QTimer::singleShot(100, w.get(), [&] { disabledWhileWaiting = !reload->isEnabled(); });
     reload->trigger();
     QVERIFY(disabledWhileWaiting);

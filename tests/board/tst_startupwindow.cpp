@@ -1,4 +1,5 @@
-// The main window against the simulated board on a pseudo-terminal: the first show
+// The main window against the simulated board (the first show on a pseudo-terminal,
+// the rest on the board's model in memory): the first show
 // reads the board's identity and configuration into the controls, the read stops
 // at the first record the board refuses or leaves unanswered (nothing more is asked
 // and the controls keep their values), every query item of the "ESP32" menu logs its answer,
@@ -12,6 +13,7 @@
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 #include "sim/simboard.h"
+#include "support/memoryboard.h"
 #include "widgets/numberedit.h"
 #include "support/testsupport.h"
 #include "widgets/radiogroup.h"
@@ -63,7 +65,8 @@ QStringList ParameterControls(TQuenboAppForm& w)
 const QByteArray StationPassword = "Pw-7xQ!secret";
 
 // A WiFi board with settings that differ from every control's design-time value.
-void ConfigureBoard(sim::SimBoard& board)
+template <class Board>
+void ConfigureBoard(Board& board)
 {
     sim::BoardState& s = board.state();
     s.Stored.ModeWord = 0x0103;  // WiFi, bit 8 carried
@@ -110,13 +113,11 @@ private:
         return o;
     }
     // A window with a link to the simulated board already made (no first show).
-    std::unique_ptr<TQuenboAppForm> AttachedWindow(sim::SimBoard& board)
+    std::unique_ptr<TQuenboAppForm> AttachedWindow(MemoryBoard& board)
     {
         auto w = std::make_unique<TQuenboAppForm>(Options());
-        LinkConfig c;
-        c.PortName = board.ptySlavePath();
-        w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
-        WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
+        w->AttachLink(board.OpenLink(w->Memo()));
+        WindowTestAccess::Session(*w).Options().Times.AnswerMs = MemoryAnswerMs;
         WindowTestAccess::Timer1(*w)->start();
         return w;
     }
@@ -222,9 +223,7 @@ void TestStartupWindow::failedUartReadStopsTheChain_data()
 void TestStartupWindow::failedUartReadStopsTheChain()
 {
     QFETCH(bool, nack);
-    sim::SimBoard board;
-    QUENBO_REQUIRE_PTY();
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     ConfigureBoard(board);
     board.state().Stored.ModeWord = 0x0004;  // LAN
     if (nack)
@@ -247,9 +246,7 @@ void TestStartupWindow::failedUartReadStopsTheChain()
 
 void TestStartupWindow::silentModeWordLeavesUsb()
 {
-    sim::SimBoard board;
-    QUENBO_REQUIRE_PTY();
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     ConfigureBoard(board);
     board.faults().forSub(0x00).drop();
     auto w = AttachedWindow(board);
@@ -268,9 +265,7 @@ void TestStartupWindow::silentModeWordLeavesUsb()
 
 void TestStartupWindow::passwordNeverLoggedWithEveryTraceOn()
 {
-    sim::SimBoard board;
-    QUENBO_REQUIRE_PTY();
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     ConfigureBoard(board);
     auto w = AttachedWindow(board);
     w->SwitchDebugOn();  // debug display, frame and RX traces
@@ -329,9 +324,7 @@ void TestStartupWindow::menuItemsLogTheirAnswers()
 {
     QFETCH(QString, action);
     QFETCH(QString, lastLine);
-    sim::SimBoard board;
-    QUENBO_REQUIRE_PTY();
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     ConfigureBoard(board);
     board.state().Stored.ModeWord = 0x0003;  // the mode report exists only for WiFi
     board.state().ApplyStoredNetwork();
@@ -350,9 +343,7 @@ void TestStartupWindow::menuItemsLogTheirAnswers()
 
 void TestStartupWindow::ssidListMenuIsDebugOnly()
 {
-    sim::SimBoard board;
-    QUENBO_REQUIRE_PTY();
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     auto w = AttachedWindow(board);
     QAction* item = Child<QAction>(w.get(), QStringLiteral("WiFiSSID1"));
     item->trigger();
@@ -393,9 +384,7 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     QFETCH(QByteArray, answer);
     QFETCH(QString, notRead);
     QFETCH(bool, targetZero);
-    sim::SimBoard board;
-    QUENBO_REQUIRE_PTY();
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     ConfigureBoard(board);
     auto w = AttachedWindow(board);
     w->StartupRead();
@@ -408,7 +397,7 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     else
         f.ack(answer);
     w->Memo()->Clear();
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = MemoryAnswerMs;
     WindowTestAccess::MnReloadBoard(*w)->trigger();
     QCOMPARE(ConfigGroupNames(WindowTestAccess::Board(*w).NotRead()), notRead);
     const QStringList line = notRead.isEmpty() ? QStringList() : QStringList{"NG: not read from the board: " + notRead};
