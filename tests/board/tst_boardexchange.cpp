@@ -29,7 +29,8 @@ const QByteArray Password = "s3cr3t-Pw";
 struct Bench : ScriptedBench {
     // The scripted board answers within milliseconds: a wait that runs out here is one
     // the test means, and 200 ms make it as plain as the tool's 2000.
-    Bench() { link->SetAckWaitMs(200); }
+    static constexpr int AnswerMs = 200;
+    Bench() { link->SetAckWaitMs(AnswerMs); }
 
     // A board that answers every query of the start-up read.
     void AnswerEverything(uint16_t modeWord)
@@ -446,7 +447,7 @@ void TestBoardExchange::startupReadFillsEverything()
     b.AnswerEverything(0x0003);
     RecordingView v;
     BoardConfig rec = UntouchedConfig();
-    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::Complete);
+    QCOMPARE(RunStartupRead(*b.queries, rec, v, nullptr, Bench::AnswerMs), StartupOutcome::Complete);
 
     QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3", "select2", "change", "uart",
                                    "station", "tcpip", "ap", "bt", "change"}));
@@ -491,7 +492,7 @@ void TestBoardExchange::startupReadStopsAtFailedUartRead()
         b.board->Forget(Hex("03 01"));
     RecordingView v;
     BoardConfig rec = UntouchedConfig();
-    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::ChainStopped);
+    QCOMPARE(RunStartupRead(*b.queries, rec, v, nullptr, Bench::AnswerMs), StartupOutcome::ChainStopped);
     QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3", "select3", "change", "change"}));
     QCOMPARE(b.board->requests.last(), Hex("03 01"));  // nothing asked after the UART read
 }
@@ -530,7 +531,7 @@ void TestBoardExchange::startupChainStopsAtItsFirstFailure()
         b.board->Answer(request, answer);
     RecordingView v;
     BoardConfig rec = UntouchedConfig();
-    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::ChainStopped);
+    QCOMPARE(RunStartupRead(*b.queries, rec, v, nullptr, Bench::AnswerMs), StartupOutcome::ChainStopped);
     const QStringList head{"rom", "model", "sta", "mac1", "mac2", "mac3", "select2", "change"};
     QCOMPARE(v.calls, head + shown + QStringList{"change"});
     QCOMPARE(b.board->requests.last(), request);  // nothing asked after it
@@ -548,7 +549,7 @@ void TestBoardExchange::startupReadWithoutModeWord()
     b.board->Forget(Hex("07 02"));  // a failed item leaves its caption empty
     RecordingView v;
     BoardConfig rec = UntouchedConfig();
-    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::NoModeWord);
+    QCOMPARE(RunStartupRead(*b.queries, rec, v, nullptr, Bench::AnswerMs), StartupOutcome::NoModeWord);
     QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3"}));
     QCOMPARE(v.macKinds[2], QString());
     QCOMPARE(rec.ModeWord, SYS_DOUSA_PARAM(0));  // cleared before the read
@@ -563,7 +564,7 @@ void TestBoardExchange::startupLogWithDebugOff()
     b.board->Forget(Hex("93"));
     RecordingView v;
     BoardConfig rec = UntouchedConfig();
-    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::Complete);
+    QCOMPARE(RunStartupRead(*b.queries, rec, v, nullptr, Bench::AnswerMs), StartupOutcome::Complete);
     QCOMPARE(b.memo.lines, (QStringList{"Version: 1.0.3", "NG: Read Model Name", "STA : 24-0A-C4-12-34-56",
                                         "AP  : 24-0A-C4-12-34-57", "BT  : 24-0A-C4-12-34-58",
                                         "LAN : 24-0A-C4-12-34-59"}));
@@ -588,7 +589,7 @@ void TestBoardExchange::startupLogWithDebugDisplay()
     b.AnswerEverything(0x0004);
     RecordingView v;
     BoardConfig rec = UntouchedConfig();
-    QCOMPARE(RunStartupRead(*b.queries, rec, v), StartupOutcome::Complete);
+    QCOMPARE(RunStartupRead(*b.queries, rec, v, nullptr, Bench::AnswerMs), StartupOutcome::Complete);
 
     auto trace = [traces](const char* data, const QString& title = {}) {
         QStringList lines;

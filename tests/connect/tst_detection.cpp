@@ -24,6 +24,7 @@
 
 namespace {
 constexpr int ProbeMs = 200;
+constexpr int QuickProbePauseMs = 50;
 const QByteArray ProbeFrame = Hex("02 00 45 03 01 00 00 03 4E 0D");
 const QString OpenFailedBox = QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください");
 const QString NgComPortBox = QStringLiteral("NG: COM Port");
@@ -89,6 +90,9 @@ void TestDetection::init()
     o.PortName = m_board->ptySlavePath();
     m_window = std::make_unique<TQuenboAppForm>(o);
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
+    // A board that misses a probe gets a short pause before the next: the tests count
+    // probes, and the one that measures the pause sets the board's own time back.
+    WindowTestAccess::Session(*m_window).Options().Times.ProbePauseMs = QuickProbePauseMs;
     WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };  // only the --port entry
     WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     m_connected = false;
@@ -132,6 +136,7 @@ void TestDetection::foundOnFirstProbe()
 void TestDetection::foundOnSecondProbe()
 {
     m_board->faults().forSub(0x01).drop(1);  // the first set-mode answer is lost
+    WindowTestAccess::Session(*m_window).Options().Times.ProbePauseMs = BoardConnector::RetryPauseMs;
     QElapsedTimer t;
     t.start();
     QVERIFY(StartWindow());
