@@ -26,13 +26,13 @@ inline bool WriteQuickSettings(const QString& iniPath)
 }
 
 inline std::unique_ptr<TQuenboAppForm> ServiceWindowWith(
-    const QString& iniPath, int answerMs, const std::function<std::unique_ptr<TTComXDlg>(LogMemo*)>& openLink)
+    const QString& iniPath, const std::function<std::unique_ptr<TTComXDlg>(LogMemo*)>& openLink)
 {
     StartOptions o;
     o.IniPath = iniPath;
     auto w = std::make_unique<TQuenboAppForm>(o);
     w->AttachLink(openLink(w->Memo()));
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = answerMs;
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
     WindowTestAccess::Timer1(*w)->start();
     w->ShowServiceMenu();
     return w;
@@ -40,12 +40,12 @@ inline std::unique_ptr<TQuenboAppForm> ServiceWindowWith(
 
 inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(MemoryBoard& board, const QString& iniPath)
 {
-    return ServiceWindowWith(iniPath, MemoryAnswerMs, [&board](LogMemo* memo) { return board.OpenLink(memo); });
+    return ServiceWindowWith(iniPath, [&board](LogMemo* memo) { return board.OpenLink(memo); });
 }
 
 inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(sim::SimBoard& board, const QString& iniPath)
 {
-    return ServiceWindowWith(iniPath, QuickAnswerMs, [&board](LogMemo* memo) {
+    return ServiceWindowWith(iniPath, [&board](LogMemo* memo) {
         LinkConfig c;
         c.PortName = board.ptySlavePath();
         return std::make_unique<TTComXDlg>(c, memo);

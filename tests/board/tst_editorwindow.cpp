@@ -376,7 +376,7 @@ void TestEditorWindow::wifiEditorReadEdges()
         shownSsid = dynamic_cast<TESP32_SetWiFiDlg&>(d).Ssid()->text();
         return int(QDialog::Accepted);
     });
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = MemoryAnswerMs;
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
     Trigger(*w, "WiFi1");
     QCOMPARE(shown, dialog ? 1 : 0);
     if (dialog)
@@ -773,7 +773,7 @@ void TestEditorWindow::readRefusals()
         ++shown;
         return int(QDialog::Accepted);
     });
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = MemoryAnswerMs;  // a reply of the wrong length is no answer: it times out
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;  // a reply of the wrong length is no answer: it times out
     Child<QAction>(w.get(), action)->trigger();
     QTest::qWait(50);
     QCOMPARE(shown, 0);

@@ -142,7 +142,7 @@ private:
         // Short waits: the simulated board answers within milliseconds and is silent
         // after a restart only for as long as BaseBoard says.
         SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
-        times.AnswerMs = MemoryAnswerMs;
+        times.AnswerMs = QuickAnswerMs;
         times.RestartSettleMs = 10;
         times.RestartPollMs = 10;
         // The assembler's tick at 10 ms instead of the window's 50: each answer is taken

@@ -458,7 +458,6 @@ void TestServiceWindow::reloadItemRefreshesTheWindow()
     // The busy guard covers it: while a command waits, the item is disabled.
     bool disabledWhileWaiting = false;
     board.faults().forSub(0x90).delay(300);
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;  // still waiting at 100 ms
     QTimer::singleShot(100, w.get(), [&] { disabledWhileWaiting = !reload->isEnabled(); });
     reload->trigger();
     QVERIFY(disabledWhileWaiting);

@@ -117,7 +117,7 @@ private:
     {
         auto w = std::make_unique<TQuenboAppForm>(Options());
         w->AttachLink(board.OpenLink(w->Memo()));
-        WindowTestAccess::Session(*w).Options().Times.AnswerMs = MemoryAnswerMs;
+        WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
         WindowTestAccess::Timer1(*w)->start();
         return w;
     }
@@ -397,7 +397,7 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     else
         f.ack(answer);
     w->Memo()->Clear();
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = MemoryAnswerMs;
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
     WindowTestAccess::MnReloadBoard(*w)->trigger();
     QCOMPARE(ConfigGroupNames(WindowTestAccess::Board(*w).NotRead()), notRead);
     const QStringList line = notRead.isEmpty() ? QStringList() : QStringList{"NG: not read from the board: " + notRead};

@@ -20,10 +20,6 @@
 #include <QTimer>
 #include <memory>
 
-// How long a test on a MemoryBoard waits for an answer that does not come: the board
-// answers at the next turn of the event loop (plus any delay it is told to take).
-inline constexpr int MemoryAnswerMs = 100;
-
 class MemoryBoard : public QObject {
     Q_OBJECT
 public:
