@@ -69,10 +69,10 @@ void TestCliMaintenance::restartWaitsForTheBoard_data()
     QTest::addColumn<bool>("backNext");  // the next command finds the board at once
     QTest::addColumn<QString>("error");  // the error line, "" none
     QTest::newRow("silent a while, then back")
-        << QStringList{"--restart-silence", "1000"} << QStringList{} << 0 << 1000 << 6000 << true << "";
+        << QStringList{"--restart-silence", "400"} << QStringList{} << 0 << 400 << 6000 << true << "";
     QTest::newRow("not back in time")
-        << QStringList{"--restart-silence", "3000"} << QStringList{"--restart-timeout", "700"} << 1 << 700 << 2500
-        << false << "error: the board did not answer within 700 ms after its restart";
+        << QStringList{"--restart-silence", "3000"} << QStringList{"--restart-timeout", "300"} << 1 << 300 << 2500
+        << false << "error: the board did not answer within 300 ms after its restart";
     QTest::newRow("--no-wait") << QStringList{"--restart-silence", "1000"} << QStringList{"--no-wait"} << 0 << 0 << 900
                                << false << "";
     QTest::newRow("refused") << QStringList{"--fault", "E0A:nack=44"} << QStringList{} << 1 << 0 << 3000 << true
