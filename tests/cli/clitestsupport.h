@@ -26,7 +26,7 @@ inline QString CliPath() { return qEnvironmentVariable("QUENBO_CLI"); }
 
 // The simulator's silence after a restart in these tests: long enough that a command
 // that does not wait for the board would find it silent, short for the run.
-inline constexpr int RestartSilenceMs = 150;
+inline constexpr int RestartSilenceMs = 300;
 
 // One simulated board, started with --verbose so its trace lists every request.
 struct Sim {
