@@ -72,8 +72,8 @@ void TestCliMaintenance::restartWaitsForTheBoard_data()
     QTest::newRow("silent a while, then back")
         << QStringList{"--restart-silence", "800"} << QStringList{} << 0 << 800 << 6000 << true << "";
     QTest::newRow("not back in time")
-        << QStringList{"--restart-silence", "3000"} << QStringList{"--restart-timeout", "300"} << 1 << 300 << 2500
-        << false << "error: the board did not answer within 300 ms after its restart";
+        << QStringList{"--restart-silence", "3000"} << QStringList{"--restart-timeout", "700"} << 1 << 700 << 2500
+        << false << "error: the board did not answer within 700 ms after its restart";
     QTest::newRow("--no-wait") << QStringList{"--restart-silence", "1000"} << QStringList{"--no-wait"} << 0 << 0 << 900
                                << false << "";
     QTest::newRow("refused") << QStringList{"--fault", "E0A:nack=44"} << QStringList{} << 1 << 0 << 3000 << true
