@@ -9,27 +9,6 @@ namespace {
 using logforce::Always;
 }  // namespace
 
-uint8_t SystemModeForMenu(const QString& objectName)
-{
-    struct Item {
-        const char* name;
-        uint8_t mode;
-    };
-    static constexpr Item items[] = {
-        {"MnESP32_IFMode", SYSMODE_INTERFACE},
-        {"MnESP32_ProgMode", SYSMODE_FIRMWARE_REWRITE},
-        {"MnESP32_OTAWiFi", SYSMODE_OTA_WIFI},
-        {"MnESP32_OTAWebServer", SYSMODE_OTA_WEBSERVER},
-        {"MnFTPMode", SYSMODE_FTP},
-        {"ESP32_TESTMode", SYSMODE_TEST},
-        {"MnTESTLCD1", SYSMODE_TEST_LCD},
-    };
-    for (const Item& item : items)
-        if (objectName == QLatin1String(item.name))
-            return item.mode;
-    return SYSMODE_INTERFACE;
-}
-
 QString BoardChangedNotice()
 {
     return QStringLiteral("ボードの状態が画面の表示と異なる可能性があります。"

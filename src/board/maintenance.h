@@ -5,6 +5,7 @@
 // each one the board may no longer match the panels until the tool reads it again.
 #include "board/boardcommands.h"
 #include "board/boardwrites.h"
+#include "board/systemmodes.h"
 #include "link/logmemo.h"
 
 #include <QString>
@@ -12,10 +13,6 @@
 
 class AppLog;
 class TTComXDlg;
-
-// The mode byte of SYSTEM_MODE_CMD for a "システムモード" item, by its objectName;
-// any other sender (or none) gives the interface mode 0x00.
-uint8_t SystemModeForMenu(const QString& objectName);
 
 // The always-visible line written after a command that changed the board behind the
 // window's back: it says so and names the menu item that reads the board again.

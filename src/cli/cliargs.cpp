@@ -1,5 +1,6 @@
 #include "cli/cliargs.h"
 
+#include "board/systemmodes.h"
 #include "frame/bytetext.h"
 #include "settings/serialcodes.h"
 #include "settings/settingsfile.h"
@@ -13,7 +14,7 @@ struct CommandInfo {
     const char* name;
     int minArgs;
     int maxArgs;
-    const char* usage;
+    QString usage;
     const char* text;
     QStringList options;  // the command's own options (OptionLines' keys)
     bool board = true;    // talks to a board: takes the connection options
@@ -57,7 +58,7 @@ const QList<CommandInfo>& Commands()
         {"restart", 0, 0, "restart [--no-wait] [--restart-timeout MS]",
          "Restarts the board and waits until it answers again.", {"--no-wait", "--restart-timeout"}},
         {"mode", 1, 2, "mode get | mode set WORD", "Reads or writes the operation-mode word (WORD: 0x0003 or 3).", {}},
-        {"system-mode", 1, 1, "system-mode if|prog|ota-wifi|ota-web|ftp|test|test-lcd",
+        {"system-mode", 1, 1, "system-mode " + SystemModeKeys(QStringLiteral("|"), QStringLiteral("|")),
          "Switches the board's system mode.", {}},
     };
     return commands;
@@ -164,7 +165,7 @@ QString CliHelp(const QString& command)
     QString text;
     if (const CommandInfo* c = FindCommand(command)) {
         text = QStringLiteral("Usage: quenbo-cli %1%2\n\n%3\n\n")
-                   .arg(QLatin1String(c->usage), c->board ? QStringLiteral(" [connection options]") : QString(),
+                   .arg(c->usage, c->board ? QStringLiteral(" [connection options]") : QString(),
                         QLatin1String(c->text));
         if (!c->options.isEmpty()) {
             text += QStringLiteral("Options:\n");
@@ -177,7 +178,7 @@ QString CliHelp(const QString& command)
     } else {
         text = QStringLiteral("Usage: quenbo-cli COMMAND [options]\n\nCommands:\n");
         for (const CommandInfo& each : Commands())
-            text += QStringLiteral("  %1\n").arg(QLatin1String(each.usage));
+            text += QStringLiteral("  %1\n").arg(each.usage);
         text += QStringLiteral("\n`quenbo-cli COMMAND --help` lists the options of COMMAND.\n\n") + connection
                 + QLatin1Char('\n');
     }
@@ -385,7 +386,7 @@ CliParseResult ParseCliArguments(const QStringList& arguments, const QHash<QStri
     if (!c)
         return fail(QStringLiteral("unknown command %1 (quenbo-cli --help lists them)").arg(o.Command));
     if (o.Arguments.size() < c->minArgs || o.Arguments.size() > c->maxArgs)
-        return fail(QStringLiteral("usage: quenbo-cli %1").arg(QLatin1String(c->usage)));
+        return fail(QStringLiteral("usage: quenbo-cli %1").arg(c->usage));
     for (const QString& option : commandOptions)
         if (!c->options.contains(option))
             return fail(QStringLiteral("%1 is not an option of %2 (quenbo-cli %2 --help lists them)").arg(option, o.Command));

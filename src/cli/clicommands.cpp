@@ -7,6 +7,7 @@
 #include "board/boardsession.h"
 #include "board/resultlines.h"
 #include "board/startupread.h"
+#include "board/systemmodes.h"
 #include "cli/framecapture.h"
 #include "cli/monitorjson.h"
 #include "cli/portaccess.h"
@@ -614,24 +615,6 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
     return ExitDiffers;
 }
 
-struct SystemModeName {
-    const char* name;
-    uint8_t mode;
-};
-constexpr SystemModeName SystemModes[] = {
-    {"if", SYSMODE_INTERFACE},        {"prog", SYSMODE_FIRMWARE_REWRITE}, {"ota-wifi", SYSMODE_OTA_WIFI},
-    {"ota-web", SYSMODE_OTA_WEBSERVER}, {"ftp", SYSMODE_FTP},             {"test", SYSMODE_TEST},
-    {"test-lcd", SYSMODE_TEST_LCD},
-};
-
-std::optional<uint8_t> SystemModeOf(const QString& name)
-{
-    for (const SystemModeName& m : SystemModes)
-        if (name == QLatin1String(m.name))
-            return m.mode;
-    return std::nullopt;
-}
-
 std::optional<unsigned> ModeWordArgument(const QString& text)
 {
     bool ok = false;
@@ -904,7 +887,7 @@ int RunMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 int RunSystemMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
     const QString name = o.Arguments.value(0);
-    const bool acknowledged = s.Board().SwitchSystemMode(*SystemModeOf(name));
+    const bool acknowledged = s.Board().SwitchSystemMode(*SystemModeForKey(name));
     if (o.Json) {
         QJsonObject root;
         root.insert(QStringLiteral("systemMode"), name);
@@ -1031,8 +1014,8 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
         return RunProvision(o, out, err);
 
     // Arguments are checked before the port opens.
-    if (o.Command == QLatin1String("system-mode") && !SystemModeOf(o.Arguments.value(0))) {
-        err << "error: system-mode takes if, prog, ota-wifi, ota-web, ftp, test or test-lcd" << Qt::endl;
+    if (o.Command == QLatin1String("system-mode") && !SystemModeForKey(o.Arguments.value(0))) {
+        err << "error: system-mode takes " << SystemModeKeys(QStringLiteral(", "), QStringLiteral(" or ")) << Qt::endl;
         return ExitUsage;
     }
     if (o.Command == QLatin1String("mode")) {

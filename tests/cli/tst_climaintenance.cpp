@@ -68,8 +68,9 @@ void TestCliMaintenance::restartWaitsForTheBoard_data()
     QTest::addColumn<int>("maxMs");     // and at most this long
     QTest::addColumn<bool>("backNext");  // the next command finds the board at once
     QTest::addColumn<QString>("error");  // the error line, "" none
+    // The restart waits 500 ms before its first poll: 800 ms of silence meets polls.
     QTest::newRow("silent a while, then back")
-        << QStringList{"--restart-silence", "1000"} << QStringList{} << 0 << 1000 << 6000 << true << "";
+        << QStringList{"--restart-silence", "800"} << QStringList{} << 0 << 800 << 6000 << true << "";
     QTest::newRow("not back in time")
         << QStringList{"--restart-silence", "3000"} << QStringList{"--restart-timeout", "700"} << 1 << 700 << 2500
         << false << "error: the board did not answer within 700 ms after its restart";

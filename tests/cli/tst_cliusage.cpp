@@ -56,6 +56,11 @@ void TestCliUsage::usageErrors_data()
     QTest::newRow("diff without file") << QStringList{"diff", "--port", "x"} << "usage";
     QTest::newRow("unknown option") << QStringList{"info", "--port", "x", "--fast"} << "unknown option";
     QTest::newRow("bad system mode") << QStringList{"system-mode", "warp", "--port", "x"} << "system-mode";
+    // Both texts name every system mode the board has, in the board's order.
+    QTest::newRow("system mode names") << QStringList{"system-mode", "warp", "--port", "x"}
+                                       << "error: system-mode takes if, prog, ota-wifi, ota-web, ftp, test or test-lcd\n";
+    QTest::newRow("system mode missing") << QStringList{"system-mode", "--port", "x"}
+                                         << "usage: quenbo-cli system-mode if|prog|ota-wifi|ota-web|ftp|test|test-lcd\n";
     QTest::newRow("bad mode word") << QStringList{"mode", "set", "0x10000", "--port", "x"} << "mode set";
     QTest::newRow("option of another command") << QStringList{"info", "--port", "x", "--no-wait"}
                                                << "--no-wait is not an option of info";

@@ -186,6 +186,10 @@ void TestCliWrite::skipUnchangedLeavesTheBoardAlone()
     QVERIFY(same && other && plain);
     QTemporaryDir dir;
     const QString file = WriteFactoryFile(m_factoryFile, dir.path());
+    // The boards are independent: the plain write runs beside the other two.
+    QProcess wholeRun;
+    wholeRun.setProcessEnvironment(CliEnvironment());
+    wholeRun.start(CliPath(), QStringList{"write-config", file} + plain->Connection());
 
     const CliRun unchanged = RunCli(QStringList{"write-config", file, "--skip-unchanged", "--json"} + same->Connection());
     QVERIFY2(unchanged.exit == 0, qPrintable(unchanged.err));
@@ -205,7 +209,7 @@ void TestCliWrite::skipUnchangedLeavesTheBoardAlone()
     QVERIFY2(written.out.contains(QLatin1String("modeWord: 0x0004 -> 0x0000")), qPrintable(written.out));
     QVERIFY2(written.err.contains(QLatin1String("written and confirmed")), qPrintable(written.err));
 
-    const CliRun whole = RunCli(QStringList{"write-config", file} + plain->Connection());
+    const CliRun whole = Finished(wholeRun, 30000);
     QVERIFY2(whole.exit == 0, qPrintable(whole.err));
     const QList<QByteArray> frames = plain->Finish();
     QVERIFY(HasWrite(frames, SET_MODE_CMD) && HasWrite(frames, RESTART_CMD));

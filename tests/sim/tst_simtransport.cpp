@@ -46,7 +46,7 @@ struct Arrivals {
 constexpr int kNoAnswerMs = 150;
 constexpr int kSettleMs = 30;
 // How long the tests watch the CPU time of an idle board; it may use a tenth of it.
-constexpr int kIdleWatchMs = 300;
+constexpr int kIdleWatchMs = 150;
 
 // Writes the request and collects what comes back until `expect` bytes arrived (then
 // a short settle time for stray extra bytes), or `maxMs` passed.

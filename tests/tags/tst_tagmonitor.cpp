@@ -15,13 +15,14 @@ namespace {
 QString SimPath() { return qEnvironmentVariable("QUENBO_SIM"); }
 QString CliPath() { return qEnvironmentVariable("QUENBO_CLI"); }
 
-// Every tag has left 1.2 s after the tool's first request: both ends of the run are
-// quiet, so what was sent is exactly what could be counted.
+// Every tag has left 0.6 s after the tool's first request, well inside the shortest
+// run (--seconds 1): both ends of the run are quiet, so what was sent is exactly what
+// could be counted.
 const QByteArray Population = R"({
-  "random": {"count": 20, "rate": 10, "seed": 4, "leave": 1.2},
-  "tags": [{"uii": "E2801160AA01", "tid": "E2003412DEADBEEF", "rate": 20, "leave": 1.2},
-           {"uii": "E2801160AA02", "rate": 5, "enter": 0.5, "leave": 1.0},
-           {"uid": "E004015012345678", "rate": 8, "leave": 1.2}]
+  "random": {"count": 20, "rate": 20, "seed": 4, "leave": 0.6},
+  "tags": [{"uii": "E2801160AA01", "tid": "E2003412DEADBEEF", "rate": 40, "leave": 0.6},
+           {"uii": "E2801160AA02", "rate": 10, "enter": 0.25, "leave": 0.5},
+           {"uid": "E004015012345678", "rate": 16, "leave": 0.6}]
 })";
 
 struct Sent {
@@ -95,11 +96,11 @@ private slots:
         QProcess cli;
         QStringList args{"monitor", "--tags", "--json", "--port", m_dir.filePath(QStringLiteral("tty"))};
         if (!bySigterm)
-            args << "--seconds" << "2";
+            args << "--seconds" << "1";
         cli.start(CliPath(), args);
         QVERIFY(cli.waitForStarted(3000));
         if (bySigterm) {
-            QTest::qWait(2000);
+            QTest::qWait(1200);  // the run the end object reports lasts at least a second
             cli.terminate();
         }
         QVERIFY(cli.waitForFinished(10000));
@@ -140,7 +141,7 @@ private slots:
     {
         QVERIFY(StartSim());
         QProcess cli;
-        cli.start(CliPath(), {"monitor", "--tags", "--seconds", "2", "--port", m_dir.filePath(QStringLiteral("tty"))});
+        cli.start(CliPath(), {"monitor", "--tags", "--seconds", "1", "--port", m_dir.filePath(QStringLiteral("tty"))});
         QVERIFY(cli.waitForFinished(10000));
         QCOMPARE(cli.exitCode(), 0);
         const Sent sent = FinishSim();
