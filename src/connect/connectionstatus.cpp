@@ -19,6 +19,12 @@ QString ParityText(int parityCode)
 // A kind the link does not know is opened as a serial port.
 bool IsSerial(const LinkConfig& link) { return link.TransportKind != TransportTcp && link.TransportKind != TransportNone; }
 
+// "19200bps 偶数パリティ": how the serial line is set.
+QString SerialLineText(const LinkConfig& link)
+{
+    return QStringLiteral("%1bps %2").arg(BaudFromSpeedCode(link.ComSpeed)).arg(ParityText(link.Parity));
+}
+
 }  // namespace
 
 QString ConnectionStateText(ConnectionState state)
@@ -47,7 +53,7 @@ QString ConnectionStatusText(const LinkConfig& link, const QString& boardId, Con
 {
     QStringList parts{ConnectionPlace(link)};
     if (IsSerial(link))
-        parts << QStringLiteral("%1bps %2").arg(BaudFromSpeedCode(link.ComSpeed)).arg(ParityText(link.Parity));
+        parts << SerialLineText(link);
     if (!boardId.isEmpty())
         parts << QStringLiteral("ID ") + boardId;
     parts << ConnectionStateText(state);
@@ -57,4 +63,24 @@ QString ConnectionStatusText(const LinkConfig& link, const QString& boardId, Con
 QString ConnectionTitle(const QString& programTitle, const LinkConfig& link)
 {
     return programTitle + QStringLiteral(" - ") + ConnectionPlace(link);
+}
+
+QString LinkLostRefusal()
+{
+    return QStringLiteral("ボードとの接続が切れています。「ファイル」→「再接続」で接続し直してください。");
+}
+
+QStringList LogFileHeader(const QDateTime& savedAt, const QString& version, const LinkConfig& link,
+                          const QString& boardId)
+{
+    QString place = ConnectionPlace(link);
+    if (IsSerial(link))
+        place += QStringLiteral("  ") + SerialLineText(link);
+    return {
+        QStringLiteral("日時: ") + savedAt.toString(Qt::ISODate),
+        QStringLiteral("Quenbo ") + version,
+        QStringLiteral("ポート: ") + place,
+        QStringLiteral("ボードID: ") + (boardId.isEmpty() ? QStringLiteral("不明") : boardId),
+        QString(),
+    };
 }

@@ -3,7 +3,9 @@
 // bar's permanent field and one for the title bar.
 #include "link/transportfactory.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 enum class ConnectionState { Connecting, Connected, Lost, Reconnecting };
 
@@ -20,3 +22,11 @@ QString ConnectionStatusText(const LinkConfig& link, const QString& boardId, Con
 
 // The title bar: "Quenbo - COM3".
 QString ConnectionTitle(const QString& programTitle, const LinkConfig& link);
+
+// Why a command that needs the board does not run while the link is lost.
+QString LinkLostRefusal();
+
+// The first lines of a saved log, so a log sent along with a question says what it
+// came from: when it was saved, the tool's version, the port and the board ID.
+QStringList LogFileHeader(const QDateTime& savedAt, const QString& version, const LinkConfig& link,
+                          const QString& boardId);

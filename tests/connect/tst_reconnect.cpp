@@ -50,6 +50,7 @@ private slots:
     void stopEndsTheWatch();
     void statusTexts_data();
     void statusTexts();
+    void savedLogHeader();
 };
 
 void TestReconnect::sameDevice_data()
@@ -228,6 +229,20 @@ void TestReconnect::statusTexts()
     link.RemotePort = 10778;
     QCOMPARE(ConnectionStatusText(link, boardId, state), status);
     QCOMPARE(ConnectionTitle(QStringLiteral("Quenbo"), link), title);
+}
+
+void TestReconnect::savedLogHeader()
+{
+    LinkConfig link;
+    link.PortName = QStringLiteral("COM3");
+    const QDateTime at(QDate(2026, 12, 16), QTime(14, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
+    QCOMPARE(LogFileHeader(at, QStringLiteral("1.0.0.0"), link, QStringLiteral("5634")),
+             (QStringList{"日時: 2026-12-16T14:05:09+09:00", "Quenbo 1.0.0.0", "ポート: COM3  19200bps パリティなし",
+                          "ボードID: 5634", ""}));
+    // Saved before any board answered: the ID is said to be unknown, not left out.
+    SetTcpClient(link, QStringLiteral("192.168.1.20"), 10777);
+    QCOMPARE(LogFileHeader(at, QStringLiteral("1.0.0.0"), link, QString()).mid(2, 2),
+             (QStringList{"ポート: TCP 192.168.1.20:10777", "ボードID: 不明"}));
 }
 
 QTEST_GUILESS_MAIN(TestReconnect)
