@@ -3,7 +3,14 @@
 # the simulator on a pseudo-terminal and the tool connected to it. With a display the
 # window stays open until you close it; without one it runs under Xvfb, prints the
 # log, saves quenbo-demo.png of the main window after the start-up read and ends.
+#   ./scripts/demo.sh --tags 40     the simulated reader also reads 40 tags, 2 times a
+#                                   second each, from the tool's first request on; without
+#                                   a display quenbo-tags.png shows the screen after 8 s
 set -euo pipefail
+tags=
+if [ "${1:-}" = "--tags" ]; then
+  tags=${2:?--tags needs a count}
+fi
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${QUENBO_BUILD_DIR:-build}
@@ -23,7 +30,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/sim/quenbo-sim" --pty "$work/tty-kb05" --exit-after 900 >"$work/sim.out" 2>"$work/sim.err" &
+sim_args=(--pty "$work/tty-kb05" --exit-after 900)
+[ -n "$tags" ] && sim_args+=(--tags "$tags" --tag-rate 2)
+"$build/sim/quenbo-sim" "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 for _ in $(seq 1 100); do
   grep -q '^READY' "$work/sim.out" 2>/dev/null && break
@@ -36,6 +45,13 @@ shot="$PWD/quenbo-demo.png"
 args=(--ini "$work/quenbo.ini" --port "$work/tty-kb05" --connect --echo-log --screenshot "$shot")
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$build/src/app/quenbo" "${args[@]}"
+elif [ -n "$tags" ]; then
+  command -v import >/dev/null || { echo "the screen is taken with ImageMagick's import: apt-get install imagemagick" >&2; exit 1; }
+  echo "No display: running under Xvfb for 8 s."
+  tags_shot="$PWD/quenbo-tags.png"
+  TAGS_SHOT=$tags_shot xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '"$@" & app=$!; sleep 8; import -window root "$TAGS_SHOT"; kill $app' \
+    _ "$build/src/app/quenbo" --ini "$work/quenbo.ini" --port "$work/tty-kb05" --connect \
+    && echo "Screen with the tag view saved to $tags_shot"
 else
   echo "No display: running under Xvfb."
   xvfb-run -a -s "-screen 0 1280x1024x24" "$build/src/app/quenbo" "${args[@]}" --quit-after-startup

@@ -123,6 +123,7 @@ void SimBoard::stop()
 {
     // stop() may run inside a channel's own signal (a test's requestReceived slot):
     // close everything now, delete the objects once the loop is back.
+    m_populationTimer.stop();
     const auto channels = m_channels;
     m_channels.clear();
     for (const auto& channel : channels) {
@@ -176,6 +177,8 @@ void SimBoard::onBytes(Channel* channel, const QByteArray& bytes)
 void SimBoard::onFrame(Channel* channel, const QByteArray& frame, bool sumOk)
 {
     m_received.append(frame);
+    if (!m_population.IsEmpty() && !m_populationClock.isValid())
+        m_populationClock.start();
     emit requestReceived(frame);
 
     const RequestKey key = RequestKey::Of(frame);
@@ -214,14 +217,35 @@ void SimBoard::onFrame(Channel* channel, const QByteArray& frame, bool sumOk)
         saveState();
 }
 
-void SimBoard::sendUnsolicited(const QByteArray& frame)
+int SimBoard::sendUnsolicited(const QByteArray& frame)
 {
+    int sent = 0;
     for (const auto& channel : m_channels) {
         if (!channel || !channel->peerPresent())
             continue;
         trace(QStringLiteral("TX %1: %2 (unsolicited)").arg(channel->name(), traceHex(frame, false, 0)));
         channel->deliverBetweenFrames(frame);
+        ++sent;
     }
+    return sent;
+}
+
+void SimBoard::startPopulation(const TagPopulation& population)
+{
+    m_population = population;
+    m_populationClock.invalidate();
+    // The reader's reads are reported in the tick they fall in; 10 ms keeps a
+    // thousand reads a second in bursts of about ten frames.
+    m_populationTimer.setInterval(10);
+    m_populationTimer.disconnect(this);
+    connect(&m_populationTimer, &QTimer::timeout, this, [this] {
+        if (!m_populationClock.isValid())
+            return;
+        for (const TagPopulation::Read& read : m_population.TakeDue(m_populationClock.elapsed(), m_model.boardId()))
+            if (sendUnsolicited(read.Frame) == 0)
+                m_population.Unsend(read.Tag);
+    });
+    m_populationTimer.start();
 }
 
 bool SimBoard::startPeriodic(const QString& kind, int intervalMs)

@@ -30,9 +30,11 @@
 #include "sim/boardmodel.h"
 #include "sim/boardstate.h"
 #include "sim/faults.h"
+#include "sim/tagpopulation.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -98,11 +100,17 @@ public:
     // Writes a frame to every connected tool now (tag reports, LCD-board frames ...),
     // also while an answer is held back by a delay fault: the reader's reports do not
     // wait for the board's answers.
-    void sendUnsolicited(const QByteArray& frame);
+    // Returns the number of tools it went to.
+    int sendUnsolicited(const QByteArray& frame);
     // Sends a sample frame of a kind of unsolicited.h every intervalMs (several kinds
     // may run at once); false for an unknown kind.
     bool startPeriodic(const QString& kind, int intervalMs);
     void stopPeriodic();
+    // Reads the population's tags from the first request the board receives on (a tool
+    // has connected), each read reported once to every connected tool. A read no tool
+    // was there to receive is not counted as sent.
+    void startPopulation(const TagPopulation& population);
+    const TagPopulation& population() const { return m_population; }
 
     // Every complete frame received, good or bad, in order of arrival.
     QList<QByteArray> receivedRequests() const { return m_received; }
@@ -140,6 +148,9 @@ private:
     TraceSink m_trace;
     QList<QTimer*> m_periodic;
     int m_periodicSequence = 0;
+    TagPopulation m_population;
+    QTimer m_populationTimer;
+    QElapsedTimer m_populationClock;
 };
 
 }  // namespace sim

@@ -6,6 +6,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QHostAddress>
 #include <QStringList>
 #include <QTextStream>
@@ -98,12 +101,25 @@ int RunSimulator(const QStringList& arguments)
         QStringLiteral("Send a sample frame of KIND every MS (default 1000), repeatable. Kinds: %1.")
             .arg(UnsolicitedKinds().join(QStringLiteral(", "))),
         QStringLiteral("KIND[@MS]"));
+    const QCommandLineOption tags(QStringLiteral("tags"),
+                                  QStringLiteral("Put COUNT random tags (ISO 18000-3 mode 3, with TIDs) in front of the reader, "
+                                                 "each read --tag-rate times a second from the first request on."),
+                                  QStringLiteral("COUNT"));
+    const QCommandLineOption tagRate(QStringLiteral("tag-rate"),
+                                     QStringLiteral("Reads per second of each tag of --tags (default 2)."), QStringLiteral("RATE"));
+    const QCommandLineOption tagFile(QStringLiteral("tag-file"),
+                                     QStringLiteral("Tags from a JSON file: identifiers, TIDs, rates, when they enter and leave "
+                                                    "(see sim/README.md)."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption tagCounts(QStringLiteral("tag-counts"),
+                                       QStringLiteral("At the end, write how often each tag was reported to FILE (JSON)."),
+                                       QStringLiteral("FILE"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Print every request and answer in hex on stderr (password texts hidden)."));
     const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("End by itself after SECONDS."),
                                        QStringLiteral("SECONDS"));
     p.addOptions({pty, listen, bind, connectTo, reconnect, id, ignoreOther, stateFile, restartSilence, scan, silent, fault,
-                  unsolicited, verbose, exitAfter});
+                  unsolicited, tags, tagRate, tagFile, tagCounts, verbose, exitAfter});
     p.process(arguments);
 
     SimBoard board;
@@ -193,6 +209,27 @@ int RunSimulator(const QStringList& arguments)
             return Fail(QStringLiteral("--unsolicited %1: expected KIND[@MS] with MS >= 10, kinds: %2")
                             .arg(action, UnsolicitedKinds().join(QStringLiteral(", "))));
     }
+    TagPopulation population;
+    if (p.isSet(tagFile)) {
+        QFile file(p.value(tagFile));
+        QString why;
+        if (!file.open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("--tag-file %1: %2").arg(file.fileName(), file.errorString()));
+        if (!population.AddFromJson(file.read(1 << 20), why))
+            return Fail(QStringLiteral("--tag-file %1: %2").arg(file.fileName(), why));
+    }
+    if (p.isSet(tags)) {
+        bool ok = false;
+        const int count = p.value(tags).toInt(&ok);
+        double rate = 2;
+        if (!ok || count < 1 || count > 100000)
+            return Fail(QStringLiteral("--tags: expected a count from 1 to 100000"));
+        if (p.isSet(tagRate) && (rate = p.value(tagRate).toDouble(&ok), !ok || rate <= 0 || rate > 1000))
+            return Fail(QStringLiteral("--tag-rate: expected reads per second above 0, at most 1000"));
+        population.AddRandom(count, rate, true, 1);
+    }
+    if (!population.IsEmpty())
+        board.startPopulation(population);
     if (p.isSet(exitAfter)) {
         bool ok = false;
         const double seconds = p.value(exitAfter).toDouble(&ok);
@@ -206,6 +243,12 @@ int RunSimulator(const QStringList& arguments)
     fflush(stdout);
     const int rc = QCoreApplication::exec();
     board.stop();
+    if (p.isSet(tagCounts)) {
+        QSaveFile counts(p.value(tagCounts));
+        if (!counts.open(QIODevice::WriteOnly) || counts.write(QJsonDocument(board.population().SentJson()).toJson()) < 0
+            || !counts.commit())
+            return Fail(QStringLiteral("--tag-counts %1: %2").arg(counts.fileName(), counts.errorString()));
+    }
     return rc;
 }
 

@@ -1,5 +1,6 @@
 #include "app/boardconnector.h"
 
+#include "board/boardsession.h"
 #include "settings/settingsfile.h"
 #include "dialogs/guagedlg.h"
 #include "dialogs/opencomdlg.h"
@@ -29,9 +30,10 @@ private:
 };
 }  // namespace
 
-BoardConnector::BoardConnector(OptionSection& option, AppLog& log, TTComXDlg*& link, ConnectHost& host)
-    : m_host(host), m_probe(option, log, link, *this)
+BoardConnector::BoardConnector(OptionSection& option, BoardSession& session, ConnectHost& host)
+    : m_host(host), m_session(session), m_probe(option, session.Log(), session.ScanSlot(), *this)
 {
+    m_probe.PauseMs = session.Options().Times.ProbePauseMs;
     RunDialog = [](TOpenCom1Dlg& dlg) { return dlg.exec(); };
     connect(&m_probe, &BoardProbe::waitLabelChanged, this, &BoardConnector::waitLabelChanged);
     connect(&m_probe, &BoardProbe::linkCreated, this, &BoardConnector::linkCreated);
@@ -92,5 +94,8 @@ bool BoardConnector::ConnectBoard()
     // The dialog stays until the probe is over, as the boxes come after it closed.
     m_probe.Detect(choice);
     dlg.reset();
-    return m_probe.Conclude();
+    const bool found = m_probe.Conclude();
+    if (found)
+        m_session.AdoptScannedLink();
+    return found;
 }

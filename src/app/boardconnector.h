@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class AppLog;
+class BoardSession;
 class TOpenCom1Dlg;
 class TTComXDlg;
 class QWidget;
@@ -31,7 +31,9 @@ class BoardConnector : public QObject, private ProbeHost {
 public:
     static constexpr int RetryPauseMs = BoardProbe::RetryPauseMs;
 
-    BoardConnector(OptionSection& option, AppLog& log, TTComXDlg*& link, ConnectHost& host);
+    // The scan's links are the session's (BoardSession::ScanSlot); the one that found
+    // the board stays with it.
+    BoardConnector(OptionSection& option, BoardSession& session, ConnectHost& host);
 
     QString IniPath;
     // Preselected in the dialog and listed even when not enumerated (--port).
@@ -41,7 +43,8 @@ public:
     TEnumCom::Source PortSource = TEnumCom::SystemPorts;
 
     // The whole start-up connection; true when a board answered (or the probe was
-    // switched off). On failure the link is destroyed and the timer stopped.
+    // switched off): the session then owns the link. On failure the link is
+    // destroyed and the timer stopped.
     bool ConnectBoard();
 
     // The window is closing: end the running wait, skip the second probe and the
@@ -63,5 +66,6 @@ private:
     void SetStatusText(const QString& text) override;
 
     ConnectHost& m_host;
+    BoardSession& m_session;
     BoardProbe m_probe;
 };

@@ -93,6 +93,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     SetupLook();
     SetupActions();
     SetupPanel();
+    SetupTagView();
     CBBTMasterModeClick();
 
     for (QLabel* l : {ui->ST_Model, ui->ST_ROM, ui->ST_ID, ui->ST_Text1, ui->ST_AP_MAC, ui->ST_Text2, ui->ST_Text3})
@@ -140,8 +141,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
 
 TQuenboAppForm::~TQuenboAppForm()
 {
-    delete TComXDlg;
-    TComXDlg = nullptr;
+    Session.Close();  // before the memo the link writes to
     Log.SetMemo(nullptr);
     delete ui;
 }
@@ -332,22 +332,19 @@ void TQuenboAppForm::WireLink(TTComXDlg* link)
 {
     connect(link, &TTComXDlg::busyChanged, this, &TQuenboAppForm::LinkBusyChanged);
     ShowLinkErrorBoxes(*link);
+    AttachTagView(link);
 }
 
-void TQuenboAppForm::AttachLink(TTComXDlg* link)
+void TQuenboAppForm::AttachLink(std::unique_ptr<TTComXDlg> link)
 {
-    if (TComXDlg && TComXDlg != link)
-        delete TComXDlg;
-    TComXDlg = link;
-    if (link) {
-        link->setParent(this);
-        WireLink(link);
-    }
+    if (link)
+        WireLink(link.get());
+    Session.Attach(std::move(link));
 }
 
 bool TQuenboAppForm::ConnectBoard()
 {
-    BoardConnector connector(Option, Log, TComXDlg, *this);
+    BoardConnector connector(Option, Session, *this);
     connector.IniPath = IniPath;
     connector.PreferredPort = Start.PortName;
     connector.PortSource = PortSource;
@@ -380,8 +377,8 @@ void TQuenboAppForm::FormShow()
             UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                           QStringLiteral("NG: COM Port"));
     } else {
-        WriteLog(QStringLiteral("COM Port : ") + TComXDlg->PortName(), LogForce::Debug);
-        WriteLog(QStringLiteral("COM Speed: ") + QString::number(TComXDlg->BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Port : ") + Session.Link()->PortName(), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Speed: ") + QString::number(Session.Link()->BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
     }
     Timer1->start();
     if (connected && !m_closePending)
@@ -396,8 +393,8 @@ void TQuenboAppForm::FormShow()
 
 void TQuenboAppForm::Timer1Timer()
 {
-    if (TComXDlg)
-        TComXDlg->TimerTick();
+    if (TTComXDlg* link = Session.Link())
+        link->TimerTick();
 }
 
 // ---------------------------------------------------------------------------
@@ -420,8 +417,8 @@ void TQuenboAppForm::LinkBusyChanged(bool busy)
         return;
     if (busy) {
         // A handler started another exchange after its wait was cut short: cut it too.
-        if (TComXDlg)
-            QTimer::singleShot(0, TComXDlg, &TTComXDlg::AbortWaits);
+        if (TTComXDlg* link = Session.Link())
+            QTimer::singleShot(0, link, &TTComXDlg::AbortWaits);
     } else if (!m_inStartup && !m_inSave) {
         QTimer::singleShot(0, this, &QWidget::close);
     }
@@ -433,15 +430,15 @@ void TQuenboAppForm::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    const bool waiting = TComXDlg && TComXDlg->IsBusy();
+    const bool waiting = Session.Link() && Session.Link()->IsBusy();
     if (waiting || m_inStartup || m_inSave) {
         // A handler is inside a wait (or the start-up runs): the link must outlive it.
         // End the wait now and finish closing once the handler has returned.
         m_closePending = true;
         if (Connector)
             Connector->Cancel();
-        if (TComXDlg)
-            TComXDlg->AbortWaits();
+        if (TTComXDlg* link = Session.Link())
+            link->AbortWaits();
         event->ignore();
         return;
     }
@@ -462,8 +459,7 @@ void TQuenboAppForm::FormClose()
 {
     if (AboutBox->isVisible())
         AboutBox->reject();
-    delete TComXDlg;
-    TComXDlg = nullptr;
+    Session.Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -502,10 +498,10 @@ bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error) const
 
 void TQuenboAppForm::FileNew1Execute()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
     uint8_t m1 = 0, m2 = 0, m3 = 0;
-    TComXDlg->ReadOperationMode(m1, m2, m3);  // the answer is not used
+    Session.Link()->ReadOperationMode(m1, m2, m3);  // the answer is not used
 }
 
 void TQuenboAppForm::FileOpen1Execute()
@@ -531,9 +527,8 @@ void TQuenboAppForm::HelpAbout1Execute()
 void TQuenboAppForm::SwitchDebugOn()
 {
     Log.DebugDisplay = 1;
-    if (TComXDlg) {
-        TComXDlg->SetTraces(1, 1);
-    }
+    if (TTComXDlg* link = Session.Link())
+        link->SetTraces(1, 1);
 }
 
 void TQuenboAppForm::ShowServiceMenu()

@@ -1,8 +1,8 @@
 #pragma once
 // The main window: log memo, status bar, the 50 ms assembler timer, the interface
 // panels and the menus through which every board command starts. It owns the
-// options read from the settings file, the board-side copies of the settings and,
-// from the first show until closing, the link object.
+// options read from the settings file and the board session (the link, from the
+// first show until closing, and the board-side copies of the settings).
 #include "app/startoptions.h"
 #include "board/boardsession.h"
 #include "app/boardconnector.h"
@@ -29,12 +29,17 @@ class TAboutBox;
 class TESP32_LEDCont1;
 class TOpenCom1Dlg;
 class TTComXDlg;
+class TagView;
 
 class TQuenboAppForm : public QMainWindow, private ConnectHost {
     Q_OBJECT
 public:
     explicit TQuenboAppForm(const StartOptions& options = {}, QWidget* parent = nullptr);
     ~TQuenboAppForm() override;
+
+private:
+    // The tests reach the state and seams below through tests/support/windowtestaccess.h.
+    friend class WindowTestAccess;
 
     Ui::TQuenboAppForm* ui;
 
@@ -43,20 +48,41 @@ public:
     OptionSection Option;
     StartOptions Start;
     AppLog Log;  // WriteLog / WriteLogAlways; Log.DebugDisplay is the debug switch
-    static constexpr LogForce LogAlways = LogForce::Always;
     int SettingsLoaded = 0;
 
-    // The board operations run in the session, on the window's link.
+    // The board operations run in the session; it owns the link from the connection
+    // until the window closes.
     BoardSession Session{Log};
+
     // --- board-side copies, as last read from the board (the session's) ----------
     BoardConfig& Board = Session.Config();
-
-    // The link; nullptr until ConnectBoard created it and after the window closed.
-    TTComXDlg* TComXDlg = nullptr;
     QTimer* Timer1 = nullptr;
     TAboutBox* AboutBox = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QAction* MnReloadBoard = nullptr;
+    // Replaces the modal run of the LED dialog (tests); returns the dialog result.
+    std::function<int(TESP32_LEDCont1&)> RunLedDialog;
+    // Replaces the modal run of the editors' dialogs (tests fill, accept or cancel
+    // them); returns the dialog result.
+    std::function<int(QDialog&)> RunEditorDialog;
+    // Replaces the modal run of the port dialog (tests; --connect confirms at once).
+    // Returns the dialog result (QDialog::Accepted / Rejected).
+    std::function<int(TOpenCom1Dlg&)> RunPortDialog;
+    // The ports the dialog lists (tests replace the system's list).
+    TEnumCom::Source PortSource = TEnumCom::SystemPorts;
+    // Runs the open (save == false) or save dialog; returns the chosen file name.
+    std::function<QString(bool save)> RunFileDialog;
+    // Asks where "ログを保存..." writes the log; empty: cancelled. Tests give a path.
+    std::function<QString()> AskLogFile;
+    // Cleared by tests that show the window without a board.
+    bool ConnectOnFirstShow = true;
+    // The detection in progress during the first show (nullptr otherwise).
+    BoardConnector* Connector = nullptr;
+    // The "タグ" dock's view of the tags the reader reports.
+    TagView* TagPanel = nullptr;
 
+public:
+    static constexpr LogForce LogAlways = LogForce::Always;
     AppLog& log() { return Log; }
     void WriteLog(const QString& text, LogForce force) { Log.WriteLog(text, force); }
     void WriteLogAlways(const QString& text) { Log.WriteLogAlways(text); }
@@ -99,11 +125,6 @@ public:
     // "ボードから再読込" in the "ファイル" menu: the start-up read again, without the
     // connection probe, then the panels refreshed.
     void MnReloadBoardClick();
-    QAction* MnReloadBoard = nullptr;
-    // Replaces the modal run of the LED dialog (tests); returns the dialog result.
-    std::function<int(TESP32_LEDCont1&)> RunLedDialog;
-    // The PC's local clock the "RTC.." item sets the board to (tests fix it).
-    std::function<QDateTime()> LocalClock;
     // --- end of maintenance block ---
     // --- parameter editors of the "ESP32" menu (mainwindow_editors.cpp) ---
     void SetupEditorMenus();
@@ -114,9 +135,6 @@ public:
     void ESP32_WRMODEClick();
     void Progparam1Click();
     void MnUartThroughONClick();  // "ON" and "OFF", by sender
-    // Replaces the modal run of the editors' dialogs (tests fill, accept or cancel
-    // them); returns the dialog result.
-    std::function<int(QDialog&)> RunEditorDialog;
     // --- end of parameter editors block ---
     // --- configuration save (mainwindow_save.cpp) ---
     void MnSetConfigClick();  // MnConfSave and MnSetConfig
@@ -124,21 +142,12 @@ public:
 
     // --- connection ----------------------------------------------------------------
     bool ConnectBoard();
-    // Takes over a link made elsewhere (tests; the detection creates its own).
-    void AttachLink(TTComXDlg* link);
-    // Replaces the modal run of the port dialog (tests; --connect confirms at once).
-    // Returns the dialog result (QDialog::Accepted / Rejected).
-    std::function<int(TOpenCom1Dlg&)> RunPortDialog;
-    // The ports the dialog lists (tests replace the system's list).
-    TEnumCom::Source PortSource = TEnumCom::SystemPorts;
-    // Runs the open (save == false) or save dialog; returns the chosen file name.
-    std::function<QString(bool save)> RunFileDialog;
-    // Asks where "ログを保存..." writes the log; empty: cancelled. Tests give a path.
-    std::function<QString()> AskLogFile;
-    // Cleared by tests that show the window without a board.
-    bool ConnectOnFirstShow = true;
-    // The detection in progress during the first show (nullptr otherwise).
-    BoardConnector* Connector = nullptr;
+    // Gives the session a link made elsewhere (tests; the detection creates its own).
+    void AttachLink(std::unique_ptr<TTComXDlg> link);
+
+    // --- the "タグ" dock (mainwindow_tags.cpp) ---
+    void SetupTagView();
+    void AttachTagView(TTComXDlg* link);
 
     // --- service switches (about box) ---------------------------------------------
     void SwitchDebugOn();

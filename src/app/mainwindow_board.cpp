@@ -1,7 +1,7 @@
 // Board queries of the main window: the start-up read of the board's settings and
 // the query items of the "ESP32" menu. The board layer (src/board) talks to the
 // board, judges the answers and writes the log; these handlers only move values
-// between it and the controls.
+// between the board session and the controls.
 #include "app/mainwindow.h"
 #include "app/octetedits.h"
 #include "ui_mainwindow.h"
@@ -23,7 +23,10 @@ namespace {
 // Fills the main window's controls as the start-up read goes along.
 class WindowStartupView : public StartupView {
 public:
-    WindowStartupView(TQuenboAppForm& w, const bool& closing) : m_w(w), m_ui(*w.ui), m_closing(closing) {}
+    WindowStartupView(TQuenboAppForm& w, Ui::TQuenboAppForm& ui, const bool& closing)
+        : m_w(w), m_ui(ui), m_closing(closing)
+    {
+    }
 
     void ShowRomVersion(const QString& caption) override { m_ui.ST_ROM->setText(caption); }
     void ShowModelName(const QString& caption) override { m_ui.ST_Model->setText(caption); }
@@ -104,8 +107,7 @@ private:
 
 void TQuenboAppForm::StartupRead()
 {
-    WindowStartupView view(*this, m_closePending);
-    Session.Lend(TComXDlg);
+    WindowStartupView view(*this, *ui, m_closePending);
     const BoardReadResult read = Session.ReadAll(view);
     // Said once, always: the save will refuse these groups until a read gives them.
     if (read.Outcome != StartupOutcome::Cancelled && read.NotRead())
@@ -114,36 +116,28 @@ void TQuenboAppForm::StartupRead()
 
 std::unique_ptr<StartupView> TQuenboAppForm::MakeStartupView()
 {
-    return std::make_unique<WindowStartupView>(*this, m_closePending);
+    return std::make_unique<WindowStartupView>(*this, *ui, m_closePending);
 }
 
 void TQuenboAppForm::ESPMACWIFISTA1Click()
 {
     // One handler for the eight ESP32 items; the item is the clicked entry's.
     const QObject* item = sender();
-    BoardQueries(TComXDlg, Log).MenuEspInfo(EspInfoItemForMenu(item ? item->objectName() : QString()));
+    Session.QueryEspInfo(EspInfoItemForMenu(item ? item->objectName() : QString()));
 }
 
 void TQuenboAppForm::SetupBoardQueryMenus()
 {
-    auto bind = [this](QAction* action, void (BoardQueries::*query)()) {
-        connect(action, &QAction::triggered, this, [this, query] {
-            BoardQueries queries(TComXDlg, Log);
-            (queries.*query)();
-        });
+    const QList<QPair<QAction*, ServiceQuery>> items{
+        {ui->RD_VERSION2, ServiceQuery::RomVersion},    {ui->RD_MODELNAME2, ServiceQuery::ModelName},
+        {ui->MnGetRomVer, ServiceQuery::RwRomVersion},  {ui->MnGetModelName, ServiceQuery::RwModelName},
+        {ui->MACAddress1, ServiceQuery::MacAddress},    {ui->ChipID1, ServiceQuery::ChipId},
+        {ui->APRITITLE1, ServiceQuery::ApriTitle},      {ui->IPAddress1, ServiceQuery::IpAddress},
+        {ui->WiFiAPPassword1, ServiceQuery::ApPassword}, {ui->WiFiSSID1, ServiceQuery::SsidList},
+        {ui->MnModeInfo, ServiceQuery::ModeInfo},       {ui->WiFiApName1, ServiceQuery::WifiApInfo},
     };
-    bind(ui->RD_VERSION2, &BoardQueries::MenuRomVersion);
-    bind(ui->RD_MODELNAME2, &BoardQueries::MenuModelName);
-    bind(ui->MnGetRomVer, &BoardQueries::MenuRwRomVersion);
-    bind(ui->MnGetModelName, &BoardQueries::MenuRwModelName);
-    bind(ui->MACAddress1, &BoardQueries::MenuMacAddress);
-    bind(ui->ChipID1, &BoardQueries::MenuChipId);
-    bind(ui->APRITITLE1, &BoardQueries::MenuApriTitle);
-    bind(ui->IPAddress1, &BoardQueries::MenuIpAddress);
-    bind(ui->WiFiAPPassword1, &BoardQueries::MenuApPassword);
-    bind(ui->WiFiSSID1, &BoardQueries::MenuSsidList);
-    bind(ui->MnModeInfo, &BoardQueries::MenuModeInfo);
-    connect(ui->WiFiApName1, &QAction::triggered, this, [this] { BoardQueries(TComXDlg, Log).MenuWifiApInfo(Board.Ap); });
+    for (const auto& [action, query] : items)
+        connect(action, &QAction::triggered, this, [this, query = query] { Session.Query(query); });
     for (QAction* a : {ui->ESPMACWIFISTA1, ui->ESPMACWIFISOFTAP1, ui->ESPMACBT1, ui->ESPMACETH1, ui->ESP32ChipRevision1,
                        ui->ESP32CPUFrequency1, ui->ESP32FlashChipSize1, ui->ESP32FlashFrequency1})
         connect(a, &QAction::triggered, this, &TQuenboAppForm::ESPMACWIFISTA1Click);

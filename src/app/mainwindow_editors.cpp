@@ -1,17 +1,15 @@
 // The editing items of the "ESP32" menu: the four parameter dialogs of
 // "システムのパラメータ情報の設定 ", the program parameter, the command-through switch
-// and the operation-mode word. Each handler reads its group through the board layer,
-// fills the dialog, shows it and, on OK, hands the edited values back to the board
-// layer to write. Apart from the Bluetooth target (BtTargetMac), nothing read or
+// and the operation-mode word. Each handler reads its group through the board
+// session, fills the dialog, shows it and, on OK, hands the edited values back to the
+// session to write. Apart from the Bluetooth target (BtTargetMac), nothing read or
 // edited here touches the window's panels or its copies of the board's settings.
 #include "app/mainwindow.h"
 #include "app/octetedits.h"
 #include "ui_mainwindow.h"
 
 #include "board/ansitext.h"
-#include "board/boardqueries.h"
 #include "board/boardrecords.h"
-#include "board/boardwrites.h"
 #include "board/configsave.h"
 #include "board/serviceeditors.h"
 #include "dialogs/esp32dousasetdlg.h"
@@ -55,10 +53,9 @@ void TQuenboAppForm::SetupEditorMenus()
 
 void TQuenboAppForm::UART1Click()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    ServiceEditors editors(TComXDlg, Log, LogAlways);
-    const std::optional<UartParam> read = editors.ReadUart();
+    const std::optional<UartParam> read = Session.ReadUart();
     if (!read)
         return;
     TESP32SetUartDlg dialog(this);
@@ -69,15 +66,14 @@ void TQuenboAppForm::UART1Click()
         return;
     const UartParam edited = UartFromDialog(*read, dialog.ComSpeed()->itemIndex(), dialog.Parity()->itemIndex(),
                                             dialog.FirstSpeed()->itemIndex());
-    editors.Writes().SetUartParam(edited, LogAlways);
+    Session.WriteUart(edited);
 }
 
 void TQuenboAppForm::WiFi1Click()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    ServiceEditors editors(TComXDlg, Log, LogAlways);
-    const std::optional<StationRead> read = editors.ReadStation();
+    const std::optional<StationRead> read = Session.ReadStation();
     if (!read)
         return;
     TESP32_SetWiFiDlg dialog(this);
@@ -95,31 +91,32 @@ void TQuenboAppForm::WiFi1Click()
                                       error);
         return;
     }
-    editors.Writes().SetWiFiSSIDPassEach(bytes->Ssid, bytes->Password, LogAlways);
+    Session.WriteStation({bytes->Ssid, bytes->Password});
 }
 
 void TQuenboAppForm::BlueTooth1Click()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    if (!BoardQueries(TComXDlg, Log).ReadBtTargetMac(Board.BtMac, LogAlways))
+    const std::optional<BtTargetMac> read = Session.ReadBtTarget();
+    if (!read)
         return;
     TSetMacAddrDlg dialog(this);
     for (int k = 0; k < TSetMacAddrDlg::Bytes; ++k)
-        dialog.Addr(k)->setValue(Board.BtMac[size_t(k)]);
+        dialog.Addr(k)->setValue((*read)[size_t(k)]);
     if (RunEditorDialog(dialog) != QDialog::Accepted)
         return;
+    BtTargetMac edited = *read;
     for (int k = 0; k < TSetMacAddrDlg::Bytes; ++k)
-        Board.BtMac[size_t(k)] = uint8_t(dialog.Addr(k)->value());
-    BoardWrites(TComXDlg, Log).SetBTMacAddr(Board.BtMac, LogAlways);
+        edited[size_t(k)] = uint8_t(dialog.Addr(k)->value());
+    Session.WriteBtTarget(edited);
 }
 
 void TQuenboAppForm::CPIPWiFi1Click()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    ServiceEditors editors(TComXDlg, Log, LogAlways);
-    const std::optional<TCPIPPARAM> read = editors.ReadTcpIp();
+    const std::optional<TCPIPPARAM> read = Session.ReadTcpIp();
     if (!read)
         return;
     TESP32SetTCPIP dialog(this);
@@ -152,15 +149,14 @@ void TQuenboAppForm::CPIPWiFi1Click()
     p.ServerPort = dialog.ServerPort()->value();
     p.Gateway = OctetsOf(dialog.Gateway());
     p.Dns = OctetsOf(dialog.Dns());
-    editors.Writes().SetTCPIPParam(TcpIpFromPanel(*read, p), LogAlways);
+    Session.WriteTcpIp(TcpIpFromPanel(*read, p));
 }
 
 void TQuenboAppForm::ESP32_WRMODEClick()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    ServiceEditors editors(TComXDlg, Log, LogAlways);
-    const std::optional<ModeWordRead> read = editors.ReadModeWord();
+    const std::optional<ModeWordRead> read = Session.ReadEditorModeWord();
     if (!read)
         return;
     TESP32_DousaSetDlg dialog(this);
@@ -176,15 +172,14 @@ void TQuenboAppForm::ESP32_WRMODEClick()
     std::array<int, ModeWordBitGroups> bits{};
     for (int bit = 3; bit <= 15; ++bit)
         bits[size_t(bit - 3)] = dialog.Bit(bit)->itemIndex();
-    editors.Writes().SetSysDousaParam(ModeWordFromEditor(read->Word, dialog.Mode()->currentIndex(), bits), LogAlways);
+    Session.WriteEditorModeWord(ModeWordFromEditor(read->Word, dialog.Mode()->currentIndex(), bits));
 }
 
 void TQuenboAppForm::Progparam1Click()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    ServiceEditors editors(TComXDlg, Log, LogAlways);
-    const std::optional<uint16_t> value = editors.ReadProgParam();
+    const std::optional<uint16_t> value = Session.ReadProgParam();
     if (!value)
         return;
     TInputIntDlg dialog(this);
@@ -196,13 +191,12 @@ void TQuenboAppForm::Progparam1Click()
     edit->setValue(*value);
     if (RunEditorDialog(dialog) != QDialog::Accepted)
         return;
-    editors.Writes().SetProgParam(uint16_t(edit->value()), LogAlways);
+    Session.WriteProgParam(uint16_t(edit->value()));
 }
 
 void TQuenboAppForm::MnUartThroughONClick()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    const bool on = sender() == ui->MnUartThroughON;
-    ServiceEditors(TComXDlg, Log, LogAlways).SwitchThroughMode(on);
+    Session.SwitchThroughMode(sender() == ui->MnUartThroughON);
 }

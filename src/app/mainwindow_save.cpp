@@ -93,7 +93,7 @@ void TQuenboAppForm::SetupSave()
 void TQuenboAppForm::MnSetConfigClick()
 {
     // One save at a time, never inside the start-up read or another command's wait.
-    if (m_inSave || m_inStartup || m_closePending || (TComXDlg && TComXDlg->IsBusy()))
+    if (m_inSave || m_inStartup || m_closePending || (Session.Link() && Session.Link()->IsBusy()))
         return;
     m_inSave = true;
     SetBusy(true);
@@ -104,11 +104,10 @@ void TQuenboAppForm::MnSetConfigClick()
     // At least one poll after the settling pause, whatever the settings file says.
     SessionTimes& times = options.Times;
     times.RestartWaitMs = std::max(Option.VerifyWaitTime, times.RestartSettleMs + times.RestartPollMs);
-    Session.Lend(TComXDlg);
     Session.Save(GatherPanel(*ui), view);
 
     m_inSave = false;
-    SetBusy(TComXDlg && TComXDlg->IsBusy());
+    SetBusy(Session.Link() && Session.Link()->IsBusy());
     if (m_closePending)
         QTimer::singleShot(0, this, &QWidget::close);
 }

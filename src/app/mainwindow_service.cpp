@@ -1,7 +1,7 @@
 // Maintenance and hardware-test items of the "設定" and "ESP32" menus, and the
 // "ボードから再読込" item of the "ファイル" menu. The board layer (src/board) builds
 // the frames, judges the answers and writes the log; these handlers gather what the
-// user chose and pass it on.
+// user chose and pass it to the board session.
 #include "dialogs/esp32ledcont1.h"
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
@@ -29,7 +29,6 @@ void TQuenboAppForm::SetupServiceMenus()
     ui->File1->insertSeparator(ui->FileExit1);
     connect(MnReloadBoard, &QAction::triggered, this, &TQuenboAppForm::MnReloadBoardClick);
 
-    LocalClock = [] { return QDateTime::currentDateTime(); };
     RunLedDialog = [](TESP32_LEDCont1& dialog) { return dialog.exec(); };
 
     const QList<QPair<QAction*, void (TQuenboAppForm::*)()>> items{
@@ -59,54 +58,49 @@ void TQuenboAppForm::SetupServiceMenus()
 
 void TQuenboAppForm::MnInitClick()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    BoardMaintenance maintenance(TComXDlg, Log);
-    maintenance.InitEeprom(LogForce::Debug);
-    maintenance.NoteBoardChanged();
+    Session.InitEeprom(LogForce::Debug);
+    Session.NoteBoardChanged();
 }
 
 void TQuenboAppForm::ESP32_InitEEPROMClick()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    BoardMaintenance maintenance(TComXDlg, Log);
-    maintenance.InitEeprom(LogAlways);
-    maintenance.NoteBoardChanged();
+    Session.InitEeprom(LogAlways);
+    Session.NoteBoardChanged();
 }
 
 void TQuenboAppForm::MnResetCmdClick()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    BoardMaintenance maintenance(TComXDlg, Log);
-    maintenance.Restart(false);
-    maintenance.NoteBoardChanged();
+    Session.Restart(false);
+    Session.NoteBoardChanged();
 }
 
 void TQuenboAppForm::ESP32_RestartClick()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
-    BoardMaintenance maintenance(TComXDlg, Log);
-    maintenance.Restart(true);
-    maintenance.NoteBoardChanged();
+    Session.Restart(true);
+    Session.NoteBoardChanged();
 }
 
 void TQuenboAppForm::MnESP32_IFModeClick()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
     const QObject* item = sender();
-    BoardMaintenance maintenance(TComXDlg, Log);
-    maintenance.SwitchSystemMode(SystemModeForMenu(item ? item->objectName() : QString()));
-    maintenance.NoteBoardChanged();
+    Session.SwitchSystemMode(SystemModeForMenu(item ? item->objectName() : QString()));
+    Session.NoteBoardChanged();
 }
 
 void TQuenboAppForm::MnIFBResetClick()
 {
-    if (TComXDlg && TComXDlg->PulseResetLines())
-        BoardMaintenance(TComXDlg, Log).NoteBoardChanged();
+    if (Session.PulseReset())
+        Session.NoteBoardChanged();
 }
 
 void TQuenboAppForm::MnESP32RestClick()
@@ -116,7 +110,7 @@ void TQuenboAppForm::MnESP32RestClick()
 
 void TQuenboAppForm::MnReloadBoardClick()
 {
-    if (!TComXDlg || TComXDlg->IsBusy())
+    if (!Session.Link() || Session.Link()->IsBusy())
         return;
     StartupRead();
     SettingsLoaded = 1;
@@ -128,7 +122,7 @@ void TQuenboAppForm::MnReloadBoardClick()
 
 void TQuenboAppForm::MnESP32LEDTestClick()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
     TESP32_LEDCont1 dialog(this);
     std::array<QCheckBox*, LedRows> boxes{};
@@ -149,36 +143,36 @@ void TQuenboAppForm::MnESP32LEDTestClick()
         selected[size_t(n)] = boxes[size_t(n)]->isChecked();
         on[size_t(n)] = groups[size_t(n)]->itemIndex() == 1;  // "点灯"
     }
-    BoardTests(TComXDlg, Log).LedTest(LedBytes(selected, on));
+    Session.LedTest(LedBytes(selected, on));
 }
 
 void TQuenboAppForm::MnESP32SW1Click()
 {
-    if (TComXDlg)
-        BoardTests(TComXDlg, Log).SwitchTest();
+    if (Session.Link())
+        Session.SwitchTest();
 }
 
 void TQuenboAppForm::MnBUZTestClick()
 {
-    if (TComXDlg)
-        BoardTests(TComXDlg, Log).BuzzerTest();
+    if (Session.Link())
+        Session.BuzzerTest();
 }
 
 void TQuenboAppForm::MnRTC1Click()
 {
-    if (TComXDlg)
-        BoardTests(TComXDlg, Log).RtcTest(LocalClock());
+    if (Session.Link())
+        Session.RtcTest();
 }
 
 void TQuenboAppForm::MnLCDInitClick()
 {
-    if (TComXDlg)
-        BoardTests(TComXDlg, Log).LcdInit();
+    if (Session.Link())
+        Session.LcdInit();
 }
 
 void TQuenboAppForm::LCDPrint1Click()
 {
-    if (!TComXDlg)
+    if (!Session.Link())
         return;
     const QString text = UserPrompt::Current().InputText(LcdInputCaption, LcdInputPrompt, QString());
     if (text.isEmpty())
@@ -189,11 +183,11 @@ void TQuenboAppForm::LCDPrint1Click()
                                       QStringLiteral("Quenbo"), lcd.refusal);
         return;
     }
-    BoardTests(TComXDlg, Log).LcdPrint(lcd.bytes);
+    Session.LcdPrint(lcd.bytes);
 }
 
 void TQuenboAppForm::MnTouchCalibrate1Click()
 {
-    if (TComXDlg)
-        BoardTests(TComXDlg, Log).TouchCalibrate();
+    if (Session.Link())
+        Session.TouchCalibrate();
 }

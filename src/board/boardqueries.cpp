@@ -231,7 +231,7 @@ bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record, bool* whole)
     const bool taken = acked && ParseTcpIpParam(m_exchange.Response(), record);
     if (whole)
         *whole = taken;
-    LogLine(acked ? QStringLiteral("OK") : QStringLiteral("NG"), Debug);
+    LogLine(OutcomeLine(acked), Debug);
     return acked;
 }
 

@@ -57,6 +57,7 @@ BoardSession::~BoardSession() = default;
 
 bool BoardSession::Open(const LinkConfig& config, LogMemo* memo)
 {
+    Close();
     m_owned = std::make_unique<TTComXDlg>(config, memo);
     m_link = m_owned.get();
     SetState(IsOpen() ? SessionState::Open : SessionState::Closed);
@@ -65,6 +66,7 @@ bool BoardSession::Open(const LinkConfig& config, LogMemo* memo)
 
 bool BoardSession::Open(std::unique_ptr<TTComXDlg> link)
 {
+    Close();
     m_owned = std::move(link);
     m_link = m_owned.get();
     if (m_link)
@@ -75,18 +77,32 @@ bool BoardSession::Open(std::unique_ptr<TTComXDlg> link)
 
 void BoardSession::Attach(std::unique_ptr<TTComXDlg> link)
 {
+    Close();
     m_owned = std::move(link);
     m_link = m_owned.get();
     SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
 }
 
-void BoardSession::Lend(TTComXDlg* link)
+TTComXDlg*& BoardSession::ScanSlot()
 {
-    if (link == m_link)
-        return;
-    m_owned.reset();
-    m_link = link;
+    Close();
+    return m_link;
+}
+
+void BoardSession::AdoptScannedLink()
+{
+    m_owned.reset(m_link);
     SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
+}
+
+void BoardSession::Close()
+{
+    if (m_owned)
+        m_owned.reset();
+    else
+        delete m_link;  // a scan's link not adopted
+    m_link = nullptr;
+    SetState(SessionState::Closed);
 }
 
 bool BoardSession::IsOpen() const { return m_link && m_link->IsLinkOpen(); }
@@ -126,7 +142,7 @@ BoardReadResult BoardSession::ReadAll(StartupView& view)
     Busy busy(*this, QStringLiteral("identity"));
     BoardQueries q(Link(), m_log);
     BoardReadResult result;
-    result.Outcome = RunStartupRead(q, m_config, view, &result.Identity);
+    result.Outcome = RunStartupRead(q, m_config, view, &result.Identity, m_options.Times.AnswerMs);
     result.Read = m_config.Read;
     return result;
 }
@@ -136,7 +152,7 @@ BoardReadResult BoardSession::Reload(StartupView& view)
     Busy busy(*this, QStringLiteral("configuration"));
     BoardQueries q(Link(), m_log);
     BoardReadResult result;
-    result.Outcome = RunConfigurationRead(q, m_config, view);
+    result.Outcome = RunConfigurationRead(q, m_config, view, m_options.Times.AnswerMs);
     result.Read = m_config.Read;
     return result;
 }
@@ -187,10 +203,10 @@ bool BoardSession::WriteModeWord(SYS_DOUSA_PARAM word)
     return BoardWrites(Link(), m_log).SetSysDousaParam(word, m_options.Times.AnswerMs);
 }
 
-bool BoardSession::Restart()
+bool BoardSession::Restart(bool resultLine)
 {
     Busy busy(*this, QStringLiteral("restart"));
-    return BoardMaintenance(Link(), m_log).Restart(false);
+    return BoardMaintenance(Link(), m_log).Restart(resultLine, m_options.Times.AnswerMs);
 }
 
 std::optional<SYS_DOUSA_PARAM> BoardSession::WaitUntilBack(int waitMs, SaveView& view)
@@ -207,4 +223,169 @@ bool BoardSession::SwitchSystemMode(uint8_t mode)
 {
     Busy busy(*this, QStringLiteral("system mode"));
     return BoardMaintenance(Link(), m_log).SwitchSystemMode(mode);
+}
+
+bool BoardSession::InitEeprom(LogForce force)
+{
+    Busy busy(*this, QStringLiteral("maintenance"));
+    return BoardMaintenance(Link(), m_log).InitEeprom(force);
+}
+
+bool BoardSession::PulseReset()
+{
+    return m_link && m_link->PulseResetLines();
+}
+
+void BoardSession::NoteBoardChanged()
+{
+    BoardMaintenance(Link(), m_log).NoteBoardChanged();
+}
+
+bool BoardSession::LedTest(const LedCommand& led)
+{
+    Busy busy(*this, QStringLiteral("test"));
+    return BoardTests(Link(), m_log).LedTest(led);
+}
+
+bool BoardSession::SwitchTest()
+{
+    Busy busy(*this, QStringLiteral("test"));
+    return BoardTests(Link(), m_log).SwitchTest();
+}
+
+void BoardSession::BuzzerTest()
+{
+    BoardTests(Link(), m_log).BuzzerTest();
+}
+
+bool BoardSession::RtcTest()
+{
+    Busy busy(*this, QStringLiteral("test"));
+    return BoardTests(Link(), m_log).RtcTest(m_options.Times.Clock());
+}
+
+bool BoardSession::LcdInit()
+{
+    Busy busy(*this, QStringLiteral("test"));
+    return BoardTests(Link(), m_log).LcdInit();
+}
+
+bool BoardSession::LcdPrint(const QByteArray& bytes)
+{
+    Busy busy(*this, QStringLiteral("test"));
+    return BoardTests(Link(), m_log).LcdPrint(bytes);
+}
+
+bool BoardSession::TouchCalibrate()
+{
+    Busy busy(*this, QStringLiteral("test"));
+    return BoardTests(Link(), m_log).TouchCalibrate();
+}
+
+void BoardSession::Query(ServiceQuery query)
+{
+    Busy busy(*this, QStringLiteral("query"));
+    BoardQueries q(Link(), m_log);
+    switch (query) {
+    case ServiceQuery::RomVersion: q.MenuRomVersion(); break;
+    case ServiceQuery::ModelName: q.MenuModelName(); break;
+    case ServiceQuery::RwRomVersion: q.MenuRwRomVersion(); break;
+    case ServiceQuery::RwModelName: q.MenuRwModelName(); break;
+    case ServiceQuery::MacAddress: q.MenuMacAddress(); break;
+    case ServiceQuery::ChipId: q.MenuChipId(); break;
+    case ServiceQuery::ApriTitle: q.MenuApriTitle(); break;
+    case ServiceQuery::IpAddress: q.MenuIpAddress(); break;
+    case ServiceQuery::ApPassword: q.MenuApPassword(); break;
+    case ServiceQuery::SsidList: q.MenuSsidList(); break;
+    case ServiceQuery::ModeInfo: q.MenuModeInfo(); break;
+    case ServiceQuery::WifiApInfo: q.MenuWifiApInfo(m_config.Ap); break;
+    }
+}
+
+void BoardSession::QueryEspInfo(int item)
+{
+    Busy busy(*this, QStringLiteral("query"));
+    BoardQueries(Link(), m_log).MenuEspInfo(item);
+}
+
+// The editors' lines are always shown: the service menu is opened on purpose.
+std::optional<UartParam> BoardSession::ReadUart()
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return ServiceEditors(Link(), m_log, LogForce::Always).ReadUart();
+}
+
+bool BoardSession::WriteUart(const UartParam& param)
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return BoardWrites(Link(), m_log).SetUartParam(param, LogForce::Always);
+}
+
+std::optional<StationRead> BoardSession::ReadStation()
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return ServiceEditors(Link(), m_log, LogForce::Always).ReadStation();
+}
+
+bool BoardSession::WriteStation(const StationRead& texts)
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return BoardWrites(Link(), m_log).SetWiFiSSIDPassEach(texts.Ssid, texts.Password, LogForce::Always);
+}
+
+std::optional<TCPIPPARAM> BoardSession::ReadTcpIp()
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return ServiceEditors(Link(), m_log, LogForce::Always).ReadTcpIp();
+}
+
+bool BoardSession::WriteTcpIp(const TCPIPPARAM& record)
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return BoardWrites(Link(), m_log).SetTCPIPParam(record, LogForce::Always);
+}
+
+std::optional<BtTargetMac> BoardSession::ReadBtTarget()
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    if (!BoardQueries(Link(), m_log).ReadBtTargetMac(m_config.BtMac, LogForce::Always))
+        return std::nullopt;
+    return m_config.BtMac;
+}
+
+bool BoardSession::WriteBtTarget(const BtTargetMac& mac)
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    m_config.BtMac = mac;
+    return BoardWrites(Link(), m_log).SetBTMacAddr(mac, LogForce::Always);
+}
+
+std::optional<ModeWordRead> BoardSession::ReadEditorModeWord()
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return ServiceEditors(Link(), m_log, LogForce::Always).ReadModeWord();
+}
+
+bool BoardSession::WriteEditorModeWord(SYS_DOUSA_PARAM word)
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return BoardWrites(Link(), m_log).SetSysDousaParam(word, LogForce::Always);
+}
+
+std::optional<uint16_t> BoardSession::ReadProgParam()
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return ServiceEditors(Link(), m_log, LogForce::Always).ReadProgParam();
+}
+
+bool BoardSession::WriteProgParam(uint16_t value)
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return BoardWrites(Link(), m_log).SetProgParam(value, LogForce::Always);
+}
+
+bool BoardSession::SwitchThroughMode(bool on)
+{
+    Busy busy(*this, QStringLiteral("editor"));
+    return ServiceEditors(Link(), m_log, LogForce::Always).SwitchThroughMode(on);
 }

@@ -10,11 +10,15 @@
 #include "board/boardcommands.h"
 #include "board/boardconfig.h"
 #include "board/configsave.h"
+#include "board/hardwaretests.h"
+#include "board/serviceeditors.h"
 #include "board/sessionresults.h"
 #include "board/startupread.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +34,11 @@ struct SessionTimes {
     int RestartSettleMs = SaveOptions{}.SettleMs;  // after an acknowledged restart, before the first poll
     int RestartPollMs = SaveOptions{}.PollMs;      // one mode-word read at most this often
     int RestartWaitMs = 15000;         // how long a restarted board may take to answer again
+    // Between the connection's two probes of one try: a board still starting up gets
+    // this long before the second.
+    int ProbePauseMs = 1000;
+    // The PC's local time: the clock test sets the board's clock to it.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 };
 
 struct SessionOptions {
@@ -54,9 +63,15 @@ public:
     bool Open(std::unique_ptr<TTComXDlg> link);
     // Takes a link that is already open (the connection's scan found the board on it).
     void Attach(std::unique_ptr<TTComXDlg> link);
-    // Works on a link another object owns and keeps alive (the window's) with the
-    // link's own answer time; nullptr: no link.
-    void Lend(TTComXDlg* link);
+    // The connection's scan creates its links here and destroys the ones that found
+    // no board (connect/boardprobe.h works on a plain pointer); a link still here when
+    // the scan is over is taken by AdoptScannedLink. Whatever link the session had is
+    // closed first.
+    TTComXDlg*& ScanSlot();
+    // The scan found the board on the link it left in ScanSlot: the session owns it.
+    void AdoptScannedLink();
+    // Closes and destroys the link.
+    void Close();
     TTComXDlg* Link() const { return m_link; }
     bool IsOpen() const;
     SessionState State() const { return m_state; }
@@ -83,11 +98,53 @@ public:
     std::optional<StationMac> ReadStationMac();
     std::optional<SYS_DOUSA_PARAM> ReadModeWord();
     bool WriteModeWord(SYS_DOUSA_PARAM word);
-    bool Restart();
+    // RESTART_CMD; with the always-shown "OK" / "NG" when resultLine is set.
+    bool Restart(bool resultLine = false);
     // After an acknowledged restart: the wait until the board answers again (the save's
     // settle time and polls), at most waitMs. The mode word it answered with, or nothing.
     std::optional<SYS_DOUSA_PARAM> WaitUntilBack(int waitMs, SaveView& view);
     bool SwitchSystemMode(uint8_t mode);
+
+    // --- maintenance (each followed by NoteBoardChanged in the service menu) -------
+    // EEPROM_INIT_CMD; its lines with the given force ("設定" Debug, "ESP32" Always).
+    bool InitEeprom(LogForce force);
+    // The reset pulse on the serial control lines; false when the link has none.
+    bool PulseReset();
+    // The notice that the board may no longer match what the window shows.
+    void NoteBoardChanged();
+
+    // --- hardware tests ------------------------------------------------------------
+    bool LedTest(const LedCommand& led);
+    bool SwitchTest();
+    void BuzzerTest();
+    // Reads the board's clock, then sets it to the session's clock (Times.Clock).
+    bool RtcTest();
+    bool LcdInit();
+    bool LcdPrint(const QByteArray& bytes);
+    bool TouchCalibrate();
+
+    // --- single queries of the service menu (their lines always shown) -------------
+    void Query(ServiceQuery query);
+    // One of the eight ESP32 information items (ESP_MAC_WIFI_STA .. ESP32_FlashFrequency).
+    void QueryEspInfo(int item);
+
+    // --- parameter editors: each reads one group, the user edits, each writes it ----
+    std::optional<UartParam> ReadUart();
+    bool WriteUart(const UartParam& param);
+    std::optional<StationRead> ReadStation();
+    // Both texts' frames leave (checked against the board's limits by the caller).
+    bool WriteStation(const StationRead& texts);
+    std::optional<TCPIPPARAM> ReadTcpIp();
+    bool WriteTcpIp(const TCPIPPARAM& record);
+    // The Bluetooth connection target; the read also becomes Config().BtMac.
+    std::optional<BtTargetMac> ReadBtTarget();
+    bool WriteBtTarget(const BtTargetMac& mac);
+    // The operation-mode word with the network status lines, for the mode editor.
+    std::optional<ModeWordRead> ReadEditorModeWord();
+    bool WriteEditorModeWord(SYS_DOUSA_PARAM word);
+    std::optional<uint16_t> ReadProgParam();
+    bool WriteProgParam(uint16_t value);
+    bool SwitchThroughMode(bool on);
 
 signals:
     void StateChanged(SessionState state);

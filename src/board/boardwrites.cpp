@@ -2,6 +2,7 @@
 
 #include "board/boardcommands.h"
 #include "board/boardrecords.h"
+#include "board/resultlines.h"
 #include "link/logmemo.h"
 
 namespace {
@@ -56,7 +57,7 @@ bool BoardWrites::SetParam(uint8_t item, const QByteArray& value, LogForce force
 
 void BoardWrites::ResultLine(bool ok, LogForce force)
 {
-    m_exchange.Log().WriteLog(ok ? QStringLiteral("OK") : QStringLiteral("NG"), force);
+    m_exchange.Log().WriteLog(OutcomeLine(ok), force);
 }
 
 bool BoardWrites::SetUartParam(const UartParam& param, LogForce force)

@@ -267,7 +267,7 @@ SaveOutcome SaveRun::Confirm()
         return SaveOutcome::NotBack;
     }
     BoardConfig read = m_config;
-    const StartupOutcome outcome = RunConfigurationRead(m_q, read, m_view.Panels());
+    const StartupOutcome outcome = RunConfigurationRead(m_q, read, m_view.Panels(), m_options.AnswerMs);
     m_config = read;  // the copies hold what the board reports now
     if (outcome == StartupOutcome::Cancelled || m_view.Cancelled())
         return SaveOutcome::Cancelled;

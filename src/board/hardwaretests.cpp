@@ -2,6 +2,7 @@
 
 #include "board/ansitext.h"
 #include "board/boardcommands.h"
+#include "board/resultlines.h"
 #include "link/ttcomxdlg.h"
 
 namespace {
@@ -97,7 +98,7 @@ LcdText LcdPrintBytes(const QString& text)
 
 bool BoardTests::Judge(bool ok, LogForce force)
 {
-    m_exchange.Log().WriteLog(ok ? QStringLiteral("OK") : QStringLiteral("NG"), force);
+    m_exchange.Log().WriteLog(OutcomeLine(ok), force);
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "board/maintenance.h"
 
 #include "board/boardcommands.h"
+#include "board/resultlines.h"
 
 #include <QByteArray>
 
@@ -40,15 +41,15 @@ bool BoardMaintenance::InitEeprom(LogForce force)
     BoardExchange& exchange = m_writes.Exchange();
     const bool ok = exchange.Run(
         BoardRequest::Ack(QByteArray(1, char(EEPROM_INIT_CMD)), force, QStringLiteral("EEPROM_INIT_CMD: ")));
-    exchange.Log().WriteLog(ok ? QStringLiteral("OK") : QStringLiteral("NG"), force);
+    exchange.Log().WriteLog(OutcomeLine(ok), force);
     return ok;
 }
 
-bool BoardMaintenance::Restart(bool resultLine)
+bool BoardMaintenance::Restart(bool resultLine, int timeoutMs)
 {
-    const bool ok = m_writes.SendRestart(BoardAckTimeoutMs);
+    const bool ok = m_writes.SendRestart(timeoutMs);
     if (resultLine)
-        m_writes.Exchange().Log().WriteLog(ok ? QStringLiteral("OK") : QStringLiteral("NG"), Always);
+        m_writes.Exchange().Log().WriteLog(OutcomeLine(ok), Always);
     return ok;
 }
 

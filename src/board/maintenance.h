@@ -3,6 +3,7 @@
 // restarting it and switching its system mode (interface operation, firmware
 // rewrite, OTA update, FTP, test). None of them changes what the window shows; after
 // each one the board may no longer match the panels until the tool reads it again.
+#include "board/boardcommands.h"
 #include "board/boardwrites.h"
 #include "link/logmemo.h"
 
@@ -28,9 +29,9 @@ public:
     // link's fDispTxInfo), then "OK" or "NG", all with the given force. The "設定" menu
     // passes Debug, the "ESP32" menu Always: same frame, different visibility.
     bool InitEeprom(LogForce force);
-    // RESTART_CMD through SendRestart (2000 ms); with a result line "OK" / "NG"
-    // (always shown) when resultLine is set.
-    bool Restart(bool resultLine);
+    // RESTART_CMD through SendRestart (the board's 2000 ms unless told otherwise); with
+    // a result line "OK" / "NG" (always shown) when resultLine is set.
+    bool Restart(bool resultLine, int timeoutMs = BoardAckTimeoutMs);
     // SYSTEM_MODE_CMD with the mode byte: hex trace (fDispTxInfo) and "OK" on ACK,
     // both always shown; nothing on failure (the link logs the NACK or the time-out).
     bool SwitchSystemMode(uint8_t mode);

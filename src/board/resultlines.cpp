@@ -16,6 +16,8 @@ std::optional<uint32_t>& ChipInfo::Item(int item)
 
 const std::optional<uint32_t>& ChipInfo::Item(int item) const { return const_cast<ChipInfo*>(this)->Item(item); }
 
+QString OutcomeLine(bool ok) { return ok ? QStringLiteral("OK") : QStringLiteral("NG"); }
+
 QString RomVersionCaption(const QString& text) { return QStringLiteral("Version: ") + text; }
 
 QString ModelNameCaption(const QString& text) { return QStringLiteral("Model  : ") + text; }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+// The result line of one command: "OK" when the board acknowledged it, else "NG".
+QString OutcomeLine(bool ok);
+
 // The identity captions: "Version: 1.0.3", "Model  : KB05".
 QString RomVersionCaption(const QString& text);
 QString ModelNameCaption(const QString& text);

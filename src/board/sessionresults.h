@@ -45,3 +45,20 @@ struct BoardReadResult {
     ConfigGroups NotRead() const { return AllConfigGroups & ~Read; }
     bool HasModeWord() const { return Read.testFlag(ConfigGroup::ModeWord); }
 };
+
+// The single queries of the service menu, each one exchange whose answer goes to the
+// log only.
+enum class ServiceQuery {
+    RomVersion,     // RD_VERSION2
+    ModelName,      // RD_MODELNAME2
+    RwRomVersion,   // MnGetRomVer: the reader/writer's own version
+    RwModelName,    // MnGetModelName
+    MacAddress,     // MACAddress1
+    ChipId,         // ChipID1
+    ApriTitle,      // APRITITLE1
+    IpAddress,      // IPAddress1
+    ApPassword,     // WiFiAPPassword1
+    SsidList,       // WiFiSSID1
+    ModeInfo,       // MnModeInfo
+    WifiApInfo,     // WiFiApName1: the access point, also into the configuration's copy
+};

@@ -72,16 +72,16 @@ bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
 
 // Identity and addresses: each failure writes its own "NG: " line and the read goes
 // on. False only when the window closed on the way.
-bool ReadIdentityAndAddresses(BoardQueries& q, StartupView& view, BoardIdentity& identity)
+bool ReadIdentityAndAddresses(BoardQueries& q, StartupView& view, BoardIdentity& identity, int answerMs)
 {
     if (view.Cancelled())
         return false;
-    identity.RomVersion = q.ReadRomVersionText(BoardAckTimeoutMs);
+    identity.RomVersion = q.ReadRomVersionText(answerMs);
     if (identity.RomVersion)
         view.ShowRomVersion(RomVersionCaption(*identity.RomVersion));
     if (view.Cancelled())
         return false;
-    identity.ModelName = q.ReadModelNameText(BoardAckTimeoutMs);
+    identity.ModelName = q.ReadModelNameText(answerMs);
     if (identity.ModelName)
         view.ShowModelName(ModelNameCaption(*identity.ModelName));
     if (view.Cancelled())
@@ -106,27 +106,28 @@ bool ReadIdentityAndAddresses(BoardQueries& q, StartupView& view, BoardIdentity&
 }
 }  // namespace
 
-StartupOutcome RunStartupRead(BoardQueries& q, BoardConfig& rec, StartupView& view, BoardIdentity* identity)
+StartupOutcome RunStartupRead(BoardQueries& q, BoardConfig& rec, StartupView& view, BoardIdentity* identity,
+                              int answerMs)
 {
     BoardIdentity read;
-    const bool identityRead = ReadIdentityAndAddresses(q, view, read);
+    const bool identityRead = ReadIdentityAndAddresses(q, view, read, answerMs);
     if (identity)
         *identity = read;
     if (!identityRead)
         return StartupOutcome::Cancelled;
 
     rec.ModeWord = 0;
-    return RunConfigurationRead(q, rec, view);
+    return RunConfigurationRead(q, rec, view, answerMs);
 }
 
-StartupOutcome RunConfigurationRead(BoardQueries& q, BoardConfig& rec, StartupView& view)
+StartupOutcome RunConfigurationRead(BoardQueries& q, BoardConfig& rec, StartupView& view, int answerMs)
 {
     // What an earlier read gave says nothing about the board now: each read starts
     // from nothing, so a read that stops leaves its later groups unread.
     rec.Read = {};
     if (view.Cancelled())
         return StartupOutcome::Cancelled;
-    if (!q.ReadModeWord(BoardAckTimeoutMs, rec.ModeWord))
+    if (!q.ReadModeWord(answerMs, rec.ModeWord))
         return view.Cancelled() ? StartupOutcome::Cancelled : StartupOutcome::NoModeWord;
     rec.Read |= ConfigGroup::ModeWord;
 

@@ -7,6 +7,7 @@
 // first failed query so that the panels never mix fresh and stale values.
 //
 // The window implements StartupView; each answer is shown as soon as it is read.
+#include "board/boardcommands.h"
 #include "board/boardconfig.h"
 
 #include <QString>
@@ -65,11 +66,13 @@ enum class StartupOutcome {
 // previous values. config.Read names the groups this read gave in full (Complete
 // means the chain ran to its end: a TCP/IP reply of another length does not stop it,
 // so Read is what tells whether every group was read).
-// identity, when given, takes the identity's answers as values.
+// identity, when given, takes the identity's answers as values. answerMs is how long
+// the version, model and mode-word reads wait for their answers.
 StartupOutcome RunStartupRead(BoardQueries& queries, BoardConfig& config, StartupView& view,
-                              BoardIdentity* identity = nullptr);
+                              BoardIdentity* identity = nullptr, int answerMs = BoardAckTimeoutMs);
 
 // The configuration part of the read alone (mode word, selector, parameter chain,
 // selector once more), without the identity: the save's confirmation reads the board
 // again with it after the restart. A failed mode-word read leaves config.ModeWord.
-StartupOutcome RunConfigurationRead(BoardQueries& queries, BoardConfig& config, StartupView& view);
+StartupOutcome RunConfigurationRead(BoardQueries& queries, BoardConfig& config, StartupView& view,
+                                    int answerMs = BoardAckTimeoutMs);

@@ -38,13 +38,16 @@ const QList<CommandInfo>& Commands()
          "A file without a password keeps the board's password. The whole sequence is\n"
          "written even when nothing differs, unless --skip-unchanged is given.",
          {"--dry-run", "--skip-unchanged", "--no-restart", "--no-verify"}},
-        {"monitor", 0, 0, "monitor [--seconds N] [--capture FILE]",
+        {"monitor", 0, 0, "monitor [--seconds N] [--capture FILE] [--tags]",
          "Prints every decoded frame with a timestamp until Ctrl+C or N seconds\n"
          "(--json: one JSON object a line). With -v the received bytes are shown too.\n"
          "--capture writes every frame both ways to FILE, one a line: UTC time\n"
          "(ISO 8601), TX or RX, the bytes in hex; frames carrying a password keep only\n"
-         "their header (\"02 00 45 0C <redacted 15 bytes>\").",
-         {"--seconds", "--capture"}},
+         "their header (\"02 00 45 0C <redacted 15 bytes>\").\n"
+         "--tags counts the tags the reader reports instead and ends (also on\n"
+         "SIGTERM) with one row per tag: kind, ID, TID, reads, first and last seen;\n"
+         "with --json one JSON line per read and one object at the end.",
+         {"--seconds", "--capture", "--tags"}},
         {"provision", 1, 1, "provision FILE -p A -p B ... [--jobs N] [--skip-unchanged]",
          "write-config FILE on many boards at once (one child process per board, at\n"
          "most N at a time, default 4), then a table: port, board ID, station MAC,\n"
@@ -72,6 +75,7 @@ const QMap<QString, QString>& OptionLines()
         {"--no-verify", "  --no-verify         do not read the board back after its restart"},
         {"--seconds", "  --seconds N         stop after N seconds (default: at Ctrl+C)"},
         {"--capture", "  --capture FILE      write every frame both ways to FILE"},
+        {"--tags", "  --tags              count the tags read; end with a table of them"},
         {"--jobs", "  --jobs N            boards written at the same time (default 4)"},
         {"--no-wait", "  --no-wait           return as soon as the board acknowledged the restart"},
         {"--restart-timeout", "  --restart-timeout MS how long the board may take to answer again (default 15000)"},
@@ -332,6 +336,8 @@ CliParseResult ParseCliArguments(const QStringList& arguments, const QHash<QStri
             if (value.isEmpty())
                 return fail(QStringLiteral("--capture needs a file name"));
             o.Capture = value;
+        } else if (name == QLatin1String("--tags")) {
+            o.Tags = true;
         } else if (name == QLatin1String("--jobs")) {
             if (!ReadInt(value, 1, 64, o.Jobs))
                 return fail(QStringLiteral("--jobs must be from 1 to 64"));

@@ -42,6 +42,7 @@ struct CliOptions {
     bool NoVerify = false;
     int Seconds = 0;         // monitor --seconds (0: until Ctrl+C)
     QString Capture;         // monitor --capture FILE
+    bool Tags = false;       // monitor --tags
     int Jobs = 4;            // provision --jobs
     bool SkipUnchanged = false;  // write-config, provision: no save when nothing differs
     bool WaitRestart = true;     // restart: wait until the board answers again (--no-wait)

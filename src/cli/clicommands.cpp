@@ -11,6 +11,7 @@
 #include "cli/framecapture.h"
 #include "cli/monitorjson.h"
 #include "cli/portaccess.h"
+#include "cli/tagmonitor.h"
 #include "connect/boardprobe.h"
 #include "frame/bytetext.h"
 #include "link/logmemo.h"
@@ -626,8 +627,7 @@ std::optional<unsigned> ModeWordArgument(const QString& text)
 }
 
 // The decoded traffic with a timestamp per line, until Ctrl+C or the seconds are over.
-// Nothing is sent after the connection's read.
-int RunMonitor(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err, const FrameCapture* capture)
+void RunDecodedMonitor(const CliOptions& o, Session& s, QTextStream& out)
 {
     if (o.Json) {
         // One object a frame on stdout; the log stays on stderr with -v.
@@ -664,6 +664,17 @@ int RunMonitor(const CliOptions& o, Session& s, QTextStream& out, QTextStream& e
     loop.exec();
     std::signal(SIGINT, previous);
     s.Memo().Sink = nullptr;
+}
+
+// The decoded traffic, or with --tags the tags counted. Nothing is sent after the
+// connection's read.
+int RunMonitor(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err, const FrameCapture* capture,
+               TagMonitor* tags)
+{
+    if (tags)
+        tags->Run();
+    else
+        RunDecodedMonitor(o, s, out);
     if (capture && capture->Failed()) {
         err << "error: " << o.Capture << ": not every frame could be written" << Qt::endl;
         return ExitDiffers;
@@ -1029,8 +1040,15 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
         }
     }
     Session s(o, err);
-    if (capturing)
-        s.OnLink = [&capture](TTComXDlg* link) { capture.Attach(link); };
+    std::optional<TagMonitor> tags;
+    if (o.Tags)
+        tags.emplace(o, out);
+    s.OnLink = [&](TTComXDlg* link) {
+        if (capturing)
+            capture.Attach(link);
+        if (tags)
+            tags->Attach(link);
+    };
     if (const int opened = s.Open(); opened != ExitOk)
         return opened;
     if (o.Command == QLatin1String("info"))
@@ -1040,7 +1058,7 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
     if (o.Command == QLatin1String("restart"))
         return RunRestart(o, s, out, err);
     if (o.Command == QLatin1String("monitor"))
-        return RunMonitor(o, s, out, err, capturing ? &capture : nullptr);
+        return RunMonitor(o, s, out, err, capturing ? &capture : nullptr, tags ? &*tags : nullptr);
     if (o.Command == QLatin1String("mode"))
         return RunMode(o, s, out, err);
     if (o.Command == QLatin1String("system-mode"))

@@ -183,7 +183,7 @@ bool BoardProbe::ProbeTwice()
         return false;
     // Give a board that was still starting up a moment before the second try. The
     // pause blocks on purpose: nothing may be sent or received in between.
-    QThread::msleep(RetryPauseMs);
+    QThread::msleep(uint32_t(std::max(0, PauseMs)));
     return m_link && CheckBoard(m_option.CHK_IFB_TIME);
 }
 

@@ -86,13 +86,15 @@ struct ConnectChoice {
 class BoardProbe : public QObject {
     Q_OBJECT
 public:
-    static constexpr int RetryPauseMs = 1000;  // between the two probes of one try
+    static constexpr int RetryPauseMs = 1000;  // between the two probes of one try, by default
 
     BoardProbe(OptionSection& option, AppLog& log, TTComXDlg*& link, ProbeHost& host);
 
     QString IniPath;
     // Preselected in the dialog and listed even when not enumerated (--port).
     QString PreferredPort;
+    // The pause between the two probes of one try (tests make it short).
+    int PauseMs = RetryPauseMs;
 
     // The port the dialog preselects: the --port name, else the remembered one.
     QString InitialPort() const;

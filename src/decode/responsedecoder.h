@@ -2,6 +2,8 @@
 // Classifies every accepted frame by its CMD byte, records the response code the
 // waiting side looks at, keeps a copy of ACK, NACK, 'G' and 'b' frames for the
 // command handlers, and explains the frame in readable lines (the protocol monitor).
+#include "frame/frame.h"
+
 #include <QStringList>
 #include <cstdint>
 
@@ -24,7 +26,7 @@ constexpr int TagReport = 11; // 'l'
 // handler reading a fixed position past a short reply stays inside them and reads 0
 // there (the copy clears the rest).
 struct DecoderState {
-    static constexpr int BufferSize = 272;
+    static constexpr int BufferSize = frame::BufferSize;
     int ResponseCode = 0;
     int ResponseSeen = 0;
     uint8_t LastRwCommand = 0;

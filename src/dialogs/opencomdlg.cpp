@@ -44,6 +44,11 @@ TOpenCom1Dlg::~TOpenCom1Dlg()
     delete ui;
 }
 
+void TOpenCom1Dlg::SetHotPlugPollMs(int ms)
+{
+    m_poll->setInterval(ms);
+}
+
 QList<COMPPORT_NMAE> TOpenCom1Dlg::CurrentPorts() const
 {
     TEnumCom e = m_enum;

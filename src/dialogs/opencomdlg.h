@@ -53,6 +53,8 @@ public:
     bool NoVerCheck() const;
     // Whether the hot-plug poll runs (only while the dialog is shown).
     bool IsPolling() const;
+    // How often the shown list looks for plugged and unplugged ports (HotPlugPollMs).
+    void SetHotPlugPollMs(int ms);
 
 public slots:
     void accept() override;

@@ -19,6 +19,11 @@ constexpr uint8_t NACK = 0x31;  // '1'
 constexpr int MaxData = 255;
 constexpr int Overhead = 7;                     // STX ADR CMD LEN ... ETX SUM CR
 constexpr int MaxFrame = MaxData + Overhead;    // 262
+// Every frame buffer of the tool (the assembler's frame, the decoder's copies of the
+// last answers) is this size, so a frame copied from one into another always fits and
+// a handler reading a fixed position past a short answer stays inside the buffer.
+constexpr int BufferSize = 272;
+static_assert(BufferSize >= MaxFrame);
 }  // namespace frame
 
 // Checksum of a frame whose bytes 0 .. 4 + LEN are filled (LEN is read from byte 3).

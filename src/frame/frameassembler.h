@@ -8,12 +8,14 @@
 //  - at the CR position: CR completes the frame; the frame is good when ETX and SUM
 //    are in place, bad otherwise; any other byte is stored and the next byte drops
 //    the frame (that byte too, even an STX).
+#include "frame/frame.h"
+
 #include <cstdint>
 
 class FrameAssembler {
 public:
     enum class Event { None, GoodFrame, BadFrame, Dropped };
-    static constexpr int BufferSize = 272;  // holds one frame of at most 262 bytes
+    static constexpr int BufferSize = frame::BufferSize;
     static constexpr int IdleRuns = 100;
 
     // Feeds one byte; GoodFrame/BadFrame leave the frame in FrameBuffer (FrameLength bytes).

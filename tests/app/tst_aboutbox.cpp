@@ -1,5 +1,6 @@
 // The about box: version texts, and the two hidden service gestures with their
 // counts kept across openings.
+#include "support/windowtestaccess.h"
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
 #include "app/versioninfo.h"
@@ -67,9 +68,9 @@ std::unique_ptr<TQuenboAppForm> TestAboutBox::MakeWindow()
     StartOptions o;
     o.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
     auto w = std::make_unique<TQuenboAppForm>(o);
-    w->AboutBox->CtrlDown = [this] { return m_ctrl; };
-    w->AboutBox->setAttribute(Qt::WA_DontShowOnScreen);
-    w->AboutBox->show();  // modeless here, so the test can click it
+    WindowTestAccess::AboutBox(*w)->CtrlDown = [this] { return m_ctrl; };
+    WindowTestAccess::AboutBox(*w)->setAttribute(Qt::WA_DontShowOnScreen);
+    WindowTestAccess::AboutBox(*w)->show();  // modeless here, so the test can click it
     return w;
 }
 
@@ -163,8 +164,8 @@ void TestAboutBox::debugGesture()
     LinkConfig none;
     none.TransportKind = TransportNone;
     auto* link = new TTComXDlg(none, w->Memo());
-    w->AttachLink(link);
-    TAboutBox* box = w->AboutBox;
+    w->AttachLink(std::unique_ptr<TTComXDlg>(link));
+    TAboutBox* box = WindowTestAccess::AboutBox(*w);
 
     m_ctrl = false;
     ClickIcon(box, 10);  // plain clicks never count
@@ -174,15 +175,15 @@ void TestAboutBox::debugGesture()
     box->accept();  // closing keeps the count
     box->show();
     ClickIcon(box);
-    QCOMPARE(w->Log.DebugDisplay, 0);
+    QCOMPARE(WindowTestAccess::Log(*w).DebugDisplay, 0);
     QCOMPARE(link->TxTrace(), 0);
     ClickIcon(box);  // the third Ctrl+click
-    QCOMPARE(w->Log.DebugDisplay, 1);
+    QCOMPARE(WindowTestAccess::Log(*w).DebugDisplay, 1);
     QCOMPARE(link->TxTrace(), 1);
     QCOMPARE(link->RecTrace(), 1);
     m_ctrl = false;
     ClickIcon(box);  // later plain clicks leave it on
-    QCOMPARE(w->Log.DebugDisplay, 1);
+    QCOMPARE(WindowTestAccess::Log(*w).DebugDisplay, 1);
     QVERIFY(!ServiceMenuShown(*w));
     // From now on the link's own lines reach the memo.
     link->LinkLog(QStringLiteral("link line"));
@@ -192,7 +193,7 @@ void TestAboutBox::debugGesture()
 void TestAboutBox::menuGesture()
 {
     auto w = MakeWindow();  // no link yet: only the window's switch matters
-    TAboutBox* box = w->AboutBox;
+    TAboutBox* box = WindowTestAccess::AboutBox(*w);
     m_ctrl = false;
     DoubleClickComments(box, 5);
     QCOMPARE(box->CommentsCtrlDblClicks, 0);
@@ -204,14 +205,14 @@ void TestAboutBox::menuGesture()
     box->show();
     DoubleClickComments(box);
     QVERIFY(ServiceMenuShown(*w));
-    QCOMPARE(w->Log.DebugDisplay, 0);  // the two switches are independent
+    QCOMPARE(WindowTestAccess::Log(*w).DebugDisplay, 0);  // the two switches are independent
     QVERIFY(!w->findChild<QMenu*>(QStringLiteral("MnSetting"))->menuAction()->isVisible());
 }
 
 void TestAboutBox::gesturesDoNotCross()
 {
     auto w = MakeWindow();
-    TAboutBox* box = w->AboutBox;
+    TAboutBox* box = WindowTestAccess::AboutBox(*w);
     m_ctrl = true;
     // Double-clicks on the icon: each is one click for the debug gesture, none for the menu.
     for (int i = 0; i < 3; ++i)

@@ -1,6 +1,7 @@
 // "ログを保存..." in the log's context menu: the memo's lines into a UTF-8 file,
 // the file name from the window's seam, a failed write told in a box. The file is
 // its owner's alone and shows no password.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/boardreplies.h"
 #include "link/userprompt.h"
@@ -45,13 +46,13 @@ void TestLogSave::savesTheMemoLinesAsUtf8()
     old.write("old contents that are longer than the new log ........................................\n");
     old.close();
     int asked = 0;
-    w.AskLogFile = [&] {
+    WindowTestAccess::AskLogFile(w) = [&] {
         ++asked;
         return path;
     };
     QAction* save = Child<QAction>(&w, QStringLiteral("MnMemoSave"));
     QCOMPARE(save->text(), QStringLiteral("ログを保存..."));
-    QVERIFY(w.PopupMenu1->actions().contains(save));
+    QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(save));
     save->trigger();
     QCOMPARE(asked, 1);
     QFile f(path);
@@ -67,13 +68,13 @@ void TestLogSave::cancelWritesNothingAndFailureSaysSo()
     TQuenboAppForm w(Options());
     w.WriteLogAlways(QStringLiteral("line"));
     QTemporaryDir out;
-    w.AskLogFile = [] { return QString(); };
+    WindowTestAccess::AskLogFile(w) = [] { return QString(); };
     Child<QAction>(&w, QStringLiteral("MnMemoSave"))->trigger();
     QVERIFY(prompt.boxes.isEmpty());
     QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
 
     const QString bad = out.filePath(QStringLiteral("no-such-folder/log.txt"));
-    w.AskLogFile = [&] { return bad; };
+    WindowTestAccess::AskLogFile(w) = [&] { return bad; };
     Child<QAction>(&w, QStringLiteral("MnMemoSave"))->trigger();
     QCOMPARE(prompt.boxes.size(), 1);
     QVERIFY(prompt.boxes[0].text.startsWith(QStringLiteral("ログを保存できません: ")));
@@ -112,7 +113,7 @@ void TestLogSave::savedLogIsTheOwnersAndHidesPasswords()
         old.close();
         QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     }
-    w.AskLogFile = [&] { return path; };
+    WindowTestAccess::AskLogFile(w) = [&] { return path; };
     Child<QAction>(&w, QStringLiteral("MnMemoSave"))->trigger();
     QVERIFY(prompt.boxes.isEmpty());
 

@@ -1,6 +1,7 @@
 // The main window without a board: its form (the names other parts and outside
 // scripts rely on), the interface panel rules, the log writers, the busy guard and
 // closing, including closing while a board exchange waits.
+#include "support/windowtestaccess.h"
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
 #include "link/logmemo.h"
@@ -226,12 +227,12 @@ void TestMainWindow::formControls()
 void TestMainWindow::creationState()
 {
     TQuenboAppForm w(Options());
-    QCOMPARE(w.TComXDlg, nullptr);
-    QCOMPARE(w.SettingsLoaded, 0);
-    QCOMPARE(w.Log.DebugDisplay, 0);
-    QVERIFY(!w.Timer1->isActive());
-    QCOMPARE(w.Timer1->interval(), 50);
-    QCOMPARE(w.Timer1->timerType(), Qt::PreciseTimer);
+    QCOMPARE(WindowTestAccess::Link(w), nullptr);
+    QCOMPARE(WindowTestAccess::SettingsLoaded(w), 0);
+    QCOMPARE(WindowTestAccess::Log(w).DebugDisplay, 0);
+    QVERIFY(!WindowTestAccess::Timer1(w)->isActive());
+    QCOMPARE(WindowTestAccess::Timer1(w)->interval(), 50);
+    QCOMPARE(WindowTestAccess::Timer1(w)->timerType(), Qt::PreciseTimer);
     for (const char* name : {"ST_Model", "ST_ROM", "ST_ID", "ST_Text1", "ST_AP_MAC", "ST_Text2", "ST_Text3"})
         QVERIFY2(Child<QLabel>(&w, QString::fromLatin1(name))->text().isEmpty(), name);
     // Service menus hidden; the tool bar keeps only the settings button.
@@ -301,13 +302,13 @@ void TestMainWindow::panelPages()
     auto* pc3 = Child<QTabWidget>(&w, QStringLiteral("PageControl3"));
     auto* sel = Child<QComboBox>(&w, QStringLiteral("CBIBSel"));
     // Start from the opposite state: WiFi with its headers shown, AP page, WiFi sheet.
-    w.Board.TcpIp.ModeFlags = 0x40;
+    WindowTestAccess::Board(w).TcpIp.ModeFlags = 0x40;
     sel->setCurrentIndex(2);
     w.CBIBSelChange();
     pc2->setCurrentWidget(Child<QWidget>(&w, QStringLiteral("LAN_Sheet")));
     pc3->setCurrentWidget(Child<QWidget>(&w, QStringLiteral("STA_Sheet")));
 
-    w.Board.TcpIp.ModeFlags = uint8_t(modeFlags);
+    WindowTestAccess::Board(w).TcpIp.ModeFlags = uint8_t(modeFlags);
     sel->setCurrentIndex(index);
     w.CBIBSelChange();
 
@@ -336,7 +337,7 @@ void TestMainWindow::apModeClickAlignsWithCheckBox()
     auto* pc3 = Child<QTabWidget>(&w, QStringLiteral("PageControl3"));
     auto* ap = Child<QCheckBox>(&w, QStringLiteral("CBAPMode"));
     // The board says access point (bit 6) although the check box is clear.
-    w.Board.TcpIp.ModeFlags = 0x40;
+    WindowTestAccess::Board(w).TcpIp.ModeFlags = 0x40;
     Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(2);
     w.CBIBSelChange();
     QCOMPARE(pc3->currentWidget()->objectName(), QStringLiteral("AP_Sheet"));
@@ -397,7 +398,7 @@ void TestMainWindow::tcpFieldEnabling()
     Child<RadioGroup>(&w, QStringLiteral("TBTCPIP2"))->setItemIndex(wifiRole);
     Child<RadioGroup>(&w, QStringLiteral("RGDHCP2"))->setItemIndex(wifiDhcp);
     Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(index);
-    w.SettingsLoaded = loaded;
+    WindowTestAccess::SettingsLoaded(w) = loaded;
     w.CBIBSelChange();
 
     const bool applied = loaded && (index == 2 || index == 3);
@@ -459,7 +460,7 @@ void TestMainWindow::writeLog()
     QFETCH(int, force);
     QFETCH(bool, shown);
     TQuenboAppForm w(Options());
-    w.Log.DebugDisplay = debug;
+    WindowTestAccess::Log(w).DebugDisplay = debug;
     w.WriteLog(QStringLiteral("OK: Set Mode"), LogForce(force));
     QCOMPARE(MemoLines(w), shown ? QStringList{"OK: Set Mode"} : QStringList());
     w.WriteLogAlways(QStringLiteral("  exact text, no prefix  "));
@@ -499,23 +500,23 @@ void TestMainWindow::memoClearAndOpenShortcut()
     Child<QAction>(&w, QStringLiteral("MnMemoClear"))->trigger();
     QCOMPARE(MemoLines(w), QStringList());
     QCOMPARE(w.Memo()->LineCount(), 0);
-    QVERIFY(w.PopupMenu1->actions().contains(Child<QAction>(&w, QStringLiteral("MnMemoClear"))));
+    QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(Child<QAction>(&w, QStringLiteral("MnMemoClear"))));
 
     // Ctrl+O reaches the open dialog although its button is not in the tool bar;
     // the chosen name changes nothing.
     QStringList asked;
-    w.RunFileDialog = [&](bool save) {
+    WindowTestAccess::RunFileDialog(w) = [&](bool save) {
         asked.append(save ? QStringLiteral("save") : QStringLiteral("open"));
         return QStringLiteral("/tmp/whatever.txt");
     };
-    const QString iniBefore = w.IniPath;
-    w.ConnectOnFirstShow = false;
+    const QString iniBefore = WindowTestAccess::IniPath(w);
+    WindowTestAccess::ConnectOnFirstShow(w) = false;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(asked, (QStringList{"open", "save"}));
-    QCOMPARE(w.IniPath, iniBefore);
+    QCOMPARE(WindowTestAccess::IniPath(w), iniBefore);
 }
 
 void TestMainWindow::busyGuardDisablesCommandsDuringWait()
@@ -524,7 +525,7 @@ void TestMainWindow::busyGuardDisablesCommandsDuringWait()
     LinkConfig none;
     none.TransportKind = TransportNone;
     auto* link = new TTComXDlg(none, w.Memo());
-    w.AttachLink(link);
+    w.AttachLink(std::unique_ptr<TTComXDlg>(link));
     w.ShowServiceMenu();
     const QStringList guarded{"MnConfSave", "FileNew1"};
     QAction* esp = Child<QMenu>(&w, QStringLiteral("ESP321"))->menuAction();
@@ -552,14 +553,14 @@ void TestMainWindow::closeDuringWaitEndsWaitThenCloses()
     LinkConfig none;
     none.TransportKind = TransportNone;
     QPointer<TTComXDlg> link = new TTComXDlg(none, w->Memo());
-    w->AttachLink(link);
+    w->AttachLink(std::unique_ptr<TTComXDlg>(link.data()));
     w->setAttribute(Qt::WA_DontShowOnScreen);
-    w->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
+    WindowTestAccess::RunPortDialog(*w) = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
 
     bool closedInside = true;
     QTimer::singleShot(30, w, [&] {
         w->close();
-        closedInside = w->TComXDlg == nullptr;  // the link must outlive the wait
+        closedInside = WindowTestAccess::Link(*w) == nullptr;  // the link must outlive the wait
     });
     QElapsedTimer t;
     t.start();
@@ -568,7 +569,7 @@ void TestMainWindow::closeDuringWaitEndsWaitThenCloses()
     QVERIFY(t.elapsed() < 2000);  // the wait was cut short, not timed out
     QVERIFY(!closedInside);
     QVERIFY(link);  // still alive right after the wait returned
-    QTRY_VERIFY(w->TComXDlg == nullptr);
+    QTRY_VERIFY(WindowTestAccess::Link(*w) == nullptr);
     QVERIFY(!link);
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("q.ini"))));
     delete w;
@@ -583,9 +584,9 @@ void TestMainWindow::closeWithoutLinkWritesOptions()
         f.write("[Option]\nComPort=4\nfTCPServer=1\n[Mine]\nkeep=1\n");
     }
     TQuenboAppForm w(Options());
-    QCOMPARE(w.Option.ComPort, 4);
-    QCOMPARE(w.Board.TcpIp.ModeFlags & 1, 1);
-    w.Board.TcpIp.ModeFlags = 0;  // the board said LAN client
+    QCOMPARE(WindowTestAccess::Option(w).ComPort, 4);
+    QCOMPARE(WindowTestAccess::Board(w).TcpIp.ModeFlags & 1, 1);
+    WindowTestAccess::Board(w).TcpIp.ModeFlags = 0;  // the board said LAN client
     QVERIFY(w.close());
     QFile f(ini);
     QVERIFY(f.open(QIODevice::ReadOnly));

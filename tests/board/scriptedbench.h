@@ -1,11 +1,12 @@
 #pragma once
-// A link on a pseudo-terminal with the 50 ms assembler tick, the main window's log
+// A link on an in-memory pair with the 50 ms assembler tick, the main window's log
 // writers on a string memo, the board layer's query and write routines on that link,
-// and a scripted board on the other side: the bench of the board-layer tests.
+// and a scripted board on the other end: the bench of the board-layer tests.
 #include "board/boardqueries.h"
 #include "board/boardwrites.h"
 #include "connect/linkboxes.h"
 #include "link/logmemo.h"
+#include "link/memorytransport.h"
 #include "link/ttcomxdlg.h"
 #include "scriptedboard.h"
 #include "support/recordingprompt.h"
@@ -16,7 +17,6 @@
 
 struct ScriptedBench {
     RecordingPrompt prompt;
-    PtyPair pty;
     StringListMemo memo;
     AppLog log{&memo};
     std::unique_ptr<TTComXDlg> link;
@@ -27,14 +27,14 @@ struct ScriptedBench {
 
     ScriptedBench()
     {
-        LinkConfig c;
-        c.PortName = pty.slavePath();
-        link = std::make_unique<TTComXDlg>(c, &memo);
+        auto [boardEnd, linkEnd] = MemoryTransport::Pair();
+        board = std::make_unique<ScriptedBoard>(std::move(boardEnd));
+        link = std::make_unique<TTComXDlg>(std::move(linkEnd), LinkOptions{}, &memo);
         ShowLinkErrorBoxes(*link);  // as the window does
+        link->OpenLink();
         timer1.setInterval(50);
         QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
         timer1.start();
-        board = std::make_unique<ScriptedBoard>(pty);
         queries = std::make_unique<BoardQueries>(link.get(), log);
         writes = std::make_unique<BoardWrites>(link.get(), log);
     }

@@ -1,29 +1,32 @@
 #pragma once
-// A scripted interface board on the master side of a pseudo-terminal: it cuts the
-// tool's frames with the same assembler the link uses, records each request's DATA
-// and answers from a table keyed by the exact request DATA. A request without an
-// entry gets no answer (a silent board).
+// A scripted interface board on one end of an in-memory pair: it cuts the tool's
+// frames with the same assembler the link uses, records each request's DATA and
+// answers from a table keyed by the exact request DATA. A request without an entry
+// gets no answer (a silent board).
 #include "frame/frame.h"
 #include "frame/frameassembler.h"
-#include "support/testsupport.h"
+#include "link/memorytransport.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSocketNotifier>
 #include <QTimer>
-
+#include <memory>
 
 class ScriptedBoard {
 public:
-    explicit ScriptedBoard(PtyPair& pty) : m_pty(pty), m_notifier(pty.masterFd(), QSocketNotifier::Read)
+    explicit ScriptedBoard(std::unique_ptr<MemoryTransport> end) : m_end(std::move(end))
     {
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { ReadRequests(); });
+        QObject::connect(m_end.get(), &Transport::received, m_end.get(),
+                         [this](const QByteArray& bytes) { ReadRequests(bytes); });
+        m_end->Open();
     }
 
     // Answers a request whose DATA is exactly `request` with the given bytes.
     void Answer(const QByteArray& request, const QByteArray& reply) { m_replies.insert(request, reply); }
     void Forget(const QByteArray& request) { m_replies.remove(request); }
+    // Bytes the board sends unasked.
+    void Send(const QByteArray& bytes) { m_end->Write(bytes); }
 
     // An ACK frame from the board with the given DATA.
     static QByteArray Ack(const QByteArray& data) { return *BuildFrame(0x00, frame::ACK, data); }
@@ -33,32 +36,25 @@ public:
     QList<QByteArray> frames;    // the whole frames
 
 private:
-    void ReadRequests()
+    void ReadRequests(const QByteArray& bytes)
     {
-        char buf[512];
-        for (;;) {
-            const int n = m_pty.readNow(buf, int(sizeof buf));
-            if (n <= 0)
-                break;
-            for (int k = 0; k < n; ++k) {
-                if (m_assembler.Feed(uint8_t(buf[k])) != FrameAssembler::Event::GoodFrame)
-                    continue;
-                const QByteArray f(reinterpret_cast<const char*>(m_assembler.FrameBuffer), m_assembler.FrameLength());
-                const QByteArray data = f.mid(4, uint8_t(f[3]));
-                frames.append(f);
-                requests.append(data);
-                const auto it = m_replies.constFind(data);
-                if (it != m_replies.constEnd()) {
-                    const QByteArray reply = *it;
-                    // Answer from the event loop, as a device would after a moment.
-                    QTimer::singleShot(5, &m_notifier, [this, reply] { m_pty.write(reply); });
-                }
+        for (char c : bytes) {
+            if (m_assembler.Feed(uint8_t(c)) != FrameAssembler::Event::GoodFrame)
+                continue;
+            const QByteArray f(reinterpret_cast<const char*>(m_assembler.FrameBuffer), m_assembler.FrameLength());
+            const QByteArray data = f.mid(4, uint8_t(f[3]));
+            frames.append(f);
+            requests.append(data);
+            const auto it = m_replies.constFind(data);
+            if (it != m_replies.constEnd()) {
+                const QByteArray reply = *it;
+                // Answer from the event loop, as a device would after a moment.
+                QTimer::singleShot(5, m_end.get(), [this, reply] { m_end->Write(reply); });
             }
         }
     }
 
-    PtyPair& m_pty;
-    QSocketNotifier m_notifier;
+    std::unique_ptr<MemoryTransport> m_end;
     FrameAssembler m_assembler;
     QHash<QByteArray, QByteArray> m_replies;
 };

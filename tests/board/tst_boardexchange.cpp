@@ -1,7 +1,7 @@
-// Board exchanges over a real pseudo-terminal against a scripted board: what each
-// routine sends, how it waits, which lines it writes with which force flag, that
-// the station password stays out of every log line, and the start-up read's order
-// and stopping rules.
+// Board exchanges against a scripted board on the in-memory pair (one against the
+// simulated board on a pseudo-terminal): what each routine sends, how it waits,
+// which lines it writes with which force flag, that the station password stays out
+// of every log line, and the start-up read's order and stopping rules.
 #include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
@@ -27,9 +27,9 @@ namespace {
 const QByteArray Password = "s3cr3t-Pw";
 
 struct Bench : ScriptedBench {
-    // The scripted board answers at once: a wait that runs out here is one the test
-    // means, and 400 ms make it as plain as the tool's 2000.
-    Bench() { link->SetAckWaitMs(400); }
+    // The scripted board answers within milliseconds: a wait that runs out here is one
+    // the test means, and 200 ms make it as plain as the tool's 2000.
+    Bench() { link->SetAckWaitMs(200); }
 
     // A board that answers every query of the start-up read.
     void AnswerEverything(uint16_t modeWord)
@@ -89,7 +89,6 @@ QString HexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(
 class TestBoardExchange : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void identityStartupRead();
     void identityFailureAlwaysLogged();
     void menuTraceUsesLogAlways();
@@ -120,17 +119,8 @@ private slots:
     void startupLogWithDebugDisplay();
 };
 
-void TestBoardExchange::initTestCase()
-{
-    QUENBO_REQUIRE_PTY();
-    PtyPair probe;
-    if (!probe.ok())
-        QSKIP("no pseudo-terminals here");
-}
-
 void TestBoardExchange::identityStartupRead()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.Answer("90", Hex("90 31 2E 30 2E 33"));
     b.Answer("93", Hex("93"));
@@ -142,7 +132,6 @@ void TestBoardExchange::identityStartupRead()
 
 void TestBoardExchange::identityFailureAlwaysLogged()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.board->Answer(Hex("90"), ScriptedBoard::Nack());
     QElapsedTimer t;
@@ -156,7 +145,6 @@ void TestBoardExchange::menuTraceUsesLogAlways()
 {
     // Frame tracing on, debug display off: the menu's title and hex line still
     // appear, because the menu writes them with LogAlways.
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.link->SetTxTrace(1);
     b.Answer("90", Hex("90") + "1.0.3");
@@ -172,7 +160,6 @@ void TestBoardExchange::menuTraceUsesLogAlways()
 
 void TestBoardExchange::startupTraceIsDebugOnly()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.link->SetTxTrace(1);  // tracing, but debug display off
     b.Answer("05", Hex("05 24 0A C4 12 34 56"));
@@ -187,7 +174,6 @@ void TestBoardExchange::startupTraceIsDebugOnly()
 
 void TestBoardExchange::oversizedRequestIsNotSent()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     BoardRequest r = BoardRequest::Ack(QByteArray(256, '\x04'), AppLog::LogAlways);
     QVERIFY(!b.queries->Exchange().Run(r));
@@ -203,7 +189,6 @@ void TestBoardExchange::otherFrameKindIsNotAnAnswer()
 {
     // A frame of another kind (here a reader/writer 'D' report) is no answer; it must
     // not pass for one, even though Response still holds the previous ACK.
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.Answer("05", Hex("05 24 0A C4 12 34 56"));
     QVERIFY(b.queries->ReadStationMac());
@@ -216,7 +201,6 @@ void TestBoardExchange::otherFrameKindIsNotAnAnswer()
 
 void TestBoardExchange::setSysDousaParam()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
     b.Answer("01 04 00", Hex("01"));
@@ -227,7 +211,6 @@ void TestBoardExchange::setSysDousaParam()
 
 void TestBoardExchange::setSysDousaParamIgnoresNack()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
     b.board->Answer(Hex("01 00 00"), ScriptedBoard::Nack());
@@ -240,7 +223,6 @@ void TestBoardExchange::setSysDousaParamIgnoresNack()
 
 void TestBoardExchange::sendRestartTitlesItsTrace()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.DebugOn();
     b.Answer("0A", Hex("0A"));
@@ -255,7 +237,6 @@ void TestBoardExchange::sendRestartTitlesItsTrace()
 
 void TestBoardExchange::passwordNeverReachesTheLog()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.DebugOn();
     b.Answer("03 02", Hex("03 02") + "HomeNet");
@@ -282,7 +263,6 @@ void TestBoardExchange::latePasswordReplyStaysRedacted()
 {
     // The password read ended without its answer; the answer carrying the password
     // comes in afterwards, with no wait running. Its RX trace shows only the count.
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.DebugOn();
     b.Answer("03 02", Hex("03 02") + "HomeNet");
@@ -291,7 +271,7 @@ void TestBoardExchange::latePasswordReplyStaysRedacted()
     QVERIFY(!b.queries->ReadWifiStation(ssid, password));
     QVERIFY(password.isEmpty());
     b.memo.lines.clear();
-    b.pty.write(ScriptedBoard::Ack(Hex("03 03") + Password));
+    b.board->Send(ScriptedBoard::Ack(Hex("03 03") + Password));
     QTRY_VERIFY(b.memo.lines.join('\n').contains(QStringLiteral("RX:")));
     const QString all = b.memo.lines.join('\n');
     QVERIFY2(!all.contains(HexOf(Password.left(4))), qPrintable(all));
@@ -376,7 +356,6 @@ void TestBoardExchange::cutOffSecretReplyNeverCompletesLater()
 {
     QFETCH(int, secret);
     QFETCH(QByteArray, request);
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.DebugOn();
     const QByteArray next = ScriptedBoard::Ack(Hex("90") + "1.0.3");  // 13 bytes
@@ -412,7 +391,6 @@ void TestBoardExchange::staleReplyBytesNeverReachTheLog()
     QFETCH(int, menu);
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.board->Answer(request, ScriptedBoard::Ack(reply));
     WiFi_AP ap;
@@ -438,7 +416,6 @@ void TestBoardExchange::staleReplyBytesNeverReachTheLog()
 
 void TestBoardExchange::ssidListIsSilentWithoutDebugDisplay()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.link->SetTxTrace(1);
     b.Answer("03 74", Hex("03 74") + "NetA,NetB");
@@ -452,7 +429,6 @@ void TestBoardExchange::ssidListIsSilentWithoutDebugDisplay()
 
 void TestBoardExchange::tcpIpShortReplySucceedsUnchanged()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
     b.Answer("03 04", Hex("03 04") + QByteArray(24, '\x11'));  // LEN 26
@@ -466,7 +442,6 @@ void TestBoardExchange::tcpIpShortReplySucceedsUnchanged()
 
 void TestBoardExchange::startupReadFillsEverything()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.AnswerEverything(0x0003);
     RecordingView v;
@@ -508,7 +483,6 @@ void TestBoardExchange::startupReadStopsAtFailedUartRead_data()
 void TestBoardExchange::startupReadStopsAtFailedUartRead()
 {
     QFETCH(bool, nack);
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.AnswerEverything(0x0004);
     if (nack)
@@ -547,7 +521,6 @@ void TestBoardExchange::startupChainStopsAtItsFirstFailure()
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, shown);
     QFETCH(bool, writesNg);
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;  // the chain's own lines, without request traces
     b.AnswerEverything(0x0003);
@@ -569,7 +542,6 @@ void TestBoardExchange::startupChainStopsAtItsFirstFailure()
 
 void TestBoardExchange::startupReadWithoutModeWord()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.AnswerEverything(0x0003);
     b.board->Forget(Hex("00"));
@@ -586,7 +558,6 @@ void TestBoardExchange::startupReadWithoutModeWord()
 
 void TestBoardExchange::startupLogWithDebugOff()
 {
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.AnswerEverything(0x0001);
     b.board->Forget(Hex("93"));
@@ -611,7 +582,6 @@ void TestBoardExchange::startupLogWithDebugDisplay()
     // the identity lines; with frame tracing on, each request's hex line comes first
     // (the two identity reads with their title). The password is never among them.
     QFETCH(bool, traces);
-    QUENBO_REQUIRE_PTY();
     Bench b;
     b.log.DebugDisplay = 1;
     b.link->SetTxTrace(traces ? 1 : 0);

@@ -51,6 +51,7 @@ private slots:
     void init();
     void cleanup();
     void probeAndStartupRead();
+    void silentBoardCostsTheSessionsAnswerTimePerRead();
     void droppedAnswerLeavesGroupsUnread_data();
     void droppedAnswerLeavesGroupsUnread();
     void saveOutcomes_data();
@@ -96,6 +97,23 @@ void TestBoardSession::cleanup()
     m_tick.disconnect();
     m_session.reset();
     m_board.reset();
+}
+
+void TestBoardSession::silentBoardCostsTheSessionsAnswerTimePerRead()
+{
+    // The start-up read's version, model and mode-word reads wait as long as every
+    // other read: the session's answer time, not a fixed two seconds each.
+    OpenSession();
+    m_session->Options().Times.AnswerMs = 100;
+    m_board->setSilent(true);
+    NoPanels panels;
+    QElapsedTimer t;
+    t.start();
+    const BoardReadResult read = m_session->ReadAll(panels);
+    QCOMPARE(read.Outcome, StartupOutcome::NoModeWord);
+    QVERIFY(!read.Identity.RomVersion && !read.Identity.ModelName && !read.Identity.StationMac);
+    // Seven reads (version, model, station, three addresses, mode word) of 100 ms.
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
 }
 
 void TestBoardSession::probeAndStartupRead()

@@ -47,7 +47,6 @@ void TestBoardText::logLinesEscapeBoardTexts_data()
 
 void TestBoardText::logLinesEscapeBoardTexts()
 {
-    QUENBO_REQUIRE_PTY();
     QFETCH(int, query);
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);

@@ -1,5 +1,5 @@
 // The configuration save's board side without the window: the frames of the write
-// operations (against a scripted board on a pseudo-terminal), the plan that turns
+// operations (against a scripted board on the in-memory pair), the plan that turns
 // the panels' values into the records to write and checks the station texts, and
 // the comparison the confirmation reports.
 #include "board/ansitext.h"

@@ -3,6 +3,7 @@
 // and on OK writes the edited group back (the frames the board received and what it
 // keeps), on Cancel sends nothing more. The dialogs are answered through the window's
 // dialog seam; replies of unexpected length come from the board's "ack" fault.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/serviceeditors.h"
 #include "dialogs/esp32dousasetdlg.h"
@@ -125,7 +126,7 @@ private:
     std::unique_ptr<TQuenboAppForm> Window(sim::SimBoard& board, DialogAction answer = {})
     {
         auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
-        w->RunEditorDialog = answer ? answer : [](QDialog&) { return int(QDialog::Accepted); };
+        WindowTestAccess::RunEditorDialog(*w) = answer ? answer : [](QDialog&) { return int(QDialog::Accepted); };
         return w;
     }
     static void Trigger(TQuenboAppForm& w, const char* action)
@@ -252,7 +253,7 @@ void TestEditorWindow::uartEditor()
         dialog.FirstSpeed()->setItemIndex(1);
         return int(QDialog::Accepted);
     });
-    const BoardConfig before = w->Board;
+    const BoardConfig before = WindowTestAccess::Board(*w);
     Trigger(*w, "UART1");
     QCOMPARE(shown, (QStringList{"RGComSpeed=5", "RGFirstSpeed=3", "RGParity=0"}));
     // Byte 0: speed 2, parity 2 in bits 4-5, bits 6-7 as read; byte 1: first speed 1,
@@ -261,7 +262,7 @@ void TestEditorWindow::uartEditor()
     QCOMPARE(board.state().Stored.Uart[0], uint8_t(0xE2));
     QCOMPARE(board.state().Stored.Uart[1], uint8_t(0xA1));
     QCOMPARE(MemoLines(*w), QStringList{"OK"});
-    QCOMPARE(w->Board.Uart.Byte0, before.Uart.Byte0);  // the window's copy stays
+    QCOMPARE(WindowTestAccess::Board(*w).Uart.Byte0, before.Uart.Byte0);  // the window's copy stays
 
     // A refused write says so.
     w->Memo()->Clear();
@@ -298,7 +299,7 @@ void TestEditorWindow::wifiEditor()
     QCOMPARE(board.state().Stored.Ssid, ssidBytes);  // survives read-edit-write
     QCOMPARE(board.state().Stored.Password, QByteArray("new-pass"));
     QCOMPARE(MemoLines(*w), (QStringList{ssid, "OK", "OK"}));
-    QVERIFY(w->Board.StationPassword.isEmpty());  // the window's copies stay
+    QVERIFY(WindowTestAccess::Board(*w).StationPassword.isEmpty());  // the window's copies stay
 }
 
 void TestEditorWindow::wifiEditorWritesThePasswordAfterARefusedSsid()
@@ -380,7 +381,7 @@ void TestEditorWindow::wifiEditorReadEdges()
         shownSsid = dynamic_cast<TESP32_SetWiFiDlg&>(d).Ssid()->text();
         return int(QDialog::Accepted);
     });
-    w->TComXDlg->SetAckWaitMs(300);
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;
     Trigger(*w, "WiFi1");
     QCOMPARE(shown, dialog ? 1 : 0);
     if (dialog)
@@ -448,7 +449,7 @@ void TestEditorWindow::macAddressEditor()
     QCOMPARE(Hexes(board.receivedRequests()), (QStringList{Req("03 06"), Req("04 06 11 22 33 44 55 66")}));
     QCOMPARE(board.state().Stored.BtTargetMac, (sim::MacAddress{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
     // The one editor that goes through the window's copy.
-    QCOMPARE(w->Board.BtMac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
     QCOMPARE(MemoLines(*w), (QStringList{"Mac address(BT): 0A-1B-2C-3D-4E-5F", "OK"}));
 
     w->Memo()->Clear();
@@ -513,7 +514,7 @@ void TestEditorWindow::tcpIpEditor()
     QCOMPARE(sim::Ipv4Text(n.Gateway), QStringLiteral("192.168.10.1"));
     QCOMPARE(sim::Ipv4Text(n.DNSServer), QStringLiteral("8.8.4.8"));
     QCOMPARE(MemoLines(*w), QStringList{"OK"});
-    QCOMPARE(w->Board.TcpIp.BoardIP, uint32_t(0));  // the window's copy stays
+    QCOMPARE(WindowTestAccess::Board(*w).TcpIp.BoardIP, uint32_t(0));  // the window's copy stays
 
     w->Memo()->Clear();
     board.faults().forSub(0x04, 0x04).nack(0x44);
@@ -579,14 +580,14 @@ void TestEditorWindow::modeWordEditorStatusLines()
             shownBits += QString::number(dialog.Bit(bit)->itemIndex());
         return int(QDialog::Accepted);
     });
-    const SYS_DOUSA_PARAM before = w->Board.ModeWord;
+    const SYS_DOUSA_PARAM before = WindowTestAccess::Board(*w).ModeWord;
     Trigger(*w, "ESP32_WRMODE");
     QCOMPARE(items, (QStringList{"UART", "BlueTooth SPP Mode", "BLE", "WiFi", "LAN"}));
     QCOMPARE(shownMode, mode);
     QCOMPARE(shownBits, bits);
     QCOMPARE(MemoLines(*w), lines + QStringList{"OK"});
     QCOMPARE(Hexes(board.receivedRequests()), (QStringList{Req("00"), Req(write.toLatin1().constData())}));
-    QCOMPARE(w->Board.ModeWord, before);  // the window's copy stays
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, before);  // the window's copy stays
 
     // Built anew each time: the combo box still holds five items the second time.
     items.clear();
@@ -641,7 +642,7 @@ void TestEditorWindow::progParamRoundTrip()
     QCOMPARE(MemoLines(*w), QStringList{"OK"});
 
     // A new value, and a refused write.
-    w->RunEditorDialog = [](QDialog& d) {
+    WindowTestAccess::RunEditorDialog(*w) = [](QDialog& d) {
         dynamic_cast<TInputIntDlg&>(d).Value()->setValue(0xBEEF);
         return int(QDialog::Accepted);
     };
@@ -733,14 +734,14 @@ void TestEditorWindow::cancelSendsNothing()
         owner = d.parent();
         return int(QDialog::Rejected);
     });
-    const BoardConfig before = w->Board;
+    const BoardConfig before = WindowTestAccess::Board(*w);
     Child<QAction>(w.get(), action)->trigger();
     QTest::qWait(100);
     QCOMPARE(Hexes(board.receivedRequests()), reads);
     QCOMPARE(MemoLines(*w), lines);
     QCOMPARE(owner, w.get());  // owned by the main window while it is shown
     QVERIFY(seen.isNull());    // and destroyed when the handler ended
-    QCOMPARE(w->Board.BtMac, before.BtMac);
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac, before.BtMac);
 }
 
 void TestEditorWindow::readRefusals_data()
@@ -787,7 +788,7 @@ void TestEditorWindow::readRefusals()
         ++shown;
         return int(QDialog::Accepted);
     });
-    w->TComXDlg->SetAckWaitMs(300);  // a reply of the wrong length is no answer: it times out
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;  // a reply of the wrong length is no answer: it times out
     Child<QAction>(w.get(), action)->trigger();
     QTest::qWait(50);
     QCOMPARE(shown, 0);
@@ -807,12 +808,12 @@ void TestEditorWindow::bluetoothReplyWithoutAddressKeepsThePrevious()
         shown = Controls(d);
         return int(QDialog::Rejected);
     });
-    w->Board.BtMac = {0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6};
+    WindowTestAccess::Board(*w).BtMac = {0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6};
     Trigger(*w, "BlueTooth1");
     QCOMPARE(shown, (QStringList{"EdAddr0=01", "EdAddr1=02", "EdAddr2=03", "EdAddr3=A4", "EdAddr4=B5", "EdAddr5=C6"}));
     // R[7] of a LEN 2 reply is the frame's own SUM byte, shown all the same.
     QCOMPARE(MemoLines(*w), QStringList{"Mac address(BT): 40"});
-    QCOMPARE(w->Board.BtMac, (BtTargetMac{0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6}));
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac, (BtTargetMac{0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6}));
     QCOMPARE(board.receivedRequests().size(), 1);
 }
 
@@ -872,7 +873,7 @@ void TestEditorWindow::requestTracesAreAlwaysWritten()
     sim::SimBoard board;
     QVERIFY(board.startPty());
     auto w = Window(board);
-    w->TComXDlg->SetTraces(1, 0);
+    WindowTestAccess::Link(*w)->SetTraces(1, 0);
     Child<QAction>(w.get(), action)->trigger();
     QCOMPARE(MemoLines(*w), lines);
 }

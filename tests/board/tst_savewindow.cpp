@@ -4,6 +4,7 @@
 // received (every write, the mode word last, the restart only after a complete
 // success, then only reads), the log, the error boxes, the confirmation after the
 // restart and what the board and the panels hold afterwards.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "dialogs/opencomdlg.h"
 #include "board/ansitext.h"
@@ -72,7 +73,7 @@ void BaseBoard(sim::SimBoard& board)
     s.TcpIp.ModeFlags = 0x88;  // the reserved bits 3 and 7
     s.TcpIp.ServerPort = 3335;
     s.BtTargetMac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
-    board.setRestartSilenceMs(300);
+    board.setRestartSilenceMs(100);
 }
 
 // The TCP/IP write the base board's panels give with these mode flags.
@@ -138,12 +139,18 @@ private:
         auto w = std::make_unique<TQuenboAppForm>(o);
         LinkConfig c;
         c.PortName = board.ptySlavePath();
-        w->AttachLink(new TTComXDlg(c, w->Memo()));
+        w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
+        // Short waits: the simulated board answers within milliseconds and is silent
+        // after a restart only for as long as BaseBoard says.
+        SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
+        times.AnswerMs = QuickAnswerMs;
+        times.RestartSettleMs = 50;
+        times.RestartPollMs = 50;
         // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
         // sooner, which only shortens these tests (every save is dozens of exchanges).
-        w->Timer1->start(10);
+        WindowTestAccess::Timer1(*w)->start(10);
         w->StartupRead();
-        w->SettingsLoaded = 1;
+        WindowTestAccess::SettingsLoaded(*w) = 1;
         board.clearReceived();
         return w;
     }
@@ -423,8 +430,8 @@ void TestSaveWindow::confirmationRefreshesPanelsAndCopies()
 
     QCOMPARE(MemoLines(*w).last(), QStringLiteral("NG: DNSServer written 8.168.1.1, read 9.168.1.1"));
     QCOMPARE(Number(*w, "EdDNSTCIP1"), 9);
-    QCOMPARE(w->Board.TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
-    QCOMPARE(w->Board.ModeWord, SYS_DOUSA_PARAM(0x00F4));
+    QCOMPARE(WindowTestAccess::Board(*w).TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0x00F4));
     QCOMPARE(board.state().Stored.TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
     QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), 3);
 }
@@ -469,7 +476,7 @@ void TestSaveWindow::debugLinesOfTheSave()
     BaseBoard(board);
     auto w = ReadWindow(board, "VerifyAfterSave=0\n");
     Select(*w, 0);
-    w->Log.DebugDisplay = 1;
+    WindowTestAccess::Log(*w).DebugDisplay = 1;
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
     QCOMPARE(MemoLines(*w), (QStringList{"OK", "OK", "OK: Set Mode", "OK: Set UART Parameter"}));
 
@@ -493,6 +500,8 @@ void TestSaveWindow::commandsStayOffDuringTheSave()
     QVERIFY(board.startPty());
     BaseBoard(board);
     auto w = ReadWindow(board);
+    // The board's own settling pause: long enough to look at the commands many times.
+    WindowTestAccess::Session(*w).Options().Times.RestartSettleMs = SaveOptions{}.SettleMs;
     w->ShowServiceMenu();
     Select(*w, 0);
     QAction* save = Child<QAction>(w.get(), QStringLiteral("MnConfSave"));
@@ -529,7 +538,7 @@ void TestSaveWindow::closingDuringTheConfirmation()
     BaseBoard(board);
     board.setRestartSilenceMs(60000);
     auto w = ReadWindow(board, "VerifyWaitTime=60000\n");
-    w->ConnectOnFirstShow = false;  // the link is attached already
+    WindowTestAccess::ConnectOnFirstShow(*w) = false;  // the link is attached already
     w->setAttribute(Qt::WA_DontShowOnScreen);
     w->show();
     Select(*w, 3);
@@ -546,7 +555,7 @@ void TestSaveWindow::closingDuringTheConfirmation()
     QVERIFY(closedInside);
     QVERIFY(t.elapsed() < 5000);
     QTRY_VERIFY(!w->isVisible());
-    QCOMPARE(w->TComXDlg, nullptr);  // the link went with the window
+    QCOMPARE(WindowTestAccess::Link(*w), nullptr);  // the link went with the window
     QCOMPARE(m_prompt.Texts(), QStringList());
     QVERIFY(!MemoLines(*w).join('\n').contains(QStringLiteral("NG: 再起動したボード")));
 }
@@ -582,7 +591,7 @@ void TestSaveWindow::firstShowThenSaveWithQuenboSim()
     o.IniPath = ini;
     o.PortName = pty;
     TQuenboAppForm w(o);
-    w.RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     w.setAttribute(Qt::WA_DontShowOnScreen);
     QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
     w.show();
@@ -640,7 +649,7 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
     QCOMPARE(board.state().Stored.TcpIp.ModeFlags, uint8_t(0x88));
 
     w->Memo()->Clear();
-    w->MnReloadBoard->trigger();
+    WindowTestAccess::MnReloadBoard(*w)->trigger();
     QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList());
     Select(*w, 2);  // the read showed the board's interface again
     board.clearReceived();

@@ -3,6 +3,7 @@
 // item sends and what the board did with them, which lines each item writes with the
 // debug display off and on, the clock item's read-then-set, the LCD text input, the
 // reset pulse, and "ボードから再読込" refreshing the window.
+#include "support/windowtestaccess.h"
 #include "dialogs/esp32ledcont1.h"
 #include "app/mainwindow.h"
 #include "board/maintenance.h"
@@ -102,8 +103,8 @@ private:
     std::unique_ptr<TQuenboAppForm> Window(sim::SimBoard& board, LedChoice led = LedUnchanged)
     {
         auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
-        w->LocalClock = [] { return PcNow; };
-        w->RunLedDialog = [led](TESP32_LEDCont1& d) {
+        WindowTestAccess::Session(*w).Options().Times.Clock = [] { return PcNow; };
+        WindowTestAccess::RunLedDialog(*w) = [led](TESP32_LEDCont1& d) {
             if (led == LedCancel)
                 return int(QDialog::Rejected);
             if (led == LedGreenOnly) {
@@ -262,7 +263,7 @@ void TestServiceWindow::ledDialogStartsAllSelectedAllOff()
     QVERIFY(board.startPty());
     auto w = Window(board);
     QStringList seen;
-    w->RunLedDialog = [&](TESP32_LEDCont1& d) {
+    WindowTestAccess::RunLedDialog(*w) = [&](TESP32_LEDCont1& d) {
         seen << d.windowTitle() << d.objectName();
         for (int n = 0; n < 4; ++n) {
             auto* box = Child<QCheckBox>(&d, QStringLiteral("CBBit%1").arg(n));
@@ -287,7 +288,7 @@ void TestServiceWindow::clockReadFailureStillSetsTheClock()
     board.faults().forSub(0x81).nack(0x44);
     auto w = Window(board);
     w->SwitchDebugOn();
-    w->TComXDlg->SetTraces(w->TComXDlg->TxTrace(), 0);
+    WindowTestAccess::Link(*w)->SetTraces(WindowTestAccess::Link(*w)->TxTrace(), 0);
     Child<QAction>(w.get(), QStringLiteral("MnRTC1"))->trigger();
     QCOMPARE(Hexes(board.receivedRequests()).size(), 2);
     QCOMPARE(Effect(board, QStringLiteral("rtc")), QStringLiteral("2021-05-03 14:05:09 w1"));
@@ -306,8 +307,8 @@ void TestServiceWindow::clockOutsideTheYearRangeIsNotSet()
     Prepare(board);
     auto w = Window(board);
     w->SwitchDebugOn();
-    w->TComXDlg->SetTraces(w->TComXDlg->TxTrace(), 0);
-    w->LocalClock = [] { return QDateTime(QDate(2256, 1, 1), QTime(0, 0, 1)); };
+    WindowTestAccess::Link(*w)->SetTraces(WindowTestAccess::Link(*w)->TxTrace(), 0);
+    WindowTestAccess::Session(*w).Options().Times.Clock = [] { return QDateTime(QDate(2256, 1, 1), QTime(0, 0, 1)); };
     Child<QAction>(w.get(), QStringLiteral("MnRTC1"))->trigger();
     QCOMPARE(Hexes(board.receivedRequests()), QStringList{"02 00 45 01 81 03 CC 0D"});  // the read only
     const QStringList lines = MemoLines(*w);
@@ -380,8 +381,8 @@ void TestServiceWindow::resetItemsPulseTheSerialLines()
     QVERIFY(board.startPty());
     auto w = Window(board);
     QStringList calls;
-    const auto portLines = w->TComXDlg->SetControlLine;
-    w->TComXDlg->SetControlLine = [&](ControlLine line, bool on) {
+    const auto portLines = WindowTestAccess::Link(*w)->SetControlLine;
+    WindowTestAccess::Link(*w)->SetControlLine = [&](ControlLine line, bool on) {
         calls << QStringLiteral("%1 %2").arg(line == ControlLine::Rts ? "RTS" : "DTR", on ? "on" : "off");
         return true;
     };
@@ -396,7 +397,7 @@ void TestServiceWindow::resetItemsPulseTheSerialLines()
 
     // On the pseudo-terminal's own lines the refusal shows, and no notice.
     w->Memo()->Clear();
-    w->TComXDlg->SetControlLine = portLines;
+    WindowTestAccess::Link(*w)->SetControlLine = portLines;
     Child<QAction>(w.get(), QStringLiteral("MnESP32Rest"))->trigger();
     QCOMPARE(MemoLines(*w), QStringList{QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines")});
 }
@@ -411,12 +412,12 @@ void TestServiceWindow::resetItemsAreSilentOverTcp()
     c.ServerMode = 0;
     c.RemoteAddress = QStringLiteral("127.0.0.1");
     c.RemotePort = board.tcpPort();
-    w->AttachLink(new TTComXDlg(c, w->Memo()));
-    QVERIFY(w->TComXDlg->IsLinkOpen());
+    w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
+    QVERIFY(WindowTestAccess::Link(*w)->IsLinkOpen());
     w->ShowServiceMenu();
     w->Memo()->Clear();
     QStringList calls;
-    w->TComXDlg->SetControlLine = [&](ControlLine, bool) {
+    WindowTestAccess::Link(*w)->SetControlLine = [&](ControlLine, bool) {
         calls << QStringLiteral("call");
         return true;
     };
@@ -426,7 +427,7 @@ void TestServiceWindow::resetItemsAreSilentOverTcp()
     QVERIFY(calls.isEmpty());
     QVERIFY(MemoLines(*w).isEmpty());
     QVERIFY(board.receivedRequests().isEmpty());
-    QVERIFY(w->TComXDlg->IsLinkOpen());
+    QVERIFY(WindowTestAccess::Link(*w)->IsLinkOpen());
 }
 
 void TestServiceWindow::reloadItemRefreshesTheWindow()
@@ -450,7 +451,7 @@ void TestServiceWindow::reloadItemRefreshesTheWindow()
     reload->trigger();
     QCOMPARE(selector->currentText(), QStringLiteral("LAN"));
     QCOMPARE(Child<QLabel>(w.get(), QStringLiteral("ST_ROM"))->text(), QStringLiteral("Version: 1.0.4"));
-    QCOMPARE(w->Board.ModeWord, SYS_DOUSA_PARAM(0x0004));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0x0004));
     // No connection probe: the first request is the ROM version, none is a set-mode.
     const QList<QByteArray> sent = board.receivedRequests();
     QVERIFY(!sent.isEmpty());

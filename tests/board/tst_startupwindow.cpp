@@ -3,6 +3,7 @@
 // at the first record the board refuses or leaves unanswered (nothing more is asked
 // and the controls keep their values), every query item of the "ESP32" menu logs its answer,
 // and the station password stays out of the memo and stdout even with every trace on.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/ansitext.h"
 #include "dialogs/opencomdlg.h"
@@ -114,8 +115,9 @@ private:
         auto w = std::make_unique<TQuenboAppForm>(Options());
         LinkConfig c;
         c.PortName = board.ptySlavePath();
-        w->AttachLink(new TTComXDlg(c, w->Memo()));
-        w->Timer1->start();
+        w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
+        WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
+        WindowTestAccess::Timer1(*w)->start();
         return w;
     }
 
@@ -140,7 +142,7 @@ void TestStartupWindow::firstShowFillsEveryControl()
     StartOptions o = Options();
     o.PortName = board.ptySlavePath();
     TQuenboAppForm w(o);
-    w.RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     w.setAttribute(Qt::WA_DontShowOnScreen);
     QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
     w.show();
@@ -157,7 +159,7 @@ void TestStartupWindow::firstShowFillsEveryControl()
 
     // The connection probe writes the word 0, but a board applies a written word only
     // when it restarts: the board still reports WiFi.
-    QCOMPARE(w.Board.ModeWord, SYS_DOUSA_PARAM(0x0103));
+    QCOMPARE(WindowTestAccess::Board(w).ModeWord, SYS_DOUSA_PARAM(0x0103));
     QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 2);
     QCOMPARE(Index(&w, "RGComSpeed"), 5);
     QCOMPARE(Index(&w, "RGParity"), 2);
@@ -195,7 +197,7 @@ void TestStartupWindow::firstShowFillsEveryControl()
         QCOMPARE(Value(&w, qPrintable(QStringLiteral("EdAddr%1").arg(k))), 0x11 * (k + 1));
     QVERIFY(!Child<NumberEdit>(&w, QStringLiteral("EdAddr0"))->isEnabled());  // master mode off
 
-    QCOMPARE(w.SettingsLoaded, 1);
+    QCOMPARE(WindowTestAccess::SettingsLoaded(w), 1);
     QCOMPARE(Child<QTabWidget>(&w, QStringLiteral("PageControl1"))->currentWidget()->objectName(),
              QStringLiteral("WiFiTabSheet"));
     QCOMPARE(Child<QTabWidget>(&w, QStringLiteral("PageControl3"))->currentWidget()->objectName(),
@@ -258,7 +260,7 @@ void TestStartupWindow::silentModeWordLeavesUsb()
 
     QCOMPARE(Text(w.get(), "ST_Model"), QStringLiteral("Model  : ZN-KB05"));
     QCOMPARE(selector->currentText(), QStringLiteral("USB"));
-    QCOMPARE(w->Board.ModeWord, SYS_DOUSA_PARAM(0));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0));
     QCOMPARE(ParameterControls(*w), before);
     const QByteArray last = board.receivedRequests().last();
     QCOMPARE(last.mid(2, 3), QByteArray::fromHex("450100"));  // the mode-word read was the last request
@@ -341,7 +343,7 @@ void TestStartupWindow::menuItemsLogTheirAnswers()
     QCOMPARE(lines.last(), lastLine);
     QVERIFY(!lines.contains(QStringLiteral("NG")));
     if (action == QLatin1String("WiFiApName1"))
-        QCOMPARE(w->Board.Ap.APPort, uint16_t(8080));  // into the window's record
+        QCOMPARE(WindowTestAccess::Board(*w).Ap.APPort, uint16_t(8080));  // into the window's record
     if (action == QLatin1String("MnModeInfo"))
         QCOMPARE(lines.size(), 15);
 }
@@ -397,8 +399,8 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     ConfigureBoard(board);
     auto w = AttachedWindow(board);
     w->StartupRead();
-    QCOMPARE(w->Board.Read, AllConfigGroups);
-    QCOMPARE(w->Board.BtMac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+    QCOMPARE(WindowTestAccess::Board(*w).Read, AllConfigGroups);
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
 
     sim::Fault& f = board.faults().forSub(0x03, item);
     if (answer.isEmpty())
@@ -406,12 +408,12 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     else
         f.ack(answer);
     w->Memo()->Clear();
-    w->TComXDlg->SetAckWaitMs(300);
-    w->MnReloadBoard->trigger();
-    QCOMPARE(ConfigGroupNames(w->Board.NotRead()), notRead);
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 300;
+    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    QCOMPARE(ConfigGroupNames(WindowTestAccess::Board(*w).NotRead()), notRead);
     const QStringList line = notRead.isEmpty() ? QStringList() : QStringList{"NG: not read from the board: " + notRead};
     QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), line);
-    QCOMPARE(w->Board.BtMac == BtTargetMac{}, targetZero);
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac == BtTargetMac{}, targetZero);
     QCOMPARE(Value(w.get(), "EdAddr0"), targetZero ? 0 : 0x11);
 }
 

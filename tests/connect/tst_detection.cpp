@@ -1,6 +1,7 @@
 // Finding the board at start-up, end to end: the main window's first show, the port
 // dialog (answered by a hook), the link on a pseudo-terminal and the simulated board
 // behind it. Short probe times come from a settings file in a temporary folder.
+#include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "app/boardconnector.h"
 #include "dialogs/guagedlg.h"
@@ -88,8 +89,8 @@ void TestDetection::init()
     o.PortName = m_board->ptySlavePath();
     m_window = std::make_unique<TQuenboAppForm>(o);
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
-    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };  // only the --port entry
-    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };  // only the --port entry
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     m_connected = false;
     connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
 }
@@ -118,14 +119,14 @@ void TestDetection::foundOnFirstProbe()
     QCOMPARE(CountProbes(*m_board), 1);
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->isEnabled());
-    QVERIFY(m_window->TComXDlg && m_window->TComXDlg->IsLinkOpen());
-    QVERIFY(m_window->Timer1->isActive());
-    QCOMPARE(m_window->SettingsLoaded, 1);
+    QVERIFY(WindowTestAccess::Link(*m_window) && WindowTestAccess::Link(*m_window)->IsLinkOpen());
+    QVERIFY(WindowTestAccess::Timer1(*m_window)->isActive());
+    QCOMPARE(WindowTestAccess::SettingsLoaded(*m_window), 1);
     // With debug display off only the find line of the detection reaches the memo.
     QCOMPARE(MemoLines().first(), QStringLiteral("Find KX7 R/W"));
     QVERIFY(!MemoLines().join(QLatin1Char('|')).contains(QStringLiteral("COM Port :")));
     // The chosen port is remembered for the next start.
-    QCOMPARE(m_window->Option.PortName(), m_board->ptySlavePath());
+    QCOMPARE(WindowTestAccess::Option(*m_window).PortName(), m_board->ptySlavePath());
 }
 
 void TestDetection::foundOnSecondProbe()
@@ -151,25 +152,25 @@ void TestDetection::silentBoardGivesTwoBoxesAndCloses()
         QCOMPARE(b.kind, UserPrompt::Kind::Error);
     QCOMPARE(CountProbes(*m_board), 2);
     QTRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->TComXDlg, nullptr);
-    QVERIFY(!m_window->Timer1->isActive());
+    QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
+    QVERIFY(!WindowTestAccess::Timer1(*m_window)->isActive());
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("q.ini"))));
 }
 
 void TestDetection::cancelGivesOnlyNgBox()
 {
-    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
     QVERIFY(StartWindow());
     QVERIFY(!m_connected);
     QCOMPARE(m_prompt->Texts(), QStringList{NgComPortBox});
     QVERIFY(m_board->receivedRequests().isEmpty());
     QTRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->TComXDlg, nullptr);
+    QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
 }
 
 void TestDetection::portThatCannotOpen()
 {
-    m_window->Start.PortName = m_dir->filePath(QStringLiteral("no-such-tty"));
+    WindowTestAccess::Start(*m_window).PortName = m_dir->filePath(QStringLiteral("no-such-tty"));
     QVERIFY(StartWindow());
     QVERIFY(!m_connected);
     QCOMPARE(m_prompt->boxes.size(), 3);
@@ -180,7 +181,7 @@ void TestDetection::portThatCannotOpen()
 
 void TestDetection::emptyPortListExplains()
 {
-    m_window->Start.PortName.clear();  // nothing enumerated, nothing named
+    WindowTestAccess::Start(*m_window).PortName.clear();  // nothing enumerated, nothing named
     QVERIFY(StartWindow());
     QVERIFY(!m_connected);
     QCOMPARE(m_prompt->boxes.size(), 2);
@@ -194,10 +195,10 @@ void TestDetection::speedScanOrderAndStoredSpeed()
     // Two lost answers per speed: 9600 and 19200 fail, 38400 answers.
     m_board->faults().forSub(0x01).drop(4);
     QStringList labels;
-    m_window->RunPortDialog = [&](TOpenCom1Dlg& dlg) {
+    WindowTestAccess::RunPortDialog(*m_window) = [&](TOpenCom1Dlg& dlg) {
         dlg.findChild<QCheckBox*>(QStringLiteral("CBAutoCheck"))->setChecked(true);
         dlg.findChild<QCheckBox*>(QStringLiteral("CBSelectPortCheck"))->setChecked(true);
-        connect(m_window->Connector, &BoardConnector::waitLabelChanged, this,
+        connect(WindowTestAccess::Connector(*m_window), &BoardConnector::waitLabelChanged, this,
                 [&](const QString& text) { labels.append(text); });
         return int(QDialog::Accepted);
     };
@@ -222,8 +223,8 @@ void TestDetection::speedScanOrderAndStoredSpeed()
     const QStringList tries = labels.filter(QStringLiteral("Check PORT : "));
     QCOMPARE(tries, (QStringList{"Check PORT : " + port + " 9600bps", "Check PORT : " + port + " 19.2kbps",
                                  "Check PORT : " + port + " 38.4kbps"}));
-    QCOMPARE(m_window->Option.ComSpeed, 2);  // the speed that answered, saved on close
-    QCOMPARE(m_window->TComXDlg->BaudRate(), 38400);
+    QCOMPARE(WindowTestAccess::Option(*m_window).ComSpeed, 2);  // the speed that answered, saved on close
+    QCOMPARE(WindowTestAccess::Link(*m_window)->BaudRate(), 38400);
     const QStringList lines = MemoLines();
     QCOMPARE(lines.mid(0, 4), (QStringList{"Find KX7 R/W ", "PORT   : " + port, "Speed  : 38400", "Find KX7 R/W"}));
     QCOMPARE(CountProbes(*m_board), 6);  // four lost, the scan's find, the final probe
@@ -235,9 +236,9 @@ void TestDetection::portScanGoesPastUnusablePort()
     const QString missing = m_dir->filePath(QStringLiteral("aa-missing"));
     const QString pty = m_dir->filePath(QStringLiteral("zz-board"));
     QVERIFY(QFile::link(m_board->ptySlavePath(), pty));
-    m_window->Start.PortName.clear();
-    m_window->PortSource = [=] { return QList<COMPPORT_NMAE>{{missing, QString()}, {pty, QStringLiteral("sim")}}; };
-    m_window->RunPortDialog = [](TOpenCom1Dlg& dlg) {
+    WindowTestAccess::Start(*m_window).PortName.clear();
+    WindowTestAccess::PortSource(*m_window) = [=] { return QList<COMPPORT_NMAE>{{missing, QString()}, {pty, QStringLiteral("sim")}}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg& dlg) {
         dlg.findChild<QCheckBox*>(QStringLiteral("CBAutoCheck"))->setChecked(true);
         dlg.findChild<QCheckBox*>(QStringLiteral("CBSelectPortCheck"))->setChecked(false);
         return int(QDialog::Accepted);
@@ -247,8 +248,8 @@ void TestDetection::portScanGoesPastUnusablePort()
     QCOMPARE(m_prompt->boxes.size(), 1);  // the missing port's own box, once
     QVERIFY(m_prompt->boxes.first().text.startsWith(missing));
     QCOMPARE(MemoLines().mid(0, 3), (QStringList{"Find KX7 R/W ", "PORT   : " + pty, "Speed  : 9600"}));
-    QCOMPARE(m_window->Option.PortName(), pty);
-    QCOMPARE(m_window->Option.ComSpeed, 1);
+    QCOMPARE(WindowTestAccess::Option(*m_window).PortName(), pty);
+    QCOMPARE(WindowTestAccess::Option(*m_window).ComSpeed, 1);
 }
 
 void TestDetection::closingDuringProbeEndsQuietly()
@@ -265,7 +266,7 @@ void TestDetection::closingDuringProbeEndsQuietly()
     QCOMPARE(CountProbes(*m_board), 1);  // no second probe
     QVERIFY(t.elapsed() < ProbeMs + BoardConnector::RetryPauseMs);
     QTRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->TComXDlg, nullptr);
+    QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
 }
 
 void TestDetection::closingDuringStartupReadWaitsForTheQuery()
@@ -276,14 +277,14 @@ void TestDetection::closingDuringStartupReadWaitsForTheQuery()
     connect(m_board.get(), &sim::SimBoard::requestReceived, m_window.get(), [this, &linkAliveWhenAsked](const QByteArray& f) {
         if (f.size() > 4 && uint8_t(f.at(4)) == 0x03 && m_window->isVisible()) {
             m_window->close();
-            linkAliveWhenAsked = m_window->TComXDlg != nullptr;
+            linkAliveWhenAsked = WindowTestAccess::Link(*m_window) != nullptr;
         }
     }, Qt::QueuedConnection);
     QVERIFY(StartWindow());
     QVERIFY(m_connected);
     QVERIFY(linkAliveWhenAsked);  // not destroyed under the running query
     QTRY_VERIFY(!m_window->isVisible());
-    QCOMPARE(m_window->TComXDlg, nullptr);
+    QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
     // Only one parameter read went out: the read stopped instead of running on.
     int paramReads = 0;
     for (const QByteArray& f : m_board->receivedRequests())
@@ -294,7 +295,7 @@ void TestDetection::closingDuringStartupReadWaitsForTheQuery()
 void TestDetection::tcpClientNeedsNoSerialPort()
 {
     QVERIFY(m_board->listenTcp(0));
-    QFile ini(m_window->IniPath);
+    QFile ini(WindowTestAccess::IniPath(*m_window));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n"
                              "CHK_IFB_TIME=%2\nWaitResetTime1=10\n")
@@ -302,18 +303,18 @@ void TestDetection::tcpClientNeedsNoSerialPort()
                   .arg(ProbeMs)
                   .toLatin1());
     ini.close();
-    StartOptions o = m_window->Start;
+    StartOptions o = WindowTestAccess::Start(*m_window);
     o.PortName.clear();
     m_window = std::make_unique<TQuenboAppForm>(o);  // reads the new options
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
-    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };
-    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
     QVERIFY(StartWindow());
     QVERIFY(m_connected);
     QVERIFY(m_prompt->boxes.isEmpty());
     QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
-    QCOMPARE(m_window->TComXDlg->TransportName(), QStringLiteral("127.0.0.1:%1").arg(m_board->tcpPort()));
+    QCOMPARE(WindowTestAccess::Link(*m_window)->TransportName(), QStringLiteral("127.0.0.1:%1").arg(m_board->tcpPort()));
 }
 
 void TestDetection::tcpServerListensOnTheSettingsBindAddress()
@@ -321,7 +322,7 @@ void TestDetection::tcpServerListensOnTheSettingsBindAddress()
     // TCPServBindAddr reaches the link: an address no interface here has is said in a
     // box at once, instead of a wait for a board on every interface.
     const quint16 port = FreePort();
-    QFile ini(m_window->IniPath);
+    QFile ini(WindowTestAccess::IniPath(*m_window));
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=1\nTCPPort=%1\nTCPServBindAddr=192.0.2.1\n"
                              "CHK_IFB_TIME=%2\nWaitResetTime1=10\n")
@@ -329,12 +330,12 @@ void TestDetection::tcpServerListensOnTheSettingsBindAddress()
                   .arg(ProbeMs)
                   .toLatin1());
     ini.close();
-    StartOptions o = m_window->Start;
+    StartOptions o = WindowTestAccess::Start(*m_window);
     o.PortName.clear();
     m_window = std::make_unique<TQuenboAppForm>(o);
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
-    m_window->PortSource = [] { return QList<COMPPORT_NMAE>{}; };
-    m_window->RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
     QElapsedTimer clock;
     clock.start();
@@ -359,7 +360,7 @@ void TestDetection::newActionAsksTheReaderWriterMode()
 
 void TestDetection::probeCarriesTheBoardIdOfTheSettings()
 {
-    QFile ini(m_window->IniPath);
+    QFile ini(WindowTestAccess::IniPath(*m_window));
     QVERIFY(ini.open(QIODevice::Append));
     ini.write("[ComDebug]\nIDNo=261\n");  // only the low 8 bits count: 0x05
     ini.close();

@@ -14,6 +14,9 @@
 #include <QtTest>
 
 namespace {
+// The list's look for plugged ports, a twentieth of the dialog's second.
+constexpr int kPollMs = TOpenCom1Dlg::HotPlugPollMs / 20;
+
 // A port list the test changes at will, standing in for the system's.
 struct FakePorts {
     QList<COMPPORT_NMAE> ports;
@@ -118,13 +121,14 @@ void TestOpenComDlg::hotPlugRefreshClearsSelection()
 {
     FakePorts fake{{{"COM1", "a"}}};
     TOpenCom1Dlg dlg(nullptr, fake.source());
+    dlg.SetHotPlugPollMs(kPollMs);
     dlg.Prepare(QStringLiteral("COM1"), 0, 0);
     QVERIFY(!dlg.RefreshPorts());  // same set: the selection stays
     QCOMPARE(dlg.SelectedEntry(), QStringLiteral("COM1(a)"));
 
     dlg.show();
     fake.ports.append(COMPPORT_NMAE{"COM4", "USB Serial Device"});  // plugged in while open
-    QTRY_COMPARE_WITH_TIMEOUT(dlg.Entries().size(), 2, 3 * TOpenCom1Dlg::HotPlugPollMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.Entries().size(), 2, 3 * kPollMs);
     QCOMPARE(dlg.SelectedEntry(), QString());
     QCOMPARE(Child<QLabel>(&dlg, "STComPort")->text(), QStringLiteral("COM1(a)"));
 
@@ -143,15 +147,16 @@ void TestOpenComDlg::pollsOnlyWhileShown()
         ++scans;
         return ports;
     });
+    dlg.SetHotPlugPollMs(kPollMs);
     dlg.Prepare(QStringLiteral("COM1"), 0, 0);
     QVERIFY(!dlg.IsPolling());
     const int afterPrepare = scans;
-    QTest::qWait(int(2.5 * TOpenCom1Dlg::HotPlugPollMs));
+    QTest::qWait(int(2.5 * kPollMs));
     QCOMPARE(scans, afterPrepare);
 
     dlg.show();
     QVERIFY(dlg.IsPolling());
-    QTRY_VERIFY_WITH_TIMEOUT(scans > afterPrepare, 3 * TOpenCom1Dlg::HotPlugPollMs);
+    QTRY_VERIFY_WITH_TIMEOUT(scans > afterPrepare, 3 * kPollMs);
 
     dlg.hide();
     QVERIFY(!dlg.IsPolling());

@@ -15,6 +15,8 @@
 
 namespace {
 constexpr int ProbeMs = 200;
+// The pause between the two probes of one try: a tenth of the tool's second.
+constexpr int PauseMs = BoardProbe::RetryPauseMs / 10;
 const QByteArray ProbeFrame = Hex("02 00 45 03 01 00 00 03 4E 0D");
 const QString CheckIfbText = QStringLiteral("------- Check KX7 IFB ----------");
 const QString OpenFailedBox = QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください");
@@ -101,6 +103,7 @@ void TestProbe::init()
     m_link = nullptr;
     m_host = std::make_unique<RecordingHost>(m_link);
     m_probe = std::make_unique<BoardProbe>(m_option, m_log, m_link, *m_host);
+    m_probe->PauseMs = PauseMs;
 }
 
 void TestProbe::cleanup()
@@ -170,7 +173,7 @@ void TestProbe::silentBoardGivesOpenFailedBox()
     QElapsedTimer t;
     t.start();
     QVERIFY(!Connect(ChoiceOfBoardPort()));
-    QVERIFY(t.elapsed() >= 2 * ProbeMs + BoardProbe::RetryPauseMs);
+    QVERIFY(t.elapsed() >= 2 * ProbeMs + PauseMs);
     QCOMPARE(CountProbes(*m_board), 2);
     QCOMPARE(m_prompt->Texts(), QStringList{OpenFailedBox});
     QCOMPARE(m_link, nullptr);  // destroyed on failure

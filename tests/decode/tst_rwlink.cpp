@@ -1,9 +1,15 @@
 // The link object's own reader/writer requests, against a reader/writer played by
-// the test on a pseudo-terminal.
-#include "support/linkfixture.h"
+// the test on the in-memory pair.
+#include "support/memoryboard.h"
+#include "support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
+
+namespace {
+// The answer time of the reads that run out (the link's own is 2000 ms).
+constexpr int ShortWaitMs = 200;
+}  // namespace
 
 class TestRwLink : public QObject {
     Q_OBJECT
@@ -16,8 +22,7 @@ private slots:
 
 void TestRwLink::operationModeAnswered()
 {
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    PlayedBoardFixture f;
     f.link->SetTxTrace(1);
     f.ReplyLater(MakeFrame(0, 0x30, {0x00, 0x11, 0x22, 0x33}), 100);
     uint8_t m1 = 0, m2 = 0, m3 = 0;
@@ -43,24 +48,23 @@ void TestRwLink::operationModeNackOrSilence()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, tail);
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    PlayedBoardFixture f;
     f.link->SetTxTrace(1);
     if (!reply.isEmpty())
         f.ReplyLater(reply, 100);
     uint8_t m1 = 7, m2 = 7, m3 = 7;
+    f.link->SetAckWaitMs(ShortWaitMs);
     QElapsedTimer t;
     t.start();
     QVERIFY(!f.link->ReadOperationMode(m1, m2, m3));
-    QVERIFY(t.elapsed() >= 1999);  // whole-millisecond tick: up to 1 ms earlier by this clock
+    QVERIFY(t.elapsed() >= ShortWaitMs - 1);  // whole-millisecond tick: up to 1 ms earlier by this clock
     QCOMPARE(m1 + m2 + m3, 21);  // outputs unchanged
     QCOMPARE(f.memo.lines.mid(2), tail);
 }
 
 void TestRwLink::requestsTraceOnlyWithDebug()
 {
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    PlayedBoardFixture f;
     f.link->SendBuzzer(0x01, 0x00);
     QCOMPARE(f.link->LastRwCommand(), uint8_t(0));  // the buzzer is not a control request
     QCOMPARE(f.Sent(), Hex("02 00 42 02 01 00 03 4A 0D"));

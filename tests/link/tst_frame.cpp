@@ -98,7 +98,7 @@ void TestFrame::sumOfEveryLengthAndByteValue()
     // the plain byte-by-byte sum, and bytes after the ETX must not count.
     for (uint8_t fill : {uint8_t(0xFF), uint8_t(0)}) {
         for (int len = 0; len <= 255; ++len) {
-            uint8_t f[272];
+            uint8_t f[frame::BufferSize];
             for (int k = 0; k < int(sizeof f); ++k)
                 f[k] = fill ? fill : uint8_t(k * 37 + len);
             f[3] = uint8_t(len);

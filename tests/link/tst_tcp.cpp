@@ -27,6 +27,10 @@ QString DebugIni(QTemporaryDir& dir)
     return ini;
 }
 
+// The client's pause between connection attempts: a fifth of the tool's, so the
+// tests see several rounds in little time.
+constexpr int kRetryMs = TTComXDlg::ClientRetryDelayMs / 5;
+
 // The link as a TCP client of 127.0.0.1:port, and as a server listening on port.
 LinkConfig ClientConfig(quint16 port)
 {
@@ -35,6 +39,7 @@ LinkConfig ClientConfig(quint16 port)
     c.ServerMode = 0;
     c.RemoteAddress = QStringLiteral("127.0.0.1");
     c.RemotePort = port;
+    c.Times.ClientRetryMs = kRetryMs;
     return c;
 }
 
@@ -109,8 +114,8 @@ void TestTcp::clientRetriesWithDelayWhenRefused()
     QObject owner;
     LinkConfig c = ClientConfig(FreePort());  // nothing listens there
     c.ComDebug = ReadComDebugSection(DebugIni(dir));
-    // The constructor waits for the connection; end that wait after a second.
-    QTimer::singleShot(1000, &owner, [&] {
+    // The constructor waits for the connection; end that wait after a few rounds.
+    QTimer::singleShot(4 * kRetryMs, &owner, [&] {
         if (auto* l = owner.findChild<TTComXDlg*>())
             l->AbortWaits();
     });
@@ -280,7 +285,7 @@ void TestTcp::clientSaysWhenTheBoardIsLostAndBack()
     QVERIFY(WaitFor([&] { return Count(memo, kLost) == 1; }));
     QVERIFY2(memo.lines.first().startsWith(kLost + QStringLiteral("127.0.0.1:%1)").arg(port)),
              qPrintable(memo.lines.first()));
-    QTest::qWait(4 * TTComXDlg::ClientRetryDelayMs);  // several refused reconnection rounds
+    QTest::qWait(4 * kRetryMs);  // several refused reconnection rounds
     QCOMPARE(memo.lines.size(), 1);
     QVERIFY(!link.IsLinkOpen());
 

@@ -1,5 +1,6 @@
-// WaitAck / WaitResponse against a board played by the test on a pseudo-terminal,
-// and against the simulated board's model in memory.
+// WaitAck / WaitResponse against a board played by the test or the simulated board's
+// model, both in memory, with short answer times: nothing here waits long for a
+// time-out. The two tests of how bytes reach the decoder run on a pseudo-terminal.
 #include "decode/answermatch.h"
 #include "frame/frame.h"
 #include "support/linkfixture.h"
@@ -25,11 +26,18 @@ const QByteArray kEspInfoAck = MakeFrame(0, 0x30, {0x07, 0x03, 0x24, 0x0A, 0xC4,
 // A tag report of the reader (type 8 tag, UII E2 00).
 const QByteArray kTagReport = MakeFrame(0, 0x6C, {0x08, 0x02, 0xE2, 0x00});
 
+// A short answer time for the waits that are meant to run out: long enough that an
+// answer due within it is never late on a busy machine, short enough to wait for.
+constexpr int kShortWaitMs = 200;
+// The mode-word read's time-out: past the last frame the board sends (260 ms).
+constexpr int kModeWaitMs = 300;
+
 // One frame the board sends, ms after the request.
 struct Arrival {
     int ms;
     QByteArray frame;
 };
+
 }  // namespace
 Q_DECLARE_METATYPE(QList<Arrival>)
 
@@ -53,13 +61,13 @@ private slots:
 
 void TestWaits::judgement_data()
 {
-    QTest::addColumn<bool>("ack");  // WaitAck, or WaitResponse(2, 600)
+    QTest::addColumn<bool>("ack");  // WaitAck, or WaitResponse(2, kShortWaitMs)
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("txInfo");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("boxes");
-    QTest::addColumn<int>("minMs");  // the wait's time-out when it times out
+    QTest::addColumn<int>("minMs");  // the wait's time-out when it times out (0: the default)
 
     const QByteArray ack = MakeFrame(0, 0x30, {0x90, 'V'});
     const QByteArray nack0 = MakeFrame(0, 0x31, {0x00});
@@ -75,15 +83,15 @@ void TestWaits::judgement_data()
     QTest::newRow("nack code 5: no box") << true << nack5 << 1 << false << QStringList{locked, kNack} << none << 0;
     // A report of the reader is no answer: the wait goes on to its time-out.
     QTest::newRow("other kind does not end WaitAck") << true << frameD << 1 << false << QStringList{kTimeout} << none
-                                                     << 600;
-    QTest::newRow("silence") << true << QByteArray() << 1 << false << QStringList{kTimeout} << none << 2000;
+                                                     << kShortWaitMs;
+    QTest::newRow("silence") << true << QByteArray() << 1 << false << QStringList{kTimeout} << none << kShortWaitMs;
     QTest::newRow("debug off: box still shown") << true << nack0 << 0 << false << none
                                                 << QStringList{QStringLiteral("NACK : 0x00")} << 0;
     QTest::newRow("WaitResponse ack") << false << ack << 1 << true << none << none << 0;
     QTest::newRow("WaitResponse ignores nack") << false << nack0 << 1 << false << QStringList{unknownNack, kTimeout}
-                                               << none << 600;
+                                               << none << kShortWaitMs;
     QTest::newRow("WaitResponse ignores other kinds") << false << frameD << 1 << false << QStringList{kTimeout} << none
-                                                      << 600;
+                                                      << kShortWaitMs;
 }
 
 void TestWaits::judgement()
@@ -96,20 +104,18 @@ void TestWaits::judgement()
     QFETCH(QStringList, boxes);
     QFETCH(int, minMs);
 
-    QUENBO_REQUIRE_PTY();
-
-    PtyLinkFixture f;
+    PlayedBoardFixture f;
     QVERIFY(f.link->IsLinkOpen());
     f.link->SetTxTrace(txInfo);
-    if (minMs > 0 && minMs != 2000)
-        f.link->SetAckWaitMs(uint32_t(minMs));  // the default 2000 ms is checked by "silence"
+    if (minMs > 0)
+        f.link->SetAckWaitMs(uint32_t(minMs));  // the default 2000 ms: ackWaitTimeIsSettable
     QCOMPARE(f.link->SendFrame(kRequest), int(kRequest.size()));
     QCOMPARE(f.Sent(), kRequest);
     if (!reply.isEmpty())
-        f.ReplyLater(reply, 100);
+        f.ReplyLater(reply, 30);
     QElapsedTimer clock;
     clock.start();
-    const bool got = ack ? f.link->WaitAck() : f.link->WaitResponse(2, 600);
+    const bool got = ack ? f.link->WaitAck() : f.link->WaitResponse(2, kShortWaitMs);
     QCOMPARE(got, result);
     QCOMPARE(f.memo.lines, lines);
     QCOMPARE(f.prompt.Texts(), boxes);
@@ -122,14 +128,16 @@ void TestWaits::judgement()
 
 void TestWaits::lateAckStillCounts()
 {
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    // The answer comes shortly before the wait would run out.
+    constexpr int answerMs = 2 * kShortWaitMs - 50;
+    PlayedBoardFixture f;
+    f.link->SetAckWaitMs(2 * kShortWaitMs);
     f.link->SendFrame(kRequest);
-    f.ReplyLater(MakeFrame(0, 0x30, {0x90}), 1800);
+    f.ReplyLater(MakeFrame(0, 0x30, {0x90}), answerMs);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(f.link->WaitAck());
-    QVERIFY(clock.elapsed() >= 1800);
+    QVERIFY(clock.elapsed() >= answerMs);
 }
 
 void TestWaits::busyGuardRefusesSecondCommand()
@@ -183,9 +191,8 @@ void TestWaits::otherKindIsNeverTakenForAnAck()
 {
     // A 'D' frame does not end WaitAck; the previous command's ACK still sits in
     // Response and must not pass for this command's answer.
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
-    f.link->SetAckWaitMs(400);
+    PlayedBoardFixture f;
+    f.link->SetAckWaitMs(kShortWaitMs);
     f.link->SendFrame(kRequest);
     f.ReplyLater(MakeFrame(0, 0x30, {0x90, 'V'}), 50);
     QVERIFY(f.link->WaitAck());
@@ -224,8 +231,7 @@ void TestWaits::answerFollowedInTheSameRead()
     QFETCH(bool, ack);
     QFETCH(QByteArray, reply);
     QFETCH(bool, result);
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    PlayedBoardFixture f;
     f.link->SetTxTrace(1);
     // A stale ACK of an earlier command sits in Response.
     f.link->SendFrame(kRequest);
@@ -253,8 +259,8 @@ void TestWaits::answerFollowedInTheSameRead()
 void TestWaits::onlyTheAnswerToTheRequestEndsTheWait_data()
 {
     // The request is the mode-word read, waited for with WaitAck (or WaitResponse for
-    // an ACK) and a 500 ms time-out; the frames arrive at the given times.
-    QTest::addColumn<bool>("ack");  // WaitAck, or WaitResponse(2, 500)
+    // an ACK) and a time-out of kModeWaitMs; the frames arrive at the given times.
+    QTest::addColumn<bool>("ack");  // WaitAck, or WaitResponse(2, kModeWaitMs)
     QTest::addColumn<QList<Arrival>>("arrivals");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QByteArray>("answer");  // what Response holds after a true result
@@ -296,21 +302,20 @@ void TestWaits::onlyTheAnswerToTheRequestEndsTheWait()
     QFETCH(QByteArray, answer);
     QFETCH(bool, timesOut);
     QFETCH(int, ignored);
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    PlayedBoardFixture f;
     f.link->SetTxTrace(1);
-    f.link->SetAckWaitMs(500);
+    f.link->SetAckWaitMs(kModeWaitMs);
     QCOMPARE(f.link->SendFrame(kModeRead, kModeAnswer), int(kModeRead.size()));
     for (const Arrival& a : arrivals)
         f.ReplyLater(a.frame, a.ms);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(ack ? f.link->WaitAck() : f.link->WaitResponse(2, 500), result);
+    QCOMPARE(ack ? f.link->WaitAck() : f.link->WaitResponse(2, kModeWaitMs), result);
     QCOMPARE(f.memo.lines.contains(kTimeout), timesOut);
     if (timesOut)
-        QVERIFY(clock.elapsed() >= 499);
+        QVERIFY(clock.elapsed() >= kModeWaitMs - 1);
     else
-        QVERIFY(clock.elapsed() < 450);
+        QVERIFY(clock.elapsed() < kModeWaitMs - 50);
     QCOMPARE(f.memo.lines.filter(QStringLiteral("ACK ignored: not the answer to this request")).size(), ignored);
     // The line names what the ignored ACK echoed and its LEN.
     for (const QString& line : f.memo.lines.filter(QStringLiteral("ACK ignored")))
@@ -322,8 +327,7 @@ void TestWaits::onlyTheAnswerToTheRequestEndsTheWait()
 
 void TestWaits::ackWaitTimeIsSettable()
 {
-    QUENBO_REQUIRE_PTY();
-    PtyLinkFixture f;
+    PlayedBoardFixture f;
     QCOMPARE(f.link->AckWaitTime(), uint32_t(2000));
     f.link->SetAckWaitMs(150);
     f.link->SendFrame(kRequest);

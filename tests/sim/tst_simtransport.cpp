@@ -41,6 +41,13 @@ struct Arrivals {
     qint64 lastAt() const { return reads.isEmpty() ? -1 : reads.last().first; }
 };
 
+// The board runs in this process and answers within milliseconds: after this much
+// silence no answer is coming, and after the expected bytes nothing more follows.
+constexpr int kNoAnswerMs = 150;
+constexpr int kSettleMs = 30;
+// How long the tests watch the CPU time of an idle board; it may use a tenth of it.
+constexpr int kIdleWatchMs = 300;
+
 // Writes the request and collects what comes back until `expect` bytes arrived (then
 // a short settle time for stray extra bytes), or `maxMs` passed.
 Arrivals Talk(QIODevice& dev, const QByteArray& request, int expect, int maxMs = 1500)
@@ -56,11 +63,11 @@ Arrivals Talk(QIODevice& dev, const QByteArray& request, int expect, int maxMs =
         if (!chunk.isEmpty())
             got.reads.append({clock.elapsed(), chunk});
         if (expect > 0 && got.all().size() >= expect)
-            deadline.start(std::min<int>(deadline.remainingTime(), 60));
+            deadline.start(std::min<int>(deadline.remainingTime(), kSettleMs));
     });
     clock.start();
     dev.write(request);
-    deadline.start(expect > 0 ? maxMs : 250);
+    deadline.start(expect > 0 ? maxMs : kNoAnswerMs);
     loop.exec();
     QObject::disconnect(conn);
     return got;
@@ -140,7 +147,7 @@ void TestSimTransport::faultsSeenByClient_data()
     for (const QString& transport : {QStringLiteral("pty"), QStringLiteral("tcp")}) {
         auto row = [&](const char* name) { return &QTest::newRow(qPrintable(transport + QStringLiteral(": ") + name)); };
         *row("no fault") << transport << "" << RomReply << RomReply << 0 << 1;
-        *row("delay") << transport << "E90:delay=250" << RomReply << RomReply << 240 << 1;
+        *row("delay") << transport << "E90:delay=120" << RomReply << RomReply << 110 << 1;
         *row("split") << transport << "E90:split=4/40" << RomReply << RomReply << 0 << 3;
         *row("drop always") << transport << "E90:drop" << QByteArray() << QByteArray() << 0 << 0;
         *row("drop the first") << transport << "E90:drop=1" << QByteArray() << RomReply << 0 << 0;
@@ -231,8 +238,8 @@ void TestSimTransport::ptyClosedByToolCostsNoCpuAndReopens()
 
     // Nobody has opened the port yet.
     double cpu = ProcessCpuMs();
-    QTest::qWait(400);
-    QVERIFY2(ProcessCpuMs() - cpu < 40, qPrintable(QString::number(ProcessCpuMs() - cpu)));
+    QTest::qWait(kIdleWatchMs);
+    QVERIFY2(ProcessCpuMs() - cpu < kIdleWatchMs / 10, qPrintable(QString::number(ProcessCpuMs() - cpu)));
 
     for (int round = 0; round < 3; ++round) {
         auto port = OpenSerial(path);
@@ -243,13 +250,13 @@ void TestSimTransport::ptyClosedByToolCostsNoCpuAndReopens()
         // While it is closed: no spinning, and nothing piles up for the next open.
         cpu = ProcessCpuMs();
         board.sendUnsolicited(TagReport8(0, Hex("E2 00")));
-        QTest::qWait(600);
+        QTest::qWait(kIdleWatchMs);
         const double used = ProcessCpuMs() - cpu;
-        QVERIFY2(used < 60, qPrintable(QStringLiteral("%1 ms CPU in 600 ms").arg(used)));
+        QVERIFY2(used < kIdleWatchMs / 10, qPrintable(QStringLiteral("%1 ms CPU in %2 ms").arg(used).arg(kIdleWatchMs)));
     }
     auto port = OpenSerial(path);
     QVERIFY(port);
-    QVERIFY(!port->waitForReadyRead(300));  // no stale bytes
+    QVERIFY(!port->waitForReadyRead(kNoAnswerMs));  // no stale bytes
     QCOMPARE(Talk(*port, RomRequest, int(RomReply.size())).all(), RomReply);
 }
 
@@ -287,14 +294,14 @@ void TestSimTransport::restartSilenceThenAnswers()
 {
     QUENBO_REQUIRE_PTY();
     SimBoard board;
-    board.setRestartSilenceMs(400);
+    board.setRestartSilenceMs(250);
     auto port = OpenClient(board, QStringLiteral("pty"));
     QVERIFY(port);
     const QByteArray restartAck = Hex("02 00 30 01 0A 03 40 0D");
     QCOMPARE(Talk(*port, Hex("02 00 45 01 0A 03 55 0D"), int(restartAck.size())).all().toHex(' '),
              restartAck.toHex(' '));
-    QVERIFY(Talk(*port, RomRequest, 0).all().isEmpty());  // about 300 ms into the restart
-    QTest::qWait(150);
+    QVERIFY(Talk(*port, RomRequest, 0).all().isEmpty());  // about 180 ms into the restart
+    QTest::qWait(100);
     QCOMPARE(Talk(*port, RomRequest, int(RomReply.size())).all(), RomReply);
 }
 
@@ -389,8 +396,8 @@ void TestSimTransport::tcpClientRetriesWithoutSpinning()
 
     // Nothing listens yet: every attempt is refused at once.
     const double cpu = ProcessCpuMs();
-    QTest::qWait(500);
-    QVERIFY2(ProcessCpuMs() - cpu < 50, qPrintable(QString::number(ProcessCpuMs() - cpu)));
+    QTest::qWait(kIdleWatchMs);
+    QVERIFY2(ProcessCpuMs() - cpu < kIdleWatchMs / 10, qPrintable(QString::number(ProcessCpuMs() - cpu)));
 
     // The board runs on this thread's event loop: wait with the loop running.
     QTcpServer tool;

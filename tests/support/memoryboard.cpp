@@ -1,6 +1,7 @@
 #include "support/memoryboard.h"
 
 #include "connect/linkboxes.h"
+#include "support/testsupport.h"
 
 #include <QTimer>
 
@@ -64,4 +65,13 @@ MemoryLinkFixture::~MemoryLinkFixture()
 {
     timer1.stop();
     link.reset();
+}
+
+QByteArray PlayedBoardFixture::Sent(int timeoutMs)
+{
+    WaitFor([this] { return board.Requests().size() > m_seen; }, timeoutMs);
+    QByteArray bytes;
+    for (; m_seen < board.Requests().size(); ++m_seen)
+        bytes += board.Requests().at(m_seen);
+    return bytes;
 }

@@ -63,3 +63,19 @@ public:
     std::unique_ptr<TTComXDlg> link;
     QTimer timer1;
 };
+
+// The link on an in-memory pair with the test playing the board: PtyLinkFixture's
+// calls without the pseudo-terminal. The board answers nothing by itself; the test
+// writes what a board would, when it would.
+class PlayedBoardFixture : public MemoryLinkFixture {
+public:
+    PlayedBoardFixture() { board.Answering = false; }
+    // Writes bytes to the link after delayMs (0: at the next event-loop turn).
+    void ReplyLater(const QByteArray& bytes, int delayMs = 0) { board.Send(bytes, delayMs); }
+    // The frames the link has sent since the last call, waiting up to timeoutMs for
+    // the first of them.
+    QByteArray Sent(int timeoutMs = 200);
+
+private:
+    int m_seen = 0;
+};
