@@ -137,6 +137,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     SetupServiceMenus();
     SetupEditorMenus();
     SetupSave();
+    SetupConnectionStatus();
 }
 
 TQuenboAppForm::~TQuenboAppForm()
@@ -331,6 +332,7 @@ void TQuenboAppForm::SetStatusText(const QString& text)
 void TQuenboAppForm::WireLink(TTComXDlg* link)
 {
     connect(link, &TTComXDlg::busyChanged, this, &TQuenboAppForm::LinkBusyChanged);
+    connect(link, &TTComXDlg::stateChanged, this, &TQuenboAppForm::LinkStateChanged);
     ShowLinkErrorBoxes(*link);
     AttachTagView(link);
 }
@@ -371,6 +373,7 @@ void TQuenboAppForm::showEvent(QShowEvent* event)
 void TQuenboAppForm::FormShow()
 {
     m_inStartup = true;
+    ShowConnection(ConnectionState::Connecting);
     const bool connected = ConnectBoard();
     if (!connected) {
         if (!m_closePending)
@@ -381,8 +384,11 @@ void TQuenboAppForm::FormShow()
         WriteLog(QStringLiteral("COM Speed: ") + QString::number(Session.Link()->BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
     }
     Timer1->start();
-    if (connected && !m_closePending)
+    if (connected && !m_closePending) {
+        RememberDevice();
         StartupRead();
+        ShowConnection(ConnectionState::Connected);
+    }
     SettingsLoaded = 1;
     UpdateTcpFields();
     m_inStartup = false;
@@ -403,11 +409,13 @@ void TQuenboAppForm::Timer1Timer()
 void TQuenboAppForm::SetBusy(bool busy)
 {
     // One exchange at a time: while a wait runs, nothing else that sends may start.
-    // The memo, the panels and the window itself stay usable.
+    // The memo, the panels and the window itself stay usable. A lost link takes
+    // nothing: the commands stay off until the board is back.
+    const bool usable = !busy && !LinkLost();
     for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->MnConfSave, ui->FileNew1})
-        a->setEnabled(!busy);
+        a->setEnabled(usable);
     if (MnReloadBoard)
-        MnReloadBoard->setEnabled(!busy);
+        MnReloadBoard->setEnabled(usable);
 }
 
 void TQuenboAppForm::LinkBusyChanged(bool busy)
