@@ -211,6 +211,11 @@ void TQuenboAppForm::SetupActions()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(ui->MnMemoClear);
     connect(ui->MnMemoClear, &QAction::triggered, this, &TQuenboAppForm::MnMemoClearClick);
+    // Copying a few lines into a question or a report is the log's everyday use.
+    auto* memoCopy = PopupMenu1->addAction(QStringLiteral("コピー"), ui->Memo1, &QPlainTextEdit::copy);
+    memoCopy->setObjectName(QStringLiteral("MnMemoCopy"));
+    auto* memoSelectAll = PopupMenu1->addAction(QStringLiteral("すべて選択"), ui->Memo1, &QPlainTextEdit::selectAll);
+    memoSelectAll->setObjectName(QStringLiteral("MnMemoSelectAll"));
     auto* memoSave = PopupMenu1->addAction(QStringLiteral("ログを保存..."));
     memoSave->setObjectName(QStringLiteral("MnMemoSave"));
     connect(memoSave, &QAction::triggered, this, &TQuenboAppForm::MnMemoSaveClick);

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 class TestLogSave : public QObject {
@@ -23,6 +25,7 @@ private slots:
     void cancelWritesNothingAndFailureSaysSo();
     void savedLogIsTheOwnersAndHidesPasswords_data();
     void savedLogIsTheOwnersAndHidesPasswords();
+    void logWrapsAndOffersCopyAndSelectAll();
 
 private:
     StartOptions Options() const
@@ -130,6 +133,26 @@ void TestLogSave::savedLogIsTheOwnersAndHidesPasswords()
     QVERIFY(memo.contains(QStringLiteral("AP Password: kb-ap")));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("secret-log")),
              QStringList{QStringLiteral("secret-log.txt")});  // no temporary file left behind
+}
+
+void TestLogSave::logWrapsAndOffersCopyAndSelectAll()
+{
+    TQuenboAppForm w(Options());
+    w.WriteLogAlways(QStringLiteral("OK: Set Mode"));
+    w.WriteLogAlways(QStringLiteral("NG: COM Port closed"));
+    auto* memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"));
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QAction* selectAll = Child<QAction>(&w, QStringLiteral("MnMemoSelectAll"));
+    QAction* copy = Child<QAction>(&w, QStringLiteral("MnMemoCopy"));
+    QCOMPARE(selectAll->text(), QStringLiteral("すべて選択"));
+    QCOMPARE(copy->text(), QStringLiteral("コピー"));
+    for (QAction* a : {selectAll, copy})
+        QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(a));
+    selectAll->trigger();
+    QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("OK: Set Mode\u2029NG: COM Port closed"));
+    copy->trigger();
+    if (QGuiApplication::clipboard()->supportsSelection() || !QGuiApplication::clipboard()->text().isEmpty())
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("OK: Set Mode\nNG: COM Port closed"));
 }
 
 QTEST_MAIN(TestLogSave)
