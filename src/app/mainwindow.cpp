@@ -5,6 +5,7 @@
 #include "app/plaintextmemo.h"
 #include "app/programicon.h"
 #include "app/timerresolution.h"
+#include "app/versioninfo.h"
 #include "board/secretlines.h"
 #include "connect/linkboxes.h"
 #include "dialogs/opencomdlg.h"
@@ -495,12 +496,16 @@ void TQuenboAppForm::MnMemoSaveClick()
                                           + QStringLiteral("\n") + error);
 }
 
-bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error) const
+bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error)
 {
     // An existing file is replaced only once the new one is complete.
     QString text = MaskSecretValues(ui->Memo1->toPlainText());
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
+    // A log sent along with a question says what it came from.
+    const QStringList header = LogFileHeader(Session.Options().Times.Clock(), VersionText(2), LinkConfigOf(Option),
+                                             m_boardId);
+    text.prepend(header.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QString why;
     if (WriteOwnerOnly(path, text.toUtf8(), why))
         return true;

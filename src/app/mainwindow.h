@@ -173,7 +173,7 @@ private:
     // "ログを保存...": the memo's lines into a UTF-8 text file chosen by AskLogFile.
     void MnMemoSaveClick();
     // Writes the memo's lines, one per line, UTF-8; false (with the reason) on failure.
-    bool SaveLogTo(const QString& path, QString* error = nullptr) const;
+    bool SaveLogTo(const QString& path, QString* error = nullptr);
     void FileNew1Execute();
     void FileOpen1Execute();
     void FileSave1Execute();

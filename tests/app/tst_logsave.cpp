@@ -3,6 +3,7 @@
 // its owner's alone and shows no password.
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
+#include "app/versioninfo.h"
 #include "board/boardreplies.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
@@ -41,6 +42,9 @@ void TestLogSave::savesTheMemoLinesAsUtf8()
 {
     RecordingPrompt prompt;
     TQuenboAppForm w(Options());
+    WindowTestAccess::Session(w).Options().Times.Clock = [] {
+        return QDateTime(QDate(2026, 12, 16), QTime(14, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
+    };
     w.WriteLogAlways(QStringLiteral("ACK 受信 [02 41]"));
     w.WriteLogAlways(QStringLiteral("NG: COM Port closed"));
     const QString path = m_dir.filePath(QStringLiteral("log.txt"));
@@ -60,8 +64,11 @@ void TestLogSave::savesTheMemoLinesAsUtf8()
     QCOMPARE(asked, 1);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
+    // The header first: when, which tool, which port and board (none read here).
     QCOMPARE(QString::fromUtf8(f.readAll()).remove(QLatin1Char('\r')),
-             QStringLiteral("ACK 受信 [02 41]\nNG: COM Port closed\n"));
+             QStringLiteral("日時: 2026-12-16T14:05:09+09:00\nQuenbo %1\nポート: COM1  19200bps パリティなし\n"
+                            "ボードID: 不明\n\nACK 受信 [02 41]\nNG: COM Port closed\n")
+                 .arg(VersionText(2)));
     QVERIFY(prompt.boxes.isEmpty());
 }
 
@@ -127,7 +134,9 @@ void TestLogSave::savedLogIsTheOwnersAndHidesPasswords()
     QCOMPARE(mode & others, QFile::Permissions());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("WiFi AP Password\nAP Password: ********\nOK\n"));
+    // After the header (up to its blank line), the memo's lines.
+    QCOMPARE(QString::fromUtf8(f.readAll()).section(QStringLiteral("\n\n"), 1),
+             QStringLiteral("WiFi AP Password\nAP Password: ********\nOK\n"));
     // The window keeps showing what the user asked to see.
     const QString memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
     QVERIFY(memo.contains(QStringLiteral("AP Password: kb-ap")));
