@@ -1,7 +1,7 @@
 // libFuzzer target: quenbo-cli's configuration file reader on any document. A refusal
 // names its fault; a file it accepts must come back unchanged through the writer and
 // the reader again: every field, every carried bit and the station bytes.
-#include "cli/configjson.h"
+#include "board/configjson.h"
 
 #include <QJsonDocument>
 #include <cstdlib>

@@ -21,7 +21,7 @@ auto Fields(const OptionSection& o)
 {
     return std::tie(o.ComPort, o.ComPortName, o.ComSpeed, o.Parity, o.UseUSB, o.TCPPort, o.fTCPServer, o.TCPServPort,
                     o.TCPServAddr, o.TCPServBindAddr, o.CHK_IFB_TIME, o.WaitResetTime1, o.WaitResetTime2,
-                    o.VerifyAfterSave, o.VerifyWaitTime);
+                    o.VerifyAfterSave, o.VerifyWaitTime, o.AutoReconnect);
 }
 
 auto Fields(const ComDebugSection& c)

@@ -5,6 +5,7 @@
 #include "app/plaintextmemo.h"
 #include "app/programicon.h"
 #include "app/timerresolution.h"
+#include "app/versioninfo.h"
 #include "board/secretlines.h"
 #include "connect/linkboxes.h"
 #include "dialogs/opencomdlg.h"
@@ -137,6 +138,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     SetupServiceMenus();
     SetupEditorMenus();
     SetupSave();
+    SetupConnectionStatus();
 }
 
 TQuenboAppForm::~TQuenboAppForm()
@@ -210,6 +212,11 @@ void TQuenboAppForm::SetupActions()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(ui->MnMemoClear);
     connect(ui->MnMemoClear, &QAction::triggered, this, &TQuenboAppForm::MnMemoClearClick);
+    // Copying a few lines into a question or a report is the log's everyday use.
+    auto* memoCopy = PopupMenu1->addAction(QStringLiteral("コピー"), ui->Memo1, &QPlainTextEdit::copy);
+    memoCopy->setObjectName(QStringLiteral("MnMemoCopy"));
+    auto* memoSelectAll = PopupMenu1->addAction(QStringLiteral("すべて選択"), ui->Memo1, &QPlainTextEdit::selectAll);
+    memoSelectAll->setObjectName(QStringLiteral("MnMemoSelectAll"));
     auto* memoSave = PopupMenu1->addAction(QStringLiteral("ログを保存..."));
     memoSave->setObjectName(QStringLiteral("MnMemoSave"));
     connect(memoSave, &QAction::triggered, this, &TQuenboAppForm::MnMemoSaveClick);
@@ -331,6 +338,7 @@ void TQuenboAppForm::SetStatusText(const QString& text)
 void TQuenboAppForm::WireLink(TTComXDlg* link)
 {
     connect(link, &TTComXDlg::busyChanged, this, &TQuenboAppForm::LinkBusyChanged);
+    connect(link, &TTComXDlg::stateChanged, this, &TQuenboAppForm::LinkStateChanged);
     ShowLinkErrorBoxes(*link);
     AttachTagView(link);
 }
@@ -371,6 +379,7 @@ void TQuenboAppForm::showEvent(QShowEvent* event)
 void TQuenboAppForm::FormShow()
 {
     m_inStartup = true;
+    ShowConnection(ConnectionState::Connecting);
     const bool connected = ConnectBoard();
     if (!connected) {
         if (!m_closePending)
@@ -381,8 +390,11 @@ void TQuenboAppForm::FormShow()
         WriteLog(QStringLiteral("COM Speed: ") + QString::number(Session.Link()->BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
     }
     Timer1->start();
-    if (connected && !m_closePending)
+    if (connected && !m_closePending) {
+        RememberDevice();
         StartupRead();
+        ShowConnection(ConnectionState::Connected);
+    }
     SettingsLoaded = 1;
     UpdateTcpFields();
     m_inStartup = false;
@@ -403,11 +415,13 @@ void TQuenboAppForm::Timer1Timer()
 void TQuenboAppForm::SetBusy(bool busy)
 {
     // One exchange at a time: while a wait runs, nothing else that sends may start.
-    // The memo, the panels and the window itself stay usable.
+    // The memo, the panels and the window itself stay usable. A lost link takes
+    // nothing: the commands stay off until the board is back.
+    const bool usable = !busy && !LinkLost();
     for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->MnConfSave, ui->FileNew1})
-        a->setEnabled(!busy);
+        a->setEnabled(usable);
     if (MnReloadBoard)
-        MnReloadBoard->setEnabled(!busy);
+        MnReloadBoard->setEnabled(usable);
 }
 
 void TQuenboAppForm::LinkBusyChanged(bool busy)
@@ -482,12 +496,16 @@ void TQuenboAppForm::MnMemoSaveClick()
                                           + QStringLiteral("\n") + error);
 }
 
-bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error) const
+bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error)
 {
     // An existing file is replaced only once the new one is complete.
     QString text = MaskSecretValues(ui->Memo1->toPlainText());
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
+    // A log sent along with a question says what it came from.
+    const QStringList header = LogFileHeader(Session.Options().Times.Clock(), VersionText(2), LinkConfigOf(Option),
+                                             m_boardId);
+    text.prepend(header.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QString why;
     if (WriteOwnerOnly(path, text.toUtf8(), why))
         return true;

@@ -6,6 +6,7 @@
 #include "app/startoptions.h"
 #include "board/boardsession.h"
 #include "app/boardconnector.h"
+#include "connect/connectionstatus.h"
 #include "settings/settingsfile.h"
 #include "link/logmemo.h"
 
@@ -23,6 +24,8 @@ struct PageSelection;
 class PlainTextMemo;
 class StartupView;
 class QDialog;
+class QLabel;
+class ReconnectWatch;
 class QMenu;
 class QTimer;
 class TAboutBox;
@@ -170,7 +173,7 @@ private:
     // "ログを保存...": the memo's lines into a UTF-8 text file chosen by AskLogFile.
     void MnMemoSaveClick();
     // Writes the memo's lines, one per line, UTF-8; false (with the reason) on failure.
-    bool SaveLogTo(const QString& path, QString* error = nullptr) const;
+    bool SaveLogTo(const QString& path, QString* error = nullptr);
     void FileNew1Execute();
     void FileOpen1Execute();
     void FileSave1Execute();
@@ -187,6 +190,23 @@ private:
     void ApplyPages(const panel::PageSelection& s);
     void SetupSave();
 
+    // --- the connection as shown (mainwindow_connection.cpp) ---
+    void SetupConnectionStatus();
+    void LinkStateChanged(LinkState state);
+    // The status field, the title, the panels' mark and the commands for this state.
+    void ShowConnection(ConnectionState state);
+    bool LinkLost() const;
+    // "再接続" (the same port or peer, no dialog) and "ポートの変更..." (the port dialog):
+    // the start-up's connection and read again; a failure leaves the window open, lost.
+    void ConnectAgain(bool choosePort);
+    // Over TCP: the transport has the board back by itself; read it again.
+    void ReadAgain();
+    bool CanConnectNow() const;
+    // The serial device as listed when the board answered on it, for the watch.
+    void RememberDevice();
+    // With AutoReconnect: reconnect once the serial device is back.
+    void WatchForTheBoard(bool waitForItToLeave);
+
     // ConnectHost
     QWidget* HostWindow() override { return this; }
     void SetTimerEnabled(bool on) override;
@@ -198,4 +218,12 @@ private:
     bool m_closePending = false;
     bool m_closed = false;
     bool m_inSave = false;  // the save (with its confirmation) is running
+    QLabel* m_connectionField = nullptr;  // the status bar's permanent field
+    QLabel* m_lastReadNote = nullptr;     // over the panels while the link is lost
+    ConnectionState m_connection = ConnectionState::Connecting;
+    QString m_boardId;  // "5634", once the identity was read
+    QAction* MnReconnect = nullptr;
+    QAction* MnChangePort = nullptr;
+    ReconnectWatch* m_watch = nullptr;
+    COMPPORT_NMAE m_device;  // the serial device the board answered on
 };

@@ -109,6 +109,8 @@ void TQuenboAppForm::StartupRead()
 {
     WindowStartupView view(*this, *ui, m_closePending);
     const BoardReadResult read = Session.ReadAll(view);
+    if (read.Identity.BoardId)
+        m_boardId = *read.Identity.BoardId;
     // Said once, always: the save will refuse these groups until a read gives them.
     if (read.Outcome != StartupOutcome::Cancelled && read.NotRead())
         WriteLogAlways(NotReadLine(read.NotRead()));

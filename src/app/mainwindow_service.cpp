@@ -110,6 +110,10 @@ void TQuenboAppForm::MnESP32RestClick()
 
 void TQuenboAppForm::MnReloadBoardClick()
 {
+    if (LinkLost()) {
+        WriteLogAlways(LinkLostRefusal());
+        return;
+    }
     if (!Session.Link() || Session.Link()->IsBusy())
         return;
     StartupRead();

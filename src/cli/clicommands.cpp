@@ -5,6 +5,7 @@
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
 #include "board/boardsession.h"
+#include "board/configfile.h"
 #include "board/resultlines.h"
 #include "board/startupread.h"
 #include "board/systemmodes.h"
@@ -303,16 +304,9 @@ bool ReadBoard(Session& s, BoardConfig& config, QTextStream& err, bool everyGrou
 
 std::optional<ConfigFile> LoadFile(const QString& path, QTextStream& err)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err << "error: " << path << ": " << f.errorString() << Qt::endl;
-        return std::nullopt;
-    }
-    const ConfigFileResult r = ConfigFromJson(f.readAll());
-    if (!r.File) {
-        err << "error: " << path << ": " << r.Error << Qt::endl;
-        return std::nullopt;
-    }
+    const ConfigFileResult r = ReadConfigFile(path);
+    if (!r.File)
+        err << "error: " << r.Error << Qt::endl;
     return r.File;
 }
 
@@ -440,25 +434,15 @@ int RunReadConfig(const CliOptions& o, Session& s, QTextStream& out, QTextStream
     BoardConfig config;
     if (!ReadBoard(s, config, err, true))
         return ExitDiffers;
-    const QByteArray text = QJsonDocument(ConfigToJson(config, o.WithSecrets)).toJson(QJsonDocument::Indented);
     if (o.Output.isEmpty() || o.Output == QLatin1String("-")) {
-        out << QString::fromUtf8(text);
+        out << QString::fromUtf8(QJsonDocument(ConfigToJson(config, o.WithSecrets)).toJson(QJsonDocument::Indented));
         return ExitOk;
     }
-    QFile f(o.Output);
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    // With the password in it the file is the owner's alone from its first byte on.
-    const bool opened = o.WithSecrets ? f.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)
-                                      : f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!opened || (o.WithSecrets && !f.setPermissions(ownerOnly))) {
-        err << "error: " << o.Output << ": " << f.errorString() << Qt::endl;
+    const QString failure = WriteConfigFile(o.Output, config, o.WithSecrets);
+    if (!failure.isEmpty()) {
+        err << "error: " << failure << Qt::endl;
         return ExitUsage;
     }
-    if (f.write(text) != text.size() || !f.flush()) {
-        err << "error: " << o.Output << ": " << f.errorString() << Qt::endl;
-        return ExitUsage;
-    }
-    f.close();
     if (o.WithSecrets)
         err << o.Output << ": written with the station password; readable by its owner only" << Qt::endl;
     return ExitOk;

@@ -5,7 +5,7 @@
 #include "board/boardconfig.h"
 #include "board/configsave.h"
 #include "cli/cliargs.h"
-#include "cli/configjson.h"
+#include "board/configjson.h"
 
 #include <QTextStream>
 

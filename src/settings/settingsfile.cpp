@@ -477,6 +477,7 @@ const OptionKey OptionKeys[] = {
     {"WaitResetTime2", &OptionSection::WaitResetTime2},
     {"VerifyAfterSave", &OptionSection::VerifyAfterSave},
     {"VerifyWaitTime", &OptionSection::VerifyWaitTime},
+    {"AutoReconnect", &OptionSection::AutoReconnect},
 };
 
 using ComDebugKey = Key<ComDebugSection>;

@@ -53,6 +53,8 @@ struct OptionSection {
     int VerifyAfterSave = 1;    // non-zero: after a save, wait for the restarted board and
                                 // read back what it holds
     int VerifyWaitTime = 15000; // how long the restarted board may take to answer, ms
+    int AutoReconnect = 1;      // non-zero: a lost link is opened again by itself as soon
+                                // as its serial device or TCP peer is back
 
     // The port name the link opens: ComPortName, or "COM" + ComPort.
     QString PortName() const;

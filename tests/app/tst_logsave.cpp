@@ -3,6 +3,7 @@
 // its owner's alone and shows no password.
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
+#include "app/versioninfo.h"
 #include "board/boardreplies.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 class TestLogSave : public QObject {
@@ -23,6 +26,7 @@ private slots:
     void cancelWritesNothingAndFailureSaysSo();
     void savedLogIsTheOwnersAndHidesPasswords_data();
     void savedLogIsTheOwnersAndHidesPasswords();
+    void logWrapsAndOffersCopyAndSelectAll();
 
 private:
     StartOptions Options() const
@@ -38,6 +42,9 @@ void TestLogSave::savesTheMemoLinesAsUtf8()
 {
     RecordingPrompt prompt;
     TQuenboAppForm w(Options());
+    WindowTestAccess::Session(w).Options().Times.Clock = [] {
+        return QDateTime(QDate(2026, 12, 16), QTime(14, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
+    };
     w.WriteLogAlways(QStringLiteral("ACK 受信 [02 41]"));
     w.WriteLogAlways(QStringLiteral("NG: COM Port closed"));
     const QString path = m_dir.filePath(QStringLiteral("log.txt"));
@@ -57,8 +64,11 @@ void TestLogSave::savesTheMemoLinesAsUtf8()
     QCOMPARE(asked, 1);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
+    // The header first: when, which tool, which port and board (none read here).
     QCOMPARE(QString::fromUtf8(f.readAll()).remove(QLatin1Char('\r')),
-             QStringLiteral("ACK 受信 [02 41]\nNG: COM Port closed\n"));
+             QStringLiteral("日時: 2026-12-16T14:05:09+09:00\nQuenbo %1\nポート: COM1  19200bps パリティなし\n"
+                            "ボードID: 不明\n\nACK 受信 [02 41]\nNG: COM Port closed\n")
+                 .arg(VersionText(2)));
     QVERIFY(prompt.boxes.isEmpty());
 }
 
@@ -124,12 +134,34 @@ void TestLogSave::savedLogIsTheOwnersAndHidesPasswords()
     QCOMPARE(mode & others, QFile::Permissions());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("WiFi AP Password\nAP Password: ********\nOK\n"));
+    // After the header (up to its blank line), the memo's lines.
+    QCOMPARE(QString::fromUtf8(f.readAll()).section(QStringLiteral("\n\n"), 1),
+             QStringLiteral("WiFi AP Password\nAP Password: ********\nOK\n"));
     // The window keeps showing what the user asked to see.
     const QString memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
     QVERIFY(memo.contains(QStringLiteral("AP Password: kb-ap")));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("secret-log")),
              QStringList{QStringLiteral("secret-log.txt")});  // no temporary file left behind
+}
+
+void TestLogSave::logWrapsAndOffersCopyAndSelectAll()
+{
+    TQuenboAppForm w(Options());
+    w.WriteLogAlways(QStringLiteral("OK: Set Mode"));
+    w.WriteLogAlways(QStringLiteral("NG: COM Port closed"));
+    auto* memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"));
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QAction* selectAll = Child<QAction>(&w, QStringLiteral("MnMemoSelectAll"));
+    QAction* copy = Child<QAction>(&w, QStringLiteral("MnMemoCopy"));
+    QCOMPARE(selectAll->text(), QStringLiteral("すべて選択"));
+    QCOMPARE(copy->text(), QStringLiteral("コピー"));
+    for (QAction* a : {selectAll, copy})
+        QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(a));
+    selectAll->trigger();
+    QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("OK: Set Mode\u2029NG: COM Port closed"));
+    copy->trigger();
+    if (QGuiApplication::clipboard()->supportsSelection() || !QGuiApplication::clipboard()->text().isEmpty())
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("OK: Set Mode\nNG: COM Port closed"));
 }
 
 QTEST_MAIN(TestLogSave)

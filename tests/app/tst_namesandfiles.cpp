@@ -24,7 +24,7 @@ namespace {
 // A complete "Option" section (nothing for a writer to add) and a "ComDebug" one.
 const QByteArray CompleteFile = "[Option]\nComPort=3\nComSpeed=0\nParity=0\nUseUSB=0\nTCPPort=3335\nfTCPServer=1\n"
                                 "TCPServPort=10777\nTCPServAddr=192.168.1.100\nCHK_IFB_TIME=500\nWaitResetTime1=10\n"
-                                "WaitResetTime2=1000\nVerifyAfterSave=1\nVerifyWaitTime=15000\n[ComDebug]\nIDNo=2\n";
+                                "WaitResetTime2=1000\nVerifyAfterSave=1\nVerifyWaitTime=15000\nAutoReconnect=1\n[ComDebug]\nIDNo=2\n";
 
 struct ProgramRun {
     int exitCode = -1;

@@ -3,7 +3,7 @@
 // the raw words, and the plan writes what the interface's save writes, no more.
 #include "board/ansitext.h"
 #include "cli/clicommands.h"
-#include "cli/configjson.h"
+#include "board/configjson.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -19,7 +19,7 @@ QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 // Every key of "Option" except ComSpeed, as a hand-written file holds them.
 const QByteArray OtherOptionKeys = "ComPort=1\nParity=0\nUseUSB=0\nTCPPort=3335\nfTCPServer=1\nTCPServPort=10777\n"
                                    "TCPServAddr=192.168.1.100\nCHK_IFB_TIME=10000\nWaitResetTime1=2000\n"
-                                   "WaitResetTime2=1000\nVerifyAfterSave=1\nVerifyWaitTime=15000\n";
+                                   "WaitResetTime2=1000\nVerifyAfterSave=1\nVerifyWaitTime=15000\nAutoReconnect=1\n";
 }  // namespace
 
 class TestSettingsFile : public QObject {
@@ -60,6 +60,7 @@ void TestSettingsFile::firstStartDefaultsAndOptionOnlyWrite()
     QCOMPARE(o.WaitResetTime2, 1000);
     QCOMPARE(o.VerifyAfterSave, 1);
     QCOMPARE(o.VerifyWaitTime, 15000);
+    QCOMPARE(o.AutoReconnect, 1);
     QCOMPARE(flags, uint8_t(0x41));  // bit 0 from fTCPServer, the others kept
 
     const ComDebugSection c = ReadComDebugSection(ini);
@@ -74,7 +75,7 @@ void TestSettingsFile::firstStartDefaultsAndOptionOnlyWrite()
     QVERIFY(!text.contains(QStringLiteral("ComDebug"), Qt::CaseInsensitive));
     const QStringList keys{"ComPort", "ComSpeed", "Parity", "UseUSB", "TCPPort", "fTCPServer",
                            "TCPServPort", "TCPServAddr", "CHK_IFB_TIME", "WaitResetTime1", "WaitResetTime2",
-                           "VerifyAfterSave", "VerifyWaitTime"};
+                           "VerifyAfterSave", "VerifyWaitTime", "AutoReconnect"};
     int lines = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         lines += line.contains(QLatin1Char('=')) ? 1 : 0;
@@ -188,13 +189,13 @@ void TestSettingsFile::rewriteChangesOnlyChangedValues_data()
     QTest::newRow("CR LF file: a missing key goes after its section's last key, with CR LF")
         << Crlf(crlf) << 4
         << Crlf(QByteArray(crlf).replace("ComSpeed=2", "ComSpeed=4")
-                    .replace("VerifyAfterSave=1\n", "VerifyAfterSave=1\nVerifyWaitTime = 15000\n"));
+                    .replace("AutoReconnect=1\n", "AutoReconnect=1\nVerifyWaitTime = 15000\n"));
     QTest::newRow("missing section added at the end (last line without line end)")
         << QByteArray("; notes\n[ComDebug]\nIDNo=3") << 4
         << QByteArray("; notes\n[ComDebug]\nIDNo=3\n\n[Option]\nComPort = 1\nComSpeed = 4\nParity = 0\nUseUSB = 0\n"
                       "TCPPort = 3335\nfTCPServer = 1\nTCPServPort = 10777\nTCPServAddr = 192.168.1.100\n"
                       "CHK_IFB_TIME = 10000\nWaitResetTime1 = 2000\nWaitResetTime2 = 1000\nVerifyAfterSave = 1\n"
-                      "VerifyWaitTime = 15000\n");
+                      "VerifyWaitTime = 15000\nAutoReconnect = 1\n");
 }
 
 void TestSettingsFile::rewriteChangesOnlyChangedValues()

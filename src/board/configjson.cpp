@@ -1,11 +1,10 @@
-#include "cli/configjson.h"
+#include "board/configjson.h"
 
 #include "board/ansitext.h"
 #include "board/boardrecords.h"
 #include "board/boardwrites.h"
 #include "frame/bytetext.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>

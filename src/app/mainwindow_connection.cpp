@@ -1,0 +1,167 @@
+// The connection as the window shows it: a permanent field in the status bar and the
+// title name the port and the state. When the link is lost the panels are marked as
+// last read and the commands that need the board are switched off, so nothing is
+// sent into a closed port and nobody takes the panels for the board's live values.
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "connect/reconnectwatch.h"
+#include "dialogs/opencomdlg.h"
+#include "link/transportfactory.h"
+#include "link/ttcomxdlg.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString ReloadText = QStringLiteral("ボードから再読込");
+const QString ReloadTip = QStringLiteral("ボードの設定を読み直して画面に表示します");
+}  // namespace
+
+void TQuenboAppForm::SetupConnectionStatus()
+{
+    m_connectionField = new QLabel(this);
+    m_connectionField->setObjectName(QStringLiteral("ConnectionStatus"));
+    statusBar()->addPermanentWidget(m_connectionField);
+
+    m_lastReadNote = new QLabel(QStringLiteral("ボードとの接続が切れています。表示は最後に読み取った値です。"), this);
+    m_lastReadNote->setObjectName(QStringLiteral("LastReadNote"));
+    m_lastReadNote->setWordWrap(true);
+    m_lastReadNote->setStyleSheet(QStringLiteral("QLabel { background-color: #F8D0C8; padding: 4px; }"));
+    m_lastReadNote->hide();
+    if (auto* layout = qobject_cast<QVBoxLayout*>(ui->PanelRight->layout()))
+        layout->insertWidget(0, m_lastReadNote);
+
+    MnReconnect = new QAction(QStringLiteral("再接続"), this);
+    MnReconnect->setObjectName(QStringLiteral("MnReconnect"));
+    MnReconnect->setStatusTip(QStringLiteral("同じポート・接続先にもう一度接続し、ボードの設定を読み直します"));
+    MnChangePort = new QAction(QStringLiteral("ポートの変更..."), this);
+    MnChangePort->setObjectName(QStringLiteral("MnChangePort"));
+    MnChangePort->setStatusTip(QStringLiteral("ポートを選び直して接続します"));
+    ui->File1->insertAction(MnReloadBoard, MnReconnect);
+    ui->File1->insertAction(MnReloadBoard, MnChangePort);
+    connect(MnReconnect, &QAction::triggered, this, [this] { ConnectAgain(false); });
+    connect(MnChangePort, &QAction::triggered, this, [this] { ConnectAgain(true); });
+
+    m_watch = new ReconnectWatch(PortSource, this);
+    connect(m_watch, &ReconnectWatch::SerialDeviceBack, this, [this](const QString& portName) {
+        Option.SetPortName(portName);  // the system may have numbered it anew
+        ConnectAgain(false);
+    });
+}
+
+bool TQuenboAppForm::LinkLost() const
+{
+    return m_connection == ConnectionState::Lost || m_connection == ConnectionState::Reconnecting;
+}
+
+void TQuenboAppForm::LinkStateChanged(LinkState state)
+{
+    // The connection's scan wires its trial links too; only the session's counts.
+    if (sender() != Session.Link())
+        return;
+    if (state == LinkState::Lost) {
+        ShowConnection(ConnectionState::Lost);
+        WatchForTheBoard(false);
+    } else if (state == LinkState::Open && m_connection == ConnectionState::Lost && Option.AutoReconnect) {
+        // Over TCP the transport gets the board back itself (the client retries after
+        // its delay, the server takes the board's new connection). Read it again once
+        // this signal's handlers are done.
+        QTimer::singleShot(0, this, [this] { ReadAgain(); });
+    }
+}
+
+void TQuenboAppForm::RememberDevice()
+{
+    const QString name = Option.PortName();
+    m_device = COMPPORT_NMAE(name, QString());
+    for (const COMPPORT_NMAE& listed : PortSource())
+        if (listed.PortName == name)
+            m_device = listed;
+}
+
+void TQuenboAppForm::WatchForTheBoard(bool waitForItToLeave)
+{
+    if (!Option.AutoReconnect || m_closePending || !m_watch)
+        return;
+    const SessionTimes& times = Session.Options().Times;
+    ReconnectTimes watchTimes;
+    watchTimes.SerialPollMs = times.ReconnectPollMs;
+    watchTimes.TcpRetryMs = times.ReconnectRetryMs;
+    m_watch->SetTimes(watchTimes);
+    // A TCP link comes back through its transport (LinkStateChanged).
+    const LinkConfig link = LinkConfigOf(Option);
+    if (link.TransportKind != TransportTcp && link.TransportKind != TransportNone)
+        m_watch->WatchSerial(m_device, waitForItToLeave);
+}
+
+bool TQuenboAppForm::CanConnectNow() const
+{
+    return m_shown && !m_inStartup && !m_inSave && !m_closePending && !(Session.Link() && Session.Link()->IsBusy());
+}
+
+void TQuenboAppForm::ConnectAgain(bool choosePort)
+{
+    if (!CanConnectNow())
+        return;
+    if (m_watch)
+        m_watch->Stop();
+    m_inStartup = true;
+    ShowConnection(ConnectionState::Reconnecting);
+    const auto runDialog = RunPortDialog;
+    if (!choosePort)
+        RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };  // the same port
+    const bool connected = ConnectBoard();
+    RunPortDialog = runDialog;
+    if (connected && !m_closePending) {
+        RememberDevice();
+        StartupRead();
+        SettingsLoaded = 1;
+        UpdateTcpFields();
+    }
+    m_inStartup = false;
+    ShowConnection(connected ? ConnectionState::Connected : ConnectionState::Lost);
+    if (!connected)
+        WatchForTheBoard(true);
+    if (m_closePending)
+        close();
+}
+
+void TQuenboAppForm::ReadAgain()
+{
+    if (!CanConnectNow() || !Session.IsOpen())
+        return;
+    m_inStartup = true;
+    ShowConnection(ConnectionState::Reconnecting);
+    StartupRead();
+    UpdateTcpFields();
+    m_inStartup = false;
+    ShowConnection(ConnectionState::Connected);
+    if (m_closePending)
+        close();
+}
+
+void TQuenboAppForm::ShowConnection(ConnectionState state)
+{
+    m_connection = state;
+    const LinkConfig link = LinkConfigOf(Option);
+    m_connectionField->setText(ConnectionStatusText(link, m_boardId, state));
+    setWindowTitle(ConnectionTitle(QStringLiteral("Quenbo"), link));
+    const bool lost = LinkLost();
+    m_lastReadNote->setVisible(lost);
+    if (MnReloadBoard) {
+        MnReloadBoard->setText(lost ? ReloadText + QStringLiteral("（接続が切れています）") : ReloadText);
+        MnReloadBoard->setStatusTip(lost ? LinkLostRefusal() : ReloadTip);
+    }
+    SetBusy(m_inSave || (Session.Link() && Session.Link()->IsBusy()));
+    const bool idle = !m_inSave && !(Session.Link() && Session.Link()->IsBusy()) && state != ConnectionState::Connecting
+                      && state != ConnectionState::Reconnecting;
+    if (MnReconnect)
+        MnReconnect->setEnabled(idle);
+    if (MnChangePort)
+        MnChangePort->setEnabled(idle);
+}

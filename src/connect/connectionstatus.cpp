@@ -1,0 +1,86 @@
+#include "connect/connectionstatus.h"
+
+#include "settings/serialcodes.h"
+
+#include <QStringList>
+
+namespace {
+
+QString ParityText(int parityCode)
+{
+    switch (ParityOfCode(parityCode).parity) {
+    case SerialParity::None: return QStringLiteral("パリティなし");
+    case SerialParity::Odd: return QStringLiteral("奇数パリティ");
+    case SerialParity::Even: break;
+    }
+    return QStringLiteral("偶数パリティ");
+}
+
+// A kind the link does not know is opened as a serial port.
+bool IsSerial(const LinkConfig& link) { return link.TransportKind != TransportTcp && link.TransportKind != TransportNone; }
+
+// "19200bps 偶数パリティ": how the serial line is set.
+QString SerialLineText(const LinkConfig& link)
+{
+    return QStringLiteral("%1bps %2").arg(BaudFromSpeedCode(link.ComSpeed)).arg(ParityText(link.Parity));
+}
+
+}  // namespace
+
+QString ConnectionStateText(ConnectionState state)
+{
+    switch (state) {
+    case ConnectionState::Connecting: return QStringLiteral("接続中");
+    case ConnectionState::Connected: return QStringLiteral("接続済み");
+    case ConnectionState::Lost: return QStringLiteral("切断");
+    case ConnectionState::Reconnecting: break;
+    }
+    return QStringLiteral("再接続中");
+}
+
+QString ConnectionPlace(const LinkConfig& link)
+{
+    if (link.TransportKind == TransportNone)
+        return QStringLiteral("ポートなし");
+    if (IsSerial(link))
+        return link.PortName;
+    if (link.ServerMode)
+        return QStringLiteral("TCP %1:%2").arg(link.ListenAddress).arg(link.ListenPort);
+    return QStringLiteral("TCP %1:%2").arg(link.RemoteAddress).arg(link.RemotePort);
+}
+
+QString ConnectionStatusText(const LinkConfig& link, const QString& boardId, ConnectionState state)
+{
+    QStringList parts{ConnectionPlace(link)};
+    if (IsSerial(link))
+        parts << SerialLineText(link);
+    if (!boardId.isEmpty())
+        parts << QStringLiteral("ID ") + boardId;
+    parts << ConnectionStateText(state);
+    return parts.join(QStringLiteral("  "));
+}
+
+QString ConnectionTitle(const QString& programTitle, const LinkConfig& link)
+{
+    return programTitle + QStringLiteral(" - ") + ConnectionPlace(link);
+}
+
+QString LinkLostRefusal()
+{
+    return QStringLiteral("ボードとの接続が切れています。「ファイル」→「再接続」で接続し直してください。");
+}
+
+QStringList LogFileHeader(const QDateTime& savedAt, const QString& version, const LinkConfig& link,
+                          const QString& boardId)
+{
+    QString place = ConnectionPlace(link);
+    if (IsSerial(link))
+        place += QStringLiteral("  ") + SerialLineText(link);
+    return {
+        QStringLiteral("日時: ") + savedAt.toString(Qt::ISODate),
+        QStringLiteral("Quenbo ") + version,
+        QStringLiteral("ポート: ") + place,
+        QStringLiteral("ボードID: ") + (boardId.isEmpty() ? QStringLiteral("不明") : boardId),
+        QString(),
+    };
+}

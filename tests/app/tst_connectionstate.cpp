@@ -1,0 +1,181 @@
+// The window's connection as the user sees it, on the simulated board in memory: the
+// status bar's field and the title name the port, the board and the state; a lost
+// link marks the panels as last read and takes away every command that needs the
+// board, and the reload says why it does not run instead of sending into the void.
+#include "support/windowtestaccess.h"
+#include "app/mainwindow.h"
+#include "connect/connectionstatus.h"
+#include "link/ttcomxdlg.h"
+#include "support/memoryboard.h"
+#include "support/recordingprompt.h"
+#include "support/testsupport.h"
+#include "dialogs/opencomdlg.h"
+#include "sim/simboard.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QDialog>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The memory board's end, with a cable the test can pull: from then on nothing
+// goes through and the link hears that the board went away.
+class Unpluggable : public Transport {
+public:
+    explicit Unpluggable(std::unique_ptr<Transport> inner) : m_inner(std::move(inner))
+    {
+        connect(m_inner.get(), &Transport::received, this, &Transport::received);
+        connect(m_inner.get(), &Transport::stateChanged, this, [this](LinkState s) {
+            if (!m_unplugged)
+                SetState(s);
+        });
+    }
+    void Open() override { m_inner->Open(); }
+    void Close() override { m_inner->Close(); }
+    qint64 Write(const QByteArray& bytes) override { return m_unplugged ? 0 : m_inner->Write(bytes); }
+    QString Name() const override { return QStringLiteral("memory"); }
+
+    void Unplug()
+    {
+        m_unplugged = true;
+        ReportLinkLost(Name(), QStringLiteral("unplugged"));
+        SetState(LinkState::Lost);
+    }
+
+private:
+    std::unique_ptr<Transport> m_inner;
+    bool m_unplugged = false;
+};
+
+QList<QAction*> BoardCommands(TQuenboAppForm& w)
+{
+    return {Child<QMenu>(&w, QStringLiteral("ESP321"))->menuAction(),
+            Child<QMenu>(&w, QStringLiteral("MnSetting"))->menuAction(), Child<QAction>(&w, QStringLiteral("MnConfSave")),
+            Child<QAction>(&w, QStringLiteral("FileNew1")), WindowTestAccess::MnReloadBoard(w)};
+}
+
+}  // namespace
+
+class TestConnectionState : public QObject {
+    Q_OBJECT
+private slots:
+    void lostLinkTakesTheBoardCommandsAway();
+    void tcpBoardGoneAndBack_data();
+    void tcpBoardGoneAndBack();
+
+private:
+    QTemporaryDir m_dir;
+    RecordingPrompt m_prompt;
+};
+
+void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
+{
+    StartOptions options;
+    options.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
+    TQuenboAppForm w(options);
+    WindowTestAccess::Option(w).SetPortName(QStringLiteral("ttyUSB7"));
+    WindowTestAccess::Session(w).Options().Times.AnswerMs = QuickAnswerMs;
+    MemoryBoard board;
+    auto plug = std::make_unique<Unpluggable>(board.TakeLinkEnd());
+    Unpluggable& cable = *plug;
+    auto link = std::make_unique<TTComXDlg>(std::move(plug), LinkOptions{}, w.Memo());
+    link->OpenLink();
+    w.AttachLink(std::move(link));
+    WindowTestAccess::Timer1(w)->start();
+
+    w.MnReloadBoardClick();  // reads the identity: the board ID
+    QVERIFY(WindowTestAccess::MnReloadBoard(w)->isEnabled());
+    QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
+    auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
+    auto* note = Child<QLabel>(&w, QStringLiteral("LastReadNote"));
+    QVERIFY(!note->isVisibleTo(&w));
+
+    cable.Unplug();
+    QVERIFY2(field->text().startsWith(QStringLiteral("ttyUSB7  19200bps パリティなし  ID ")), qPrintable(field->text()));
+    QVERIFY2(field->text().endsWith(QStringLiteral("  切断")), qPrintable(field->text()));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quenbo - ttyUSB7"));
+    QVERIFY(note->isVisibleTo(&w));
+    for (QAction* a : BoardCommands(w))
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(WindowTestAccess::MnReloadBoard(w)->text().contains(QStringLiteral("接続が切れています")));
+
+    // The reload's shortcut path: one line says why, nothing is sent.
+    const qsizetype sent = board.Requests().size();
+    w.MnReloadBoardClick();
+    QTest::qWait(20);
+    QCOMPARE(board.Requests().size(), sent);
+    const QString memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
+    QVERIFY(memo.endsWith(LinkLostRefusal()));
+    QCOMPARE(m_prompt.boxes.size(), 0);
+}
+
+void TestConnectionState::tcpBoardGoneAndBack_data()
+{
+    QTest::addColumn<bool>("autoReconnect");
+    QTest::newRow("by itself") << true;
+    QTest::newRow("by the menu item") << false;
+}
+
+void TestConnectionState::tcpBoardGoneAndBack()
+{
+    QFETCH(bool, autoReconnect);
+    sim::SimBoard board;
+    QVERIFY(board.listenTcp(0));
+    const quint16 port = board.tcpPort();
+    StartOptions options;
+    options.IniPath = m_dir.filePath(QStringLiteral("tcp.ini"));
+    QFile ini(options.IniPath);
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n"
+                             "CHK_IFB_TIME=1500\nWaitResetTime1=0\nAutoReconnect=%2\n")
+                  .arg(port)
+                  .arg(autoReconnect ? 1 : 0)
+                  .toLatin1());
+    ini.close();
+    TQuenboAppForm w(options);
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    WindowTestAccess::PortSource(w) = [] { return QList<COMPPORT_NMAE>{}; };
+    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    SessionTimes& times = WindowTestAccess::Session(w).Options().Times;
+    times.AnswerMs = QuickAnswerMs;
+    times.ProbePauseMs = 0;
+    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    w.show();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.first().first().toBool());
+    auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
+    const QString place = QStringLiteral("TCP 127.0.0.1:%1").arg(port);
+    QVERIFY2(field->text().startsWith(place + QStringLiteral("  ID ")), qPrintable(field->text()));
+    QVERIFY(field->text().endsWith(QStringLiteral("接続済み")));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quenbo - ") + place);
+
+    board.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(field->text().endsWith(QStringLiteral("切断")), 5000);
+    QVERIFY(!Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
+    const int requests = int(board.receivedRequests().size());
+    QVERIFY(board.listenTcp(port));
+    if (autoReconnect) {
+        QTRY_VERIFY_WITH_TIMEOUT(field->text().endsWith(QStringLiteral("接続済み")), 10000);
+    } else {
+        QTest::qWait(300);  // several retry delays: nothing happens by itself
+        QVERIFY(field->text().endsWith(QStringLiteral("切断")));
+        QCOMPARE(int(board.receivedRequests().size()), requests);
+        Child<QAction>(&w, QStringLiteral("MnReconnect"))->trigger();
+        QVERIFY2(field->text().endsWith(QStringLiteral("接続済み")), qPrintable(field->text()));
+    }
+    // Probed and read again: the commands are back.
+    QVERIFY(int(board.receivedRequests().size()) > requests);
+    QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
+    QVERIFY(WindowTestAccess::MnReloadBoard(w)->isEnabled());
+    QVERIFY(m_prompt.boxes.isEmpty());
+    w.close();
+}
+
+QTEST_MAIN(TestConnectionState)
+#include "tst_connectionstate.moc"

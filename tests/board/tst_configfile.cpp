@@ -1,0 +1,205 @@
+// Backups on disk: what the window's "保存"/"開く" and quenbo-cli's read-config and
+// diff share. The password never reaches a file others can read, not even for a
+// moment, and a loaded file is compared field by field with what the board holds.
+#include "board/ansitext.h"
+#include "board/configfile.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+BoardConfig Sample()
+{
+    BoardConfig c;
+    c.ModeWord = 0x0003;  // WiFi
+    c.Uart.Byte0 = 0x05;
+    c.StationSsid = "KB05-Office";
+    c.StationPassword = "s3cret-Pass";
+    c.TcpIp.ModeFlags = 0x20;
+    c.TcpIp.SubnetMask = 0xFFFFFF00;
+    c.TcpIp.BoardPort = 3335;
+    c.TcpIp.BoardIP = 0xC0A8010A;
+    c.TcpIp.ServerPort = 10777;
+    c.TcpIp.ServerIP = 0xC0A80114;
+    c.TcpIp.Gateway = 0xC0A80101;
+    c.TcpIp.DNSServer = 0xC0A80101;
+    c.BtMac = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    c.Read = AllConfigGroups;
+    return c;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool OthersMayRead(const QString& path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther;
+    return QFile::permissions(path) & others;
+}
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(text), text.size());
+}
+
+}  // namespace
+
+class TestConfigFile : public QObject {
+    Q_OBJECT
+private slots:
+    void passwordFileIsTheOwnersFromItsFirstByte();
+    void fileWithoutPasswordHoldsNoTraceOfIt();
+    void writesRefused_data();
+    void writesRefused();
+    void fileComparedWithTheBoard_data();
+    void fileComparedWithTheBoard();
+    void brokenFileNamesPathAndField();
+};
+
+void TestConfigFile::passwordFileIsTheOwnersFromItsFirstByte()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.json");
+    WriteFile(path, "an older backup, readable by all\n");
+    QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    // Someone who opened the old file keeps reading the old file.
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+
+    QCOMPARE(WriteConfigFile(path, Sample(), true), QString());
+
+    QVERIFY(!OthersMayRead(path));
+    QVERIFY(Contents(path).contains("s3cret-Pass"));
+    QVERIFY(!reader.readAll().contains("s3cret-Pass"));
+    const ConfigFileResult back = ReadConfigFile(path);
+    QVERIFY2(back.File, qPrintable(back.Error));
+    QVERIFY(back.File->HasPassword);
+    QCOMPARE(back.File->Config.StationPassword, Sample().StationPassword);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"board.json"});  // no temporary file left
+}
+
+void TestConfigFile::fileWithoutPasswordHoldsNoTraceOfIt()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.json");
+    BoardConfig c = Sample();
+    c.StationPassword = "\x01\xFF-hex";  // would travel as passwordHex
+    QCOMPARE(WriteConfigFile(path, c, false), QString());
+    const QByteArray text = Contents(path);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(!text.contains("password"));
+    QVERIFY(!text.contains("hex"));
+    QVERIFY(!text.contains("01FF"));
+    const ConfigFileResult back = ReadConfigFile(path);
+    QVERIFY2(back.File, qPrintable(back.Error));
+    QVERIFY(!back.File->HasPassword);
+}
+
+void TestConfigFile::writesRefused_data()
+{
+    QTest::addColumn<ConfigGroups>("notRead");
+    QTest::addColumn<bool>("missingFolder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a group not read") << ConfigGroups(ConfigGroup::TcpIp) << false
+                                      << QString("not written: not read from the board: ")
+                                             + ConfigGroupNames(ConfigGroup::TcpIp);
+    QTest::newRow("no such folder") << ConfigGroups() << true << QString();
+}
+
+void TestConfigFile::writesRefused()
+{
+    QFETCH(ConfigGroups, notRead);
+    QFETCH(bool, missingFolder);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = missingFolder ? dir.filePath("gone/board.json") : dir.filePath("board.json");
+    BoardConfig c = Sample();
+    c.Read &= ~notRead;
+    for (bool withPassword : {false, true}) {
+        const QString failure = WriteConfigFile(path, c, withPassword);
+        QVERIFY(failure.startsWith(path + ": "));
+        if (!reason.isEmpty())
+            QCOMPARE(failure, path + ": " + reason);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+void TestConfigFile::fileComparedWithTheBoard_data()
+{
+    QTest::addColumn<bool>("fileHasPassword");
+    QTest::addColumn<QByteArray>("filePassword");
+    QTest::addColumn<quint16>("fileBoardPort");
+    QTest::addColumn<ConfigGroups>("boardNotRead");
+    QTest::addColumn<QStringList>("fields");
+
+    const QByteArray same = Sample().StationPassword;
+    QTest::newRow("the board's own") << true << same << quint16(3335) << ConfigGroups() << QStringList();
+    QTest::newRow("a port") << true << same << quint16(4001) << ConfigGroups() << QStringList{"tcpip.boardPort"};
+    QTest::newRow("no password keeps the board's")
+        << false << QByteArray() << quint16(3335) << ConfigGroups() << QStringList();
+    QTest::newRow("another password") << true << QByteArray("other") << quint16(3335) << ConfigGroups()
+                                      << QStringList{"station.password"};
+    QTest::newRow("a group the board did not give")
+        << true << same << quint16(4001) << ConfigGroups(ConfigGroup::TcpIp) << QStringList();
+}
+
+void TestConfigFile::fileComparedWithTheBoard()
+{
+    QFETCH(bool, fileHasPassword);
+    QFETCH(QByteArray, filePassword);
+    QFETCH(quint16, fileBoardPort);
+    QFETCH(ConfigGroups, boardNotRead);
+    QFETCH(QStringList, fields);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.json");
+    BoardConfig file = Sample();
+    file.StationPassword = filePassword;
+    file.TcpIp.BoardPort = fileBoardPort;
+    QCOMPARE(WriteConfigFile(path, file, fileHasPassword), QString());
+
+    BoardConfig board = Sample();
+    board.Read &= ~boardNotRead;
+    const ConfigFileComparison comparison = CompareConfigFile(path, board);
+    QVERIFY2(comparison.File, qPrintable(comparison.Error));
+    QStringList changed;
+    for (const ConfigChange& change : comparison.Changes) {
+        changed << change.Field;
+        QVERIFY(!change.Line().contains(QString::fromLatin1(filePassword)) || filePassword.isEmpty());
+        QVERIFY(!change.Line().contains(QString::fromLatin1(board.StationPassword)));
+    }
+    QCOMPARE(changed, fields);
+    if (fields == QStringList{"tcpip.boardPort"}) {
+        const QJsonObject record = comparison.Changes.first().Json();
+        QCOMPARE(record.value("board").toInt(), 3335);
+        QCOMPARE(record.value("file").toInt(), 4001);
+    }
+}
+
+void TestConfigFile::brokenFileNamesPathAndField()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.json");
+    QJsonObject o = ConfigToJson(Sample(), false);
+    o.insert("tcpip", QJsonObject{});
+    WriteFile(path, QJsonDocument(o).toJson());
+    const ConfigFileComparison comparison = CompareConfigFile(path, Sample());
+    QVERIFY(!comparison.File);
+    QVERIFY(comparison.Changes.isEmpty());
+    QVERIFY2(comparison.Error.startsWith(path + ": tcpip."), qPrintable(comparison.Error));
+
+    const ConfigFileComparison missing = CompareConfigFile(dir.filePath("none.json"), Sample());
+    QVERIFY(!missing.File);
+    QVERIFY(missing.Error.startsWith(dir.filePath("none.json") + ": "));
+}
+
+QTEST_GUILESS_MAIN(TestConfigFile)
+#include "tst_configfile.moc"

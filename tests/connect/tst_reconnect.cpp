@@ -1,0 +1,249 @@
+// What the window needs to get a lost connection back and to show it: the watch that
+// tells when the serial device or the TCP peer is back, and the status texts.
+#include "connect/connectionstatus.h"
+#include "connect/reconnectwatch.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+ReconnectTimes Short()
+{
+    ReconnectTimes t;
+    t.SerialPollMs = 10;
+    t.TcpRetryMs = 40;
+    t.TcpConnectMs = 200;
+    return t;
+}
+
+COMPPORT_NMAE Adapter(const QString& name, const QString& serial = QStringLiteral("A1B2"))
+{
+    return {name, QStringLiteral("USB Serial"), QStringLiteral("/dev/") + name, QStringLiteral("FTDI"), 0x0403,
+            0x6001, serial};
+}
+
+// A port list the test changes while the watch polls it.
+struct PortList {
+    QList<COMPPORT_NMAE> ports;
+    TEnumCom::Source Source()
+    {
+        return [this] { return ports; };
+    }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ConnectionState)
+
+class TestReconnect : public QObject {
+    Q_OBJECT
+private slots:
+    void sameDevice_data();
+    void sameDevice();
+    void serialDeviceComingBack();
+    void serialDeviceMustLeaveFirstWhenAsked();
+    void tcpPeerBackAfterRefusals();
+    void tcpRefusalsDoNotSpin();
+    void stopEndsTheWatch();
+    void statusTexts_data();
+    void statusTexts();
+    void savedLogHeader();
+};
+
+void TestReconnect::sameDevice_data()
+{
+    QTest::addColumn<COMPPORT_NMAE>("listed");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same name and adapter") << Adapter("ttyUSB0") << true;
+    QTest::newRow("numbered anew, same serial number") << Adapter("ttyUSB1") << true;
+    QTest::newRow("another adapter on the same name") << Adapter("ttyUSB0", "ZZ99") << false;
+    COMPPORT_NMAE otherMaker = Adapter("ttyUSB0");
+    otherMaker.VendorId = 0x10C4;
+    QTest::newRow("another maker's chip") << otherMaker << false;
+}
+
+void TestReconnect::sameDevice()
+{
+    QFETCH(COMPPORT_NMAE, listed);
+    QFETCH(bool, same);
+    QCOMPARE(ReconnectWatch::SameDevice(Adapter("ttyUSB0"), listed), same);
+    // Without a serial number only the name tells; a built-in port has nothing else.
+    const COMPPORT_NMAE plain{QStringLiteral("ttyS0"), QString()};
+    QVERIFY(ReconnectWatch::SameDevice(plain, plain));
+    QVERIFY(!ReconnectWatch::SameDevice(plain, COMPPORT_NMAE{QStringLiteral("ttyS1"), QString()}));
+    QVERIFY(!ReconnectWatch::SameDevice(Adapter("ttyUSB0", QString()), Adapter("ttyUSB1", QString())));
+}
+
+void TestReconnect::serialDeviceComingBack()
+{
+    PortList list;
+    list.ports = {COMPPORT_NMAE{QStringLiteral("ttyS0"), QString()}};
+    ReconnectWatch watch(list.Source());
+    watch.SetTimes(Short());
+    QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
+    watch.WatchSerial(Adapter("ttyUSB0"));
+    QTest::qWait(50);
+    QCOMPARE(back.size(), 0);
+    list.ports << Adapter("ttyUSB0", "ZZ99");  // not this one
+    QTest::qWait(50);
+    QCOMPARE(back.size(), 0);
+    list.ports << Adapter("ttyUSB1");
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
+    QCOMPARE(back.first().first().toString(), QStringLiteral("ttyUSB1"));
+    QVERIFY(!watch.Watching());
+}
+
+void TestReconnect::serialDeviceMustLeaveFirstWhenAsked()
+{
+    PortList list;
+    list.ports = {Adapter("ttyUSB0")};
+    ReconnectWatch watch(list.Source());
+    watch.SetTimes(Short());
+    QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
+    watch.WatchSerial(Adapter("ttyUSB0"), true);
+    QTest::qWait(60);
+    QCOMPARE(back.size(), 0);  // still listed all along: not back
+    list.ports.clear();
+    QTest::qWait(40);
+    list.ports = {Adapter("ttyUSB0")};
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
+
+    // Without the condition a listed device counts at the first look.
+    back.clear();
+    watch.WatchSerial(Adapter("ttyUSB0"));
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
+}
+
+void TestReconnect::tcpPeerBackAfterRefusals()
+{
+    // A port nobody listens on, then a server on that same port.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    ReconnectWatch watch;
+    watch.SetTimes(Short());
+    QSignalSpy back(&watch, &ReconnectWatch::TcpPeerBack);
+    watch.WatchTcpPeer(QStringLiteral("127.0.0.1"), port);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.TcpAttempts() >= 2, 2000);
+    QCOMPARE(back.size(), 0);
+
+    QTcpServer board;
+    QVERIFY(board.listen(QHostAddress::LocalHost, port));
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
+    QVERIFY(!watch.Watching());
+    // The attempt that found the peer does not stay connected to it.
+    QTRY_VERIFY_WITH_TIMEOUT(board.hasPendingConnections(), 1000);
+    QTcpSocket* accepted = board.nextPendingConnection();
+    QTRY_COMPARE_WITH_TIMEOUT(accepted->state(), QAbstractSocket::UnconnectedState, 1000);
+}
+
+void TestReconnect::tcpRefusalsDoNotSpin()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    ReconnectWatch watch;
+    watch.SetTimes(Short());
+    QElapsedTimer clock;
+    clock.start();
+    watch.WatchTcpPeer(QStringLiteral("127.0.0.1"), port);
+    QTest::qWait(300);
+    // A refusal comes back at once: only the retry delay spaces the attempts.
+    const int mostAttempts = int(clock.elapsed() / Short().TcpRetryMs) + 1;
+    QVERIFY2(watch.TcpAttempts() >= 2 && watch.TcpAttempts() <= mostAttempts,
+             qPrintable(QString::number(watch.TcpAttempts())));
+}
+
+void TestReconnect::stopEndsTheWatch()
+{
+    PortList list;
+    ReconnectWatch watch(list.Source());
+    watch.SetTimes(Short());
+    QSignalSpy serialBack(&watch, &ReconnectWatch::SerialDeviceBack);
+    QSignalSpy tcpBack(&watch, &ReconnectWatch::TcpPeerBack);
+    watch.WatchSerial(Adapter("ttyUSB0"));
+    QVERIFY(watch.Watching());
+    watch.Stop();
+    QVERIFY(!watch.Watching());
+    list.ports = {Adapter("ttyUSB0")};
+
+    QTcpServer board;
+    QVERIFY(board.listen(QHostAddress::LocalHost));
+    watch.WatchTcpPeer(QStringLiteral("127.0.0.1"), board.serverPort());
+    watch.Stop();
+    QTest::qWait(100);
+    QCOMPARE(serialBack.size(), 0);
+    QCOMPARE(tcpBack.size(), 0);
+    // A new watch replaces the old one: the serial watch gives way to the TCP one.
+    watch.WatchSerial(Adapter("ttyUSB0"));
+    watch.WatchTcpPeer(QStringLiteral("127.0.0.1"), board.serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(tcpBack.size(), 1, 2000);
+    QCOMPARE(serialBack.size(), 0);
+}
+
+void TestReconnect::statusTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("serverMode");
+    QTest::addColumn<QString>("boardId");
+    QTest::addColumn<ConnectionState>("state");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("serial, connecting") << int(TransportSerial) << 0 << QString() << ConnectionState::Connecting
+                                        << "ttyUSB0  38400bps 奇数パリティ  接続中" << "Quenbo - ttyUSB0";
+    QTest::newRow("serial, connected") << int(TransportSerial) << 0 << "5634" << ConnectionState::Connected
+                                       << "ttyUSB0  38400bps 奇数パリティ  ID 5634  接続済み" << "Quenbo - ttyUSB0";
+    QTest::newRow("TCP client, lost") << int(TransportTcp) << 0 << "5634" << ConnectionState::Lost
+                                      << "TCP 192.168.1.20:10778  ID 5634  切断" << "Quenbo - TCP 192.168.1.20:10778";
+    QTest::newRow("TCP server, reconnecting") << int(TransportTcp) << 1 << "5634" << ConnectionState::Reconnecting
+                                              << "TCP 192.168.10.1:3336  ID 5634  再接続中"
+                                              << "Quenbo - TCP 192.168.10.1:3336";
+    QTest::newRow("no transport") << int(TransportNone) << 0 << QString() << ConnectionState::Lost
+                                  << "ポートなし  切断" << "Quenbo - ポートなし";
+}
+
+void TestReconnect::statusTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(int, serverMode);
+    QFETCH(QString, boardId);
+    QFETCH(ConnectionState, state);
+    QFETCH(QString, status);
+    QFETCH(QString, title);
+    LinkConfig link;
+    link.TransportKind = kind;
+    link.PortName = QStringLiteral("ttyUSB0");
+    link.ComSpeed = 2;
+    link.Parity = 1;
+    link.ServerMode = serverMode;
+    link.ListenAddress = QStringLiteral("192.168.10.1");
+    link.ListenPort = 3336;
+    link.RemoteAddress = QStringLiteral("192.168.1.20");
+    link.RemotePort = 10778;
+    QCOMPARE(ConnectionStatusText(link, boardId, state), status);
+    QCOMPARE(ConnectionTitle(QStringLiteral("Quenbo"), link), title);
+}
+
+void TestReconnect::savedLogHeader()
+{
+    LinkConfig link;
+    link.PortName = QStringLiteral("COM3");
+    const QDateTime at(QDate(2026, 12, 16), QTime(14, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
+    QCOMPARE(LogFileHeader(at, QStringLiteral("1.0.0.0"), link, QStringLiteral("5634")),
+             (QStringList{"日時: 2026-12-16T14:05:09+09:00", "Quenbo 1.0.0.0", "ポート: COM3  19200bps パリティなし",
+                          "ボードID: 5634", ""}));
+    // Saved before any board answered: the ID is said to be unknown, not left out.
+    SetTcpClient(link, QStringLiteral("192.168.1.20"), 10777);
+    QCOMPARE(LogFileHeader(at, QStringLiteral("1.0.0.0"), link, QString()).mid(2, 2),
+             (QStringList{"ポート: TCP 192.168.1.20:10777", "ボードID: 不明"}));
+}
+
+QTEST_GUILESS_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
