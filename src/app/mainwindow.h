@@ -85,7 +85,6 @@ private:
     TagView* TagPanel = nullptr;
 
 public:
-    static constexpr LogForce LogAlways = LogForce::Always;
     AppLog& log() { return Log; }
     void WriteLog(const QString& text, LogForce force) { Log.WriteLog(text, force); }
     void WriteLogAlways(const QString& text) { Log.WriteLogAlways(text); }

@@ -68,7 +68,7 @@ void TQuenboAppForm::ESP32_InitEEPROMClick()
 {
     if (!Session.Link())
         return;
-    Session.InitEeprom(LogAlways);
+    Session.InitEeprom(LogForce::Always);
     Session.NoteBoardChanged();
 }
 

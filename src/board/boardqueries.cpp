@@ -10,8 +10,6 @@
 #include "link/ttcomxdlg.h"
 
 namespace {
-using logforce::Debug;
-using logforce::Always;
 
 QByteArray Bytes(std::initializer_list<uint8_t> bytes)
 {
@@ -48,7 +46,7 @@ std::optional<QString> BoardQueries::ReadIdentity(uint8_t sub, int timeoutMs, co
 {
     AppLog& log = m_exchange.Log();
     std::optional<QString> text;
-    if (m_exchange.Run(BoardRequest::Response(Bytes({sub}), timeoutMs, Debug, title)))
+    if (m_exchange.Run(BoardRequest::Response(Bytes({sub}), timeoutMs, LogForce::Debug, title)))
         text = IdentityText(m_exchange.Response(), sub);
     if (!text) {
         log.WriteLogAlways(failure);
@@ -85,9 +83,9 @@ std::optional<QString> BoardQueries::ReadModelNameText(int timeoutMs)
 void BoardQueries::MenuIdentity(uint8_t sub, const QString& title)
 {
     std::optional<QString> text;
-    if (m_exchange.Run(BoardRequest::Ack(Bytes({sub}), Always, title)))
+    if (m_exchange.Run(BoardRequest::Ack(Bytes({sub}), LogForce::Always, title)))
         text = IdentityText(m_exchange.Response(), sub);
-    LogLine(text ? QStringLiteral("OK: ") + *text : QStringLiteral("NG"), Always);
+    LogLine(text ? QStringLiteral("OK: ") + *text : QStringLiteral("NG"), LogForce::Always);
 }
 
 void BoardQueries::MenuRomVersion() { MenuIdentity(ROM_VERSION_CMD, RomTitle); }
@@ -100,7 +98,7 @@ void BoardQueries::MenuRwAnswer(uint8_t sub)
     std::optional<QString> text;
     if (TTComXDlg* link = m_exchange.Link(); link && link->WaitAck())
         text = IdentityText(m_exchange.Response(), sub);
-    LogLine(text ? QStringLiteral("OK: ") + *text : QStringLiteral("NG"), Always);
+    LogLine(text ? QStringLiteral("OK: ") + *text : QStringLiteral("NG"), LogForce::Always);
 }
 
 void BoardQueries::MenuRwRomVersion()
@@ -109,7 +107,7 @@ void BoardQueries::MenuRwRomVersion()
         link->RequestRomVersion();
         MenuRwAnswer(ROM_VERSION_CMD);
     } else {
-        LogLine(QStringLiteral("NG"), Always);
+        LogLine(QStringLiteral("NG"), LogForce::Always);
     }
 }
 
@@ -119,7 +117,7 @@ void BoardQueries::MenuRwModelName()
         link->RequestModelName();
         MenuRwAnswer(MODEL_NAME_CMD);
     } else {
-        LogLine(QStringLiteral("NG"), Always);
+        LogLine(QStringLiteral("NG"), LogForce::Always);
     }
 }
 
@@ -129,7 +127,7 @@ void BoardQueries::MenuRwModelName()
 std::optional<StationMac> BoardQueries::ReadStationMac()
 {
     std::optional<StationMac> mac;
-    if (m_exchange.Run(BoardRequest::Ack(Bytes({MAC_ADDRESS_CMD}), Debug)))
+    if (m_exchange.Run(BoardRequest::Ack(Bytes({MAC_ADDRESS_CMD}), LogForce::Debug)))
         mac = ParseStationMac(m_exchange.Response());
     m_exchange.Log().WriteLogAlways(mac ? mac->line : QStringLiteral("NG: Get MAC Address"));
     return mac;
@@ -145,7 +143,7 @@ std::optional<QString> BoardQueries::ReadEspInfoValue(int item)
 {
     std::optional<QString> value;
     if (item >= 0 && item < EspInfoItemCount
-        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), Debug)))
+        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), LogForce::Debug)))
         value = EspInfoValue(m_exchange.Response(), item);
     m_exchange.Log().WriteLogAlways(value ? EspInfoStartupLine(item, *value) : QStringLiteral("NG: GetESPMACWIFISTA"));
     return value;
@@ -154,36 +152,36 @@ std::optional<QString> BoardQueries::ReadEspInfoValue(int item)
 void BoardQueries::MenuMacAddress()
 {
     std::optional<QString> line;
-    if (m_exchange.Run(BoardRequest::Ack(Bytes({MAC_ADDRESS_CMD}), Always)))
+    if (m_exchange.Run(BoardRequest::Ack(Bytes({MAC_ADDRESS_CMD}), LogForce::Always)))
         line = MacAddressMenuLine(m_exchange.Response());
-    LogLine(line.value_or(QStringLiteral("NG")), Always);
+    LogLine(line.value_or(QStringLiteral("NG")), LogForce::Always);
 }
 
 void BoardQueries::MenuEspInfo(int item)
 {
     std::optional<QString> value;
     if (item >= 0 && item < EspInfoItemCount
-        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), Always)))
+        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), LogForce::Always)))
         value = EspInfoValue(m_exchange.Response(), item);
-    LogLine(value ? EspInfoMenuLine(item, *value) : QStringLiteral("NG"), Always);
+    LogLine(value ? EspInfoMenuLine(item, *value) : QStringLiteral("NG"), LogForce::Always);
 }
 
 std::optional<uint32_t> BoardQueries::MenuChipFact(int item)
 {
     std::optional<uint32_t> value;
     if (item >= ESP32_ChipRevision && item < EspInfoItemCount
-        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), Always)))
+        && m_exchange.Run(BoardRequest::Ack(Bytes({ESP_INFO_CMD, uint8_t(item)}), LogForce::Always)))
         value = EspInfoNumber(m_exchange.Response(), item);
-    LogLine(value ? EspInfoMenuLine(item, EspInfoNumberText(item, *value)) : QStringLiteral("NG"), Always);
+    LogLine(value ? EspInfoMenuLine(item, EspInfoNumberText(item, *value)) : QStringLiteral("NG"), LogForce::Always);
     return value;
 }
 
 void BoardQueries::MenuChipId()
 {
     std::optional<QString> line;
-    if (GetParam(INFO_CHIP_ID, Always))
+    if (GetParam(INFO_CHIP_ID, LogForce::Always))
         line = ChipIdLine(m_exchange.Response());
-    LogLine(line.value_or(QStringLiteral("NG")), Always);
+    LogLine(line.value_or(QStringLiteral("NG")), LogForce::Always);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +189,7 @@ void BoardQueries::MenuChipId()
 
 bool BoardQueries::ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word)
 {
-    if (!m_exchange.Run(BoardRequest::Response(Bytes({GET_MODE_CMD}), timeoutMs, Debug)))
+    if (!m_exchange.Run(BoardRequest::Response(Bytes({GET_MODE_CMD}), timeoutMs, LogForce::Debug)))
         return false;
     const std::optional<SYS_DOUSA_PARAM> read = ModeWordOf(m_exchange.Response());
     if (read)
@@ -202,10 +200,10 @@ bool BoardQueries::ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word)
 bool BoardQueries::ReadUartParam(UartParam& param)
 {
     std::optional<UartParam> read;
-    if (GetParam(PARAM_UART, Debug))
+    if (GetParam(PARAM_UART, LogForce::Debug))
         read = ParseUartParam(m_exchange.Response());
     if (!read) {
-        LogLine(QStringLiteral("NG"), Debug);
+        LogLine(QStringLiteral("NG"), LogForce::Debug);
         return false;
     }
     param = *read;
@@ -214,12 +212,12 @@ bool BoardQueries::ReadUartParam(UartParam& param)
 
 bool BoardQueries::ReadWifiStation(QByteArray& ssid, QByteArray& password)
 {
-    if (!GetParam(PARAM_SSID, Debug))
+    if (!GetParam(PARAM_SSID, LogForce::Debug))
         return false;
     ssid = StationBytes(m_exchange.Response());
-    LogLine(ShowAnsiBytes(ssid).Text, Debug);
+    LogLine(ShowAnsiBytes(ssid).Text, LogForce::Debug);
     // The password read runs with the RX trace redacted and is never logged.
-    if (!GetParam(PARAM_PASSWORD, Debug, BoardRequest::Secret::InReply))
+    if (!GetParam(PARAM_PASSWORD, LogForce::Debug, BoardRequest::Secret::InReply))
         return false;
     password = StationBytes(m_exchange.Response());
     return true;
@@ -227,11 +225,11 @@ bool BoardQueries::ReadWifiStation(QByteArray& ssid, QByteArray& password)
 
 bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record, bool* whole)
 {
-    const bool acked = GetParam(PARAM_TCPIP, Debug);
+    const bool acked = GetParam(PARAM_TCPIP, LogForce::Debug);
     const bool taken = acked && ParseTcpIpParam(m_exchange.Response(), record);
     if (whole)
         *whole = taken;
-    LogLine(OutcomeLine(acked), Debug);
+    LogLine(OutcomeLine(acked), LogForce::Debug);
     return acked;
 }
 
@@ -272,23 +270,23 @@ bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force, bool* whole
     return true;
 }
 
-void BoardQueries::MenuWifiApInfo(WiFi_AP& record) { ReadWifiAp(record, Always); }
+void BoardQueries::MenuWifiApInfo(WiFi_AP& record) { ReadWifiAp(record, LogForce::Always); }
 
 void BoardQueries::MenuApriTitle()
 {
     std::optional<QString> line;
-    if (GetParam(INFO_APRI_TITLE, Always))
+    if (GetParam(INFO_APRI_TITLE, LogForce::Always))
         line = ApriTitleLine(m_exchange.Response());
-    LogLine(line.value_or(QStringLiteral("NG")), Always);
+    LogLine(line.value_or(QStringLiteral("NG")), LogForce::Always);
 }
 
 void BoardQueries::MenuIpAddress()
 {
     std::optional<QStringList> lines;
-    if (GetParam(INFO_IP_ADDRESS, Always))
+    if (GetParam(INFO_IP_ADDRESS, LogForce::Always))
         lines = IpAddressLines(m_exchange.Response());
     for (const QString& line : lines.value_or(QStringList{QStringLiteral("NG")}))
-        LogLine(line, Always);
+        LogLine(line, LogForce::Always);
 }
 
 void BoardQueries::MenuApPassword()
@@ -296,9 +294,9 @@ void BoardQueries::MenuApPassword()
     // The user asked to see the access point's password, so the line shows it; the
     // reply's bytes are kept out of the RX trace all the same.
     std::optional<QString> line;
-    if (GetParam(INFO_AP_PASSWORD, Always, BoardRequest::Secret::InReply))
+    if (GetParam(INFO_AP_PASSWORD, LogForce::Always, BoardRequest::Secret::InReply))
         line = ApPasswordLine(m_exchange.Response());
-    LogLine(line.value_or(QStringLiteral("NG")), Always);
+    LogLine(line.value_or(QStringLiteral("NG")), LogForce::Always);
 }
 
 void BoardQueries::MenuSsidList()
@@ -306,27 +304,27 @@ void BoardQueries::MenuSsidList()
     // The board scans for networks before it answers; this item writes debug-only
     // lines, so with debug display off the log stays as it was.
     std::optional<QString> line;
-    if (m_exchange.Run(BoardRequest::Response(Bytes({GET_PARAM_CMD, INFO_SSID_LIST}), SsidListTimeoutMs, Debug)))
+    if (m_exchange.Run(BoardRequest::Response(Bytes({GET_PARAM_CMD, INFO_SSID_LIST}), SsidListTimeoutMs, LogForce::Debug)))
         line = SsidListLine(m_exchange.Response());
     if (line) {
-        LogLine(*line, Debug);
-        LogLine(QStringLiteral("OK"), Debug);
+        LogLine(*line, LogForce::Debug);
+        LogLine(QStringLiteral("OK"), LogForce::Debug);
     } else {
-        LogLine(QStringLiteral("NG"), Debug);
+        LogLine(QStringLiteral("NG"), LogForce::Debug);
     }
 }
 
 void BoardQueries::MenuModeInfo()
 {
-    if (!m_exchange.Run(BoardRequest::Ack(Bytes({MODE_INFO_CMD}), Always))) {
-        LogLine(QStringLiteral("NG"), Always);
+    if (!m_exchange.Run(BoardRequest::Ack(Bytes({MODE_INFO_CMD}), LogForce::Always))) {
+        LogLine(QStringLiteral("NG"), LogForce::Always);
         return;
     }
     const ModeInfoReport report = ParseModeInfo(m_exchange.Response());
     if (!report.ok) {
-        LogLine(QStringLiteral("NG"), Always);
+        LogLine(QStringLiteral("NG"), LogForce::Always);
         return;
     }
     for (const QString& line : report.lines)
-        LogLine(line, Always);
+        LogLine(line, LogForce::Always);
 }

@@ -6,7 +6,6 @@
 #include "link/logmemo.h"
 
 namespace {
-using logforce::Debug;
 }  // namespace
 
 namespace {
@@ -30,7 +29,7 @@ bool BoardWrites::SetModeWord(const BoardRequest& request)
 
 bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs)
 {
-    return SetModeWord(BoardRequest::Response(ModeWordData(word), timeoutMs, Debug));
+    return SetModeWord(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
 }
 
 bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, LogForce force)
@@ -41,7 +40,7 @@ bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, LogForce force)
 bool BoardWrites::SendRestart(int timeoutMs)
 {
     const QByteArray data(1, char(RESTART_CMD));
-    return m_exchange.Run(BoardRequest::Response(data, timeoutMs, Debug, QStringLiteral("RESTART_CMD: ")));
+    return m_exchange.Run(BoardRequest::Response(data, timeoutMs, LogForce::Debug, QStringLiteral("RESTART_CMD: ")));
 }
 
 bool BoardWrites::SetParam(uint8_t item, const QByteArray& value, LogForce force, BoardRequest::Secret secret)

@@ -19,7 +19,6 @@
 
 namespace {
 
-const std::array<const char*, 5> InterfaceNames{{"usb", "bluetooth", "ble", "wifi", "lan"}};
 
 struct FlagName {
     const char* name;
@@ -284,8 +283,8 @@ QList<Field> Fields(const BoardConfig& c)
 
 QString InterfaceName(int mode)
 {
-    if (mode >= 0 && mode < int(InterfaceNames.size()))
-        return QLatin1String(InterfaceNames[size_t(mode)]);
+    if (mode >= 0 && mode < int(InterfaceModeNames.size()))
+        return QLatin1String(InterfaceModeNames[size_t(mode)].key);
     return QStringLiteral("mode%1").arg(mode);
 }
 
@@ -370,9 +369,9 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     const unsigned word = r.HexNumber(root, QString(), QStringLiteral("modeWord"), 0xFFFF);
     const QString iface = r.String(root, QString(), QStringLiteral("interface"));
     int mode = -1;
-    for (size_t k = 0; k < InterfaceNames.size(); ++k)
-        if (iface == QLatin1String(InterfaceNames[k]))
-            mode = int(k);
+    for (const InterfaceModeName& name : InterfaceModeNames)
+        if (iface == QLatin1String(name.key))
+            mode = name.mode;
     if (mode < 0)
         r.Fail(QStringLiteral("interface"), QStringLiteral("must be one of usb, bluetooth, wifi, lan"));
     else if (mode == IfBle)

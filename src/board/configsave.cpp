@@ -15,7 +15,6 @@
 #include <utility>
 
 namespace {
-using logforce::Debug;
 
 const QString SaveFailedText = QStringLiteral("設定の保存に失敗しました");
 
@@ -118,7 +117,7 @@ private:
     bool WriteGroups();
     bool WriteTCPIPFromPanel()
     {
-        return WriteStep(SaveStep::TcpIp, [&] { return m_w.SetTCPIPParam(m_config.TcpIp, Debug); });
+        return WriteStep(SaveStep::TcpIp, [&] { return m_w.SetTCPIPParam(m_config.TcpIp, LogForce::Debug); });
     }
     bool WriteStation();
     bool SaveIFMode();
@@ -209,7 +208,7 @@ bool SaveRun::WriteGroups()
         group = QStringLiteral("Set BlueTooth Parameter");
         ok = WriteTCPIPFromPanel();
         if (ok && m_plan.WriteBtMac)
-            ok = WriteStep(SaveStep::BtTarget, [&] { return m_w.SetBTMacAddr(m_config.BtMac, Debug); });
+            ok = WriteStep(SaveStep::BtTarget, [&] { return m_w.SetBTMacAddr(m_config.BtMac, LogForce::Debug); });
         break;
     case IfWiFi:
         group = QStringLiteral("Set WiFi Parameter");
@@ -223,7 +222,7 @@ bool SaveRun::WriteGroups()
         break;
     default:
         group = QStringLiteral("Set UART Parameter");
-        ok = WriteStep(SaveStep::Uart, [&] { return m_w.SetUartParam(m_config.Uart, Debug); });
+        ok = WriteStep(SaveStep::Uart, [&] { return m_w.SetUartParam(m_config.Uart, LogForce::Debug); });
         break;
     }
     if (ok)
@@ -236,7 +235,7 @@ bool SaveRun::WriteStation()
 {
     bool ssidWritten = false;
     const bool ok = Step([&] {
-        return m_w.SetWiFiSSIDPass(m_plan.SsidBytes, m_plan.PasswordBytes, Debug, &ssidWritten);
+        return m_w.SetWiFiSSIDPass(m_plan.SsidBytes, m_plan.PasswordBytes, LogForce::Debug, &ssidWritten);
     });
     if (ssidWritten)
         m_report.Written << SaveStep::Ssid;

@@ -6,8 +6,6 @@
 #include "link/ttcomxdlg.h"
 
 namespace {
-using logforce::Always;
-using logforce::Debug;
 
 constexpr const char* RtcWeekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 }  // namespace
@@ -112,7 +110,7 @@ bool BoardTests::LedTest(const LedCommand& led)
     QByteArray data;
     for (uint8_t b : {SET_PARAM_CMD, PARAM_LED_SW, led.select, led.state})
         data.append(char(b));
-    return Judge(m_exchange.Run(BoardRequest::Ack(data, Always)), Always);
+    return Judge(m_exchange.Run(BoardRequest::Ack(data, LogForce::Always)), LogForce::Always);
 }
 
 bool BoardTests::SwitchTest()
@@ -120,7 +118,7 @@ bool BoardTests::SwitchTest()
     QByteArray data;
     data.append(char(GET_PARAM_CMD));
     data.append(char(PARAM_LED_SW));
-    return Judge(m_exchange.Run(BoardRequest::Ack(data, Always)), Always);
+    return Judge(m_exchange.Run(BoardRequest::Ack(data, LogForce::Always)), LogForce::Always);
 }
 
 void BoardTests::BuzzerTest()
@@ -133,35 +131,35 @@ bool BoardTests::RtcTest(const QDateTime& pcNow)
 {
     AppLog& log = m_exchange.Log();
     std::optional<RtcClock> read;
-    if (m_exchange.Run(BoardRequest::Ack(QByteArray(1, char(RTC_GET_CMD)), Debug)))
+    if (m_exchange.Run(BoardRequest::Ack(QByteArray(1, char(RTC_GET_CMD)), LogForce::Debug)))
         read = ParseRtcReply(m_exchange.Response());
     if (read) {
-        log.WriteLog(RtcDateLine(*read), Debug);
-        log.WriteLog(QStringLiteral("OK"), Debug);
+        log.WriteLog(RtcDateLine(*read), LogForce::Debug);
+        log.WriteLog(QStringLiteral("OK"), LogForce::Debug);
     } else {
-        log.WriteLog(QStringLiteral("NG"), Debug);
+        log.WriteLog(QStringLiteral("NG"), LogForce::Debug);
     }
     // The clock is set whatever the read found: a clock that cannot be read is the
     // one most in need of setting.
     const std::optional<RtcClock> set = RtcClockFor(pcNow);
     if (!set)
-        return Judge(false, Debug);
-    return Judge(m_exchange.Run(BoardRequest::Ack(RtcSetData(*set), Debug)), Debug);
+        return Judge(false, LogForce::Debug);
+    return Judge(m_exchange.Run(BoardRequest::Ack(RtcSetData(*set), LogForce::Debug)), LogForce::Debug);
 }
 
 bool BoardTests::LcdInit()
 {
-    return Single(LCD_INIT_CMD, Debug);
+    return Single(LCD_INIT_CMD, LogForce::Debug);
 }
 
 bool BoardTests::TouchCalibrate()
 {
-    return Single(TOUCH_CALIBRATE_CMD, Debug);
+    return Single(TOUCH_CALIBRATE_CMD, LogForce::Debug);
 }
 
 bool BoardTests::LcdPrint(const QByteArray& bytes)
 {
     QByteArray data(1, char(LCD_PRINT_CMD));
     data += bytes;
-    return Judge(m_exchange.Run(BoardRequest::Ack(data, Debug)), Debug);
+    return Judge(m_exchange.Run(BoardRequest::Ack(data, LogForce::Debug)), LogForce::Debug);
 }

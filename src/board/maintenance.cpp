@@ -6,7 +6,6 @@
 #include <QByteArray>
 
 namespace {
-using logforce::Always;
 }  // namespace
 
 QString BoardChangedNotice()
@@ -28,7 +27,7 @@ bool BoardMaintenance::Restart(bool resultLine, int timeoutMs)
 {
     const bool ok = m_writes.SendRestart(timeoutMs);
     if (resultLine)
-        m_writes.Exchange().Log().WriteLog(OutcomeLine(ok), Always);
+        m_writes.Exchange().Log().WriteLog(OutcomeLine(ok), LogForce::Always);
     return ok;
 }
 
@@ -38,13 +37,13 @@ bool BoardMaintenance::SwitchSystemMode(uint8_t mode)
     data.append(char(SYSTEM_MODE_CMD));
     data.append(char(mode));
     BoardExchange& exchange = m_writes.Exchange();
-    const bool ok = exchange.Run(BoardRequest::Ack(data, Always));
+    const bool ok = exchange.Run(BoardRequest::Ack(data, LogForce::Always));
     if (ok)
-        exchange.Log().WriteLog(QStringLiteral("OK"), Always);
+        exchange.Log().WriteLog(QStringLiteral("OK"), LogForce::Always);
     return ok;
 }
 
 void BoardMaintenance::NoteBoardChanged()
 {
-    m_writes.Exchange().Log().WriteLog(BoardChangedNotice(), Always);
+    m_writes.Exchange().Log().WriteLog(BoardChangedNotice(), LogForce::Always);
 }

@@ -19,6 +19,21 @@ inline SYS_DOUSA_PARAM WithInterfaceMode(SYS_DOUSA_PARAM word, int mode)
     return SYS_DOUSA_PARAM((word & ~InterfaceModeBits) | (mode & InterfaceModeBits));
 }
 
+// Each InterfaceMode by its names, in mode order: the key of the command line and of
+// the configuration file, and the item of the mode editor's CBMode.
+struct InterfaceModeName {
+    InterfaceModeValue mode;
+    const char* key;
+    const char* editorItem;
+};
+inline constexpr std::array<InterfaceModeName, 5> InterfaceModeNames{{
+    {IfUart, "usb", "UART"},
+    {IfBtSpp, "bluetooth", "BlueTooth SPP Mode"},
+    {IfBle, "ble", "BLE"},
+    {IfWiFi, "wifi", "WiFi"},
+    {IfLan, "lan", "LAN"},
+}};
+
 // The interface selector CBIBSel, item by item, and the InterfaceMode each item
 // stands for. BLE has no item of its own: the board reports it, the Bluetooth item
 // shows it, and writing the Bluetooth item gives SPP.

@@ -133,8 +133,10 @@ QStringList ModeWordStatusLines(const uint8_t* r)
 
 QStringList ModeEditorItems()
 {
-    return {QStringLiteral("UART"), QStringLiteral("BlueTooth SPP Mode"), QStringLiteral("BLE"), QStringLiteral("WiFi"),
-            QStringLiteral("LAN")};
+    QStringList items;
+    for (const InterfaceModeName& name : InterfaceModeNames)
+        items << QString::fromLatin1(name.editorItem);
+    return items;
 }
 
 SYS_DOUSA_PARAM ModeWordFromEditor(SYS_DOUSA_PARAM read, int modeIndex, const std::array<int, ModeWordBitGroups>& bits)

@@ -8,7 +8,6 @@
 #include "board/resultlines.h"
 
 namespace {
-using logforce::Debug;
 
 // The station texts decoded for the fields. Bytes the code page cannot show are
 // marked, and one line per field says so: the field keeps them unless it is changed.
@@ -52,7 +51,7 @@ bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
         rec.Read |= ConfigGroup::TcpIp;
     view.ShowTcpIpParam(rec.TcpIp);
 
-    if (view.Cancelled() || !q.ReadWifiAp(rec.Ap, Debug))
+    if (view.Cancelled() || !q.ReadWifiAp(rec.Ap, LogForce::Debug))
         return false;
     rec.Read |= ConfigGroup::AccessPoint;
     view.ShowWifiAp(rec.Ap);
@@ -60,7 +59,7 @@ bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
     // The copy takes the address only from a reply that carries all six bytes; a
     // shorter one leaves the group unread rather than mixing in an earlier read's address.
     BtTargetMac mac{};
-    if (view.Cancelled() || !q.ReadBtTargetMac(mac, Debug, &whole))
+    if (view.Cancelled() || !q.ReadBtTargetMac(mac, LogForce::Debug, &whole))
         return false;
     if (whole) {
         rec.BtMac = mac;

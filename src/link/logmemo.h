@@ -39,20 +39,15 @@ protected:
 };
 
 // Whether a log line is for the service engineer only (shown while the debug display
-// is on) or for every user.
+// is on) or for every user. The one spelling of the log levels: the main window's
+// "LogAlways" flag (value 1, never changed) is LogForce::Always.
 enum class LogForce { Debug = 0, Always = 1 };
-// Short names for files that pass a level on nearly every log line (using logforce::Debug).
-namespace logforce {
-inline constexpr LogForce Debug = LogForce::Debug;
-inline constexpr LogForce Always = LogForce::Always;
-}  // namespace logforce
 
 // The main window's log writers. Debug lines appear only while DebugDisplay is set
 // (the service gesture sets it). Command handlers pass LogForce::Always so their
 // lines always appear.
 class AppLog {
 public:
-    static constexpr LogForce LogAlways = LogForce::Always;
     explicit AppLog(LogMemo* memo = nullptr) : m_memo(memo) {}
     void SetMemo(LogMemo* memo) { m_memo = memo; }
     LogMemo* Memo() const { return m_memo; }

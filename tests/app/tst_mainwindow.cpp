@@ -449,9 +449,9 @@ void TestMainWindow::writeLog_data()
     QTest::addColumn<int>("force");
     QTest::addColumn<bool>("shown");
     QTest::newRow("debug off, debug line: nothing") << 0 << int(LogForce::Debug) << false;
-    QTest::newRow("debug off, LogAlways") << 0 << int(TQuenboAppForm::LogAlways) << true;
+    QTest::newRow("debug off, LogAlways") << 0 << int(LogForce::Always) << true;
     QTest::newRow("debug on, debug line") << 1 << int(LogForce::Debug) << true;
-    QTest::newRow("debug on, LogAlways") << 1 << int(TQuenboAppForm::LogAlways) << true;
+    QTest::newRow("debug on, LogAlways") << 1 << int(LogForce::Always) << true;
 }
 
 void TestMainWindow::writeLog()
@@ -479,7 +479,7 @@ void TestMainWindow::memoEmptiedAtTwoThousandLines()
     QCOMPARE(lines.first(), QString());
     QCOMPARE(lines.last(), QStringLiteral("line 2000"));
 
-    w.WriteLog(QStringLiteral("line 2001"), TQuenboAppForm::LogAlways);
+    w.WriteLog(QStringLiteral("line 2001"), LogForce::Always);
     QCOMPARE(MemoLines(w), QStringList{"line 2001"});
     QCOMPARE(w.Memo()->LineCount(), 1);
 }

@@ -145,7 +145,7 @@ void TestBoardExchange::identityFailureAlwaysLogged()
 void TestBoardExchange::menuTraceUsesLogAlways()
 {
     // Frame tracing on, debug display off: the menu's title and hex line still
-    // appear, because the menu writes them with LogAlways.
+    // appear, because the menu writes them with LogForce::Always.
     Bench b;
     b.link->SetTxTrace(1);
     b.Answer("90", Hex("90") + "1.0.3");
@@ -176,7 +176,7 @@ void TestBoardExchange::startupTraceIsDebugOnly()
 void TestBoardExchange::oversizedRequestIsNotSent()
 {
     Bench b;
-    BoardRequest r = BoardRequest::Ack(QByteArray(256, '\x04'), AppLog::LogAlways);
+    BoardRequest r = BoardRequest::Ack(QByteArray(256, '\x04'), LogForce::Always);
     QVERIFY(!b.queries->Exchange().Run(r));
     QTest::qWait(100);
     QVERIFY(b.board->frames.isEmpty());
