@@ -40,7 +40,7 @@ const QList<CommandInfo>& Commands()
          "written even when nothing differs, unless --skip-unchanged is given.",
          {"--dry-run", "--skip-unchanged", "--no-restart", "--no-verify"}},
         {"monitor", 0, 0, "monitor [--seconds N] [--capture FILE] [--tags]",
-         "Prints every decoded frame with a timestamp until Ctrl+C or N seconds\n"
+         "Prints every decoded frame with a timestamp until Ctrl+C, SIGTERM or N seconds\n"
          "(--json: one JSON object a line). With -v the received bytes are shown too.\n"
          "--capture writes every frame both ways to FILE, one a line: UTC time\n"
          "(ISO 8601), TX or RX, the bytes in hex; frames carrying a password keep only\n"

@@ -13,6 +13,7 @@
 #include "cli/monitorjson.h"
 #include "cli/portaccess.h"
 #include "cli/tagmonitor.h"
+#include "cli/untilstopped.h"
 #include "connect/boardprobe.h"
 #include "frame/bytetext.h"
 #include "link/logmemo.h"
@@ -34,7 +35,6 @@
 #include <QSerialPortInfo>
 #include <QTimer>
 
-#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -61,9 +61,6 @@ protected:
 private:
     QTextStream* m_echo;
 };
-
-volatile std::sig_atomic_t g_interrupted = 0;
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
 // No boxes from a command line: should a routine ask for one, its text goes to the
 // log (stderr with --verbose); the command writes its own one-line error.
@@ -609,7 +606,8 @@ std::optional<unsigned> ModeWordArgument(const QString& text)
     return v;
 }
 
-// The decoded traffic with a timestamp per line, until Ctrl+C or the seconds are over.
+// The decoded traffic with a timestamp per line, until Ctrl+C, SIGTERM or the seconds
+// are over.
 void RunDecodedMonitor(const CliOptions& o, Session& s, QTextStream& out)
 {
     if (o.Json) {
@@ -633,19 +631,7 @@ void RunDecodedMonitor(const CliOptions& o, Session& s, QTextStream& out)
             out << QDateTime::currentDateTime().toString(Qt::ISODateWithMs) << ' ' << line << Qt::endl;
         };
     }
-    g_interrupted = 0;
-    const auto previous = std::signal(SIGINT, OnInterrupt);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
-        if (g_interrupted)
-            loop.quit();
-    });
-    poll.start(100);
-    if (o.Seconds > 0)
-        QTimer::singleShot(o.Seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    std::signal(SIGINT, previous);
+    RunUntilStopped(o.Seconds);
     s.Memo().Sink = nullptr;
 }
 

@@ -1,21 +1,16 @@
 #include "cli/tagmonitor.h"
 
+#include "cli/untilstopped.h"
 #include "link/ttcomxdlg.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-extern "C" void OnStopSignal(int) { g_stop = 1; }
 
 QJsonValue TidJson(const QByteArray& tid)
 {
@@ -54,22 +49,7 @@ void TagMonitor::OnFrame(const QByteArray& frame)
 
 void TagMonitor::Run()
 {
-    g_stop = 0;
-    const auto previousInt = std::signal(SIGINT, OnStopSignal);
-    const auto previousTerm = std::signal(SIGTERM, OnStopSignal);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        m_out.flush();
-        if (g_stop)
-            loop.quit();
-    });
-    poll.start(100);
-    if (m_options.Seconds > 0)
-        QTimer::singleShot(m_options.Seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    RunUntilStopped(m_options.Seconds, [this] { m_out.flush(); });
     const double seconds = m_clock.isValid() ? double(m_clock.elapsed()) / 1000.0 : 0.0;
     if (m_options.Json)
         m_out << QJsonDocument(TagTableJson(m_table, seconds)).toJson(QJsonDocument::Compact) << Qt::endl;
