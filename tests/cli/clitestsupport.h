@@ -4,6 +4,7 @@
 // requests among the frames the board received, and the check of a --json document
 // against its shape in docs/cli-json.md. Shared by the cli.tst_cli* tests.
 #include "board/boardcommands.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -185,6 +186,15 @@ inline QJsonObject Edited(QJsonObject o, const QStringList& path, const QByteArr
 }
 
 inline const QString StationPassword = QStringLiteral("kb05-secret");  // the simulator's factory password
+
+// The end-to-end tests run the real quenbo-cli against quenbo-sim on a pseudo-terminal:
+// without the programs (a run outside ctest) or pseudo-terminals they are skipped.
+#define QUENBO_REQUIRE_CLI_AND_SIM()                                                   \
+    do {                                                                               \
+        if (SimPath().isEmpty() || CliPath().isEmpty())                                \
+            QSKIP("QUENBO_SIM / QUENBO_CLI are not set (run through ctest)");          \
+        QUENBO_REQUIRE_PTY();                                                          \
+    } while (false)
 
 // read-config --with-secrets of a factory-fresh board; empty when it failed.
 inline QByteArray ReadFactoryFile(const QString& dir)

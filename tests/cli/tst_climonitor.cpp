@@ -34,9 +34,7 @@ private slots:
 
 void TestCliMonitor::initTestCase()
 {
-    if (SimPath().isEmpty() || CliPath().isEmpty())
-        QSKIP("QUENBO_SIM / QUENBO_CLI are not set (run through ctest)");
-    QUENBO_REQUIRE_PTY();
+    QUENBO_REQUIRE_CLI_AND_SIM();
 }
 
 void TestCliMonitor::monitorPrintsUnsolicitedReports()

@@ -23,9 +23,7 @@ private:
 
 void TestCliProvision::initTestCase()
 {
-    if (SimPath().isEmpty() || CliPath().isEmpty())
-        QSKIP("QUENBO_SIM / QUENBO_CLI are not set (run through ctest)");
-    QUENBO_REQUIRE_PTY();
+    QUENBO_REQUIRE_CLI_AND_SIM();
     QTemporaryDir dir;
     m_factoryFile = ReadFactoryFile(dir.path());
     QVERIFY(!m_factoryFile.isEmpty());
