@@ -2,10 +2,12 @@
 // main window (which creates the about box) and run until it closes.
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/qtlanguage.h"
 #include "app/versioninfo.h"
 #include "app/widgetprompt.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 #include <cstdio>
 
@@ -42,6 +44,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     NameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("quenbo"));  // ties the window to quenbo.desktop
+    const bool qtJapanese = InstallQtJapanese(app);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, UseQtFileDialogs(QLocale::system(), qtJapanese));
 
     StartOptions options;
     const CommandLineResult parsed = ParseCommandLine(QApplication::arguments(), options);
