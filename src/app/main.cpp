@@ -61,12 +61,19 @@ int main(int argc, char* argv[])
 
     TQuenboAppForm window(options);
     QObject::connect(&window, &TQuenboAppForm::startupFinished, &window, [&window, &options](bool connected) {
-        if (!options.ScreenshotPath.isEmpty() && connected) {
-            if (!window.grab().save(options.ScreenshotPath, "PNG"))
-                std::fprintf(stderr, "Cannot write %s\n", qPrintable(options.ScreenshotPath));
+        const auto quitIfAsked = [&window, &options] {
+            if (options.QuitAfterStartup)
+                QTimer::singleShot(0, &window, [&window] { EndProgram(window); });
+        };
+        if (options.ScreenshotPath.isEmpty() || !connected) {
+            quitIfAsked();
+            return;
         }
-        if (options.QuitAfterStartup)
-            QTimer::singleShot(0, &window, [&window] { EndProgram(window); });
+        SaveScreenshotWhenLaidOut(window, options.ScreenshotPath, [&options, quitIfAsked](bool saved) {
+            if (!saved)
+                std::fprintf(stderr, "Cannot write %s\n", qPrintable(options.ScreenshotPath));
+            quitIfAsked();
+        });
     });
     if (options.ExitAfterSeconds >= 0)
         QTimer::singleShot(options.ExitAfterSeconds * 1000, &window, [&window] { EndProgram(window); });
