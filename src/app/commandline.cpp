@@ -150,7 +150,7 @@ void EndProgram(QWidget& window)
 
 void SaveScreenshotWhenLaidOut(QWidget& window, const QString& path, const std::function<void(bool saved)>& done)
 {
-    // The layout requests those texts posted are handled before this call comes back
-    // from the event loop.
+    // Posted events are delivered in order: the layout requests that the new texts
+    // posted are handled before this call comes back from the event loop.
     QTimer::singleShot(0, &window, [&window, path, done] { done(window.grab().save(path, "PNG")); });
 }
