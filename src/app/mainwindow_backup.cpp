@@ -183,7 +183,8 @@ void TQuenboAppForm::FileOpen1Execute()
     QString planError;
     const WriteTarget target = PlanWrite(Session.Config(), *read.File, planError);
     if (!planError.isEmpty()) {
-        WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(path));
+        WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(path) + QStringLiteral(": ")
+                       + planError.section(QLatin1Char('\n'), 0, 0));
         ErrorBox(Shown(path) + QStringLiteral("\n") + planError);
         return;
     }
@@ -206,7 +207,7 @@ SaveResult TQuenboAppForm::SavePanels(SavePanelValues panel, SaveView& view)
         return Session.Save(panel, view);
     // The panels' controls decide the bits they own (the file's values, or the user's
     // edits since); every other bit of the groups this save writes is the file's.
-    panel.GivenWhole = FilePanelValues(*m_loadedFile, Session.Config()).GivenWhole;
+    panel.GivenWhole = GroupsGivenWhole(*m_loadedFile);
     const BoardConfig copies = RestoreCopies(Session.Config(), *m_loadedFile, panel);
     const SaveResult result = Session.Save(copies, panel, view);
     if (WroteEverything(result))

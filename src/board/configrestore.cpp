@@ -31,6 +31,15 @@ BoardConfig FileWordsOver(const BoardConfig& board, const ConfigFile& file, Conf
 
 }  // namespace
 
+ConfigGroups GroupsGivenWhole(const ConfigFile& file)
+{
+    // Every field of the format is required but the password: the file gives each group
+    // whole (the named bits on top of its raw words), the station only with a password.
+    ConfigGroups whole = AllConfigGroups & ~ConfigGroups(ConfigGroup::AccessPoint);
+    whole.setFlag(ConfigGroup::Station, file.HasPassword);
+    return whole;
+}
+
 SavePanelValues FilePanelValues(const ConfigFile& file, const BoardConfig& board)
 {
     const BoardConfig& f = file.Config;
@@ -62,10 +71,7 @@ SavePanelValues FilePanelValues(const ConfigFile& file, const BoardConfig& board
     // back exactly (CheckStationTexts).
     p.Ssid = ShowAnsiBytes(f.StationSsid).Text;
     p.Password = ShowAnsiBytes(file.HasPassword ? f.StationPassword : board.StationPassword).Text;
-    // Every field of the format is required but the password: the file gives each group
-    // whole (the named bits on top of its raw words), the station only with a password.
-    p.GivenWhole = AllConfigGroups & ~ConfigGroups(ConfigGroup::AccessPoint);
-    p.GivenWhole.setFlag(ConfigGroup::Station, file.HasPassword);
+    p.GivenWhole = GroupsGivenWhole(file);
     return p;
 }
 

@@ -17,9 +17,13 @@
 #include <QString>
 #include <QStringList>
 
-// The file's values as the window's panels show them, as the save takes them. A file
-// without a password shows the board's. The groups the file gives whole are marked
-// (GivenWhole): the save may write them although the board did not give them.
+// The groups a file gives whole, which a save may write although the board did not
+// give them: every group but the access point (the board's own, never written), the
+// station only with a password.
+ConfigGroups GroupsGivenWhole(const ConfigFile& file);
+
+// The file's values as the window's panels show them, as the save takes them, with
+// GivenWhole set. A file without a password shows the board's.
 SavePanelValues FilePanelValues(const ConfigFile& file, const BoardConfig& board);
 
 // The copies a save of these panel values starts from: the board as read, with the

@@ -83,6 +83,7 @@ private slots:
     void openThenSaveWritesTheFile();
     void fileWithoutDifferences();
     void badFileIsABoxWithItsReason();
+    void fileWithoutPasswordNeedsTheBoardsStation();
     void readOfTheBoardEndsTheLoadedFile();
 
 private:
@@ -344,6 +345,30 @@ void TestBackupWindow::badFileIsABoxWithItsReason()
              qPrintable(m_prompt.boxes[0].text));
     QCOMPARE(m_prompt.askAnswers.size(), 1);  // never asked
     QCOMPARE(Number(*w, "EdTCPPort")->value(), 3335);
+    QVERIFY(board.Requests().isEmpty());
+}
+
+void TestBackupWindow::fileWithoutPasswordNeedsTheBoardsStation()
+{
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    WriteFile(*w, OtherBoard, false);
+    // The board's SSID went unanswered this time: its password is not known, and a
+    // file without one cannot give it.
+    board.faults().forSub(GET_PARAM_CMD, PARAM_SSID).drop();
+    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    board.clearReceived();
+    w->Memo()->Clear();
+    m_prompt.askAnswers = {true};
+
+    Action(*w, "FileOpen1")->trigger();
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
+    QVERIFY2(m_prompt.boxes[0].text.contains(QStringLiteral("SSID/password")), qPrintable(m_prompt.boxes[0].text));
+    QCOMPARE(m_prompt.askAnswers.size(), 1);  // never asked
+    QVERIFY(MemoText(*w).startsWith(QStringLiteral("NG: ")));
+    QCOMPARE(Child<QLineEdit>(w.get(), QStringLiteral("CBSSID"))->text(), QStringLiteral("Old-SSID"));
     QVERIFY(board.Requests().isEmpty());
 }
 
