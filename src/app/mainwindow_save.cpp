@@ -104,7 +104,7 @@ void TQuenboAppForm::MnSetConfigClick()
     // At least one poll after the settling pause, whatever the settings file says.
     SessionTimes& times = options.Times;
     times.RestartWaitMs = std::max(Option.VerifyWaitTime, times.RestartSettleMs + times.RestartPollMs);
-    Session.Save(GatherPanel(*ui), view);
+    SavePanels(GatherPanel(*ui), view);
 
     m_inSave = false;
     SetBusy(Session.Link() && Session.Link()->IsBusy());

@@ -168,8 +168,14 @@ SaveResult BoardSession::Save(const SavePanelValues& panel, SaveView& view)
 
 SaveResult BoardSession::Save(const BoardConfig& copies, const SavePanelValues& panel, SaveView& view)
 {
+    const BoardConfig asRead = m_config;
     m_config = copies;
-    return Save(panel, view);
+    SaveResult result = Save(panel, view);
+    // Refused before a frame left: the board still holds what was read, and a backup
+    // or a later save must not take the other copies for the board's.
+    if (result.Outcome == SaveOutcome::NotRead || result.Outcome == SaveOutcome::Invalid)
+        m_config = asRead;
+    return result;
 }
 
 ChipInfo BoardSession::ReadChipInfo()

@@ -96,7 +96,7 @@ public:
     // The save of the panels' values, with restart and confirmation as the options say.
     SaveResult Save(const SavePanelValues& panel, SaveView& view);
     // The save on top of other copies than Config() (a file's whole words over the board
-    // as read); the copies become Config().
+    // as read); the copies become Config() once the save sends anything.
     SaveResult Save(const BoardConfig& copies, const SavePanelValues& panel, SaveView& view);
     ChipInfo ReadChipInfo();
     std::optional<StationMac> ReadStationMac();
