@@ -327,17 +327,15 @@ SaveOutcome SaveRun::Confirm()
     m_config = read;  // the copies hold what the board reports now
     if (outcome == StartupOutcome::Cancelled || m_view.Cancelled())
         return m_view.Cancelled() ? SaveOutcome::Cancelled : StopWaiting();
-    QStringList notConfirmed;
-    if (read.NotRead())
-        notConfirmed << NotReadLine(read.NotRead());
+    const QStringList notReadLines = read.NotRead() ? QStringList{NotReadLine(read.NotRead())} : QStringList();
     // What was written is confirmed only by reading each written group back whole.
-    if (outcome != StartupOutcome::Complete || (m_plan.Groups() & ~read.Read)) {
-        notConfirmed << QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）");
-        return FailConfirmation(SaveOutcome::ReadStopped, notConfirmed);
-    }
-    // Groups this save did not write may still have been left unread: said, but the
-    // save's own groups are confirmed.
-    for (const QString& line : notConfirmed)
+    if (outcome != StartupOutcome::Complete || (m_plan.Groups() & ~read.Read))
+        return FailConfirmation(SaveOutcome::ReadStopped,
+                                notReadLines
+                                    + QStringList{QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）")});
+    // A group this save did not write may still have come back short: said, though
+    // the save's own groups can be confirmed.
+    for (const QString& line : notReadLines)
         Log().WriteLogAlways(line);
     m_differences = SavedConfigDifferences(m_plan, read);
     if (m_differences.isEmpty()) {
