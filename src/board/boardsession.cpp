@@ -44,6 +44,8 @@ public:
     }
     StartupView& Panels() override { return m_view.Panels(); }
     bool Cancelled() const override { return m_view.Cancelled(); }
+    void ShowPhase(SavePhase phase, QDeadlineTimer deadline) override { m_view.ShowPhase(phase, deadline); }
+    bool WaitStopped() const override { return m_view.WaitStopped(); }
 
 private:
     SaveView& m_view;

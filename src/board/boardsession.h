@@ -41,6 +41,8 @@ struct SessionTimes {
     // and how long it waits between tries of its TCP peer (and before the first).
     int ReconnectPollMs = 1000;
     int ReconnectRetryMs = 3000;
+    // One second as the wait windows count it (elapsed, or left until a deadline).
+    int WaitSecondMs = 1000;
     // The PC's local time: the clock test sets the board's clock to it.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 };

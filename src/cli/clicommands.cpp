@@ -588,6 +588,9 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
     case SaveOutcome::ReadStopped:
         err << "error: the board came back but could not be read in full" << Qt::endl;
         return ExitDiffers;
+    case SaveOutcome::WaitStopped:  // the command line has no one to stop the wait
+        err << "error: the wait for the restarted board was stopped; its state is unknown" << Qt::endl;
+        return ExitDiffers;
     case SaveOutcome::Failed:
     case SaveOutcome::Cancelled:
         err << "error: the board refused or did not answer a write; " << SaveReportText(result.Report) << Qt::endl;

@@ -225,7 +225,8 @@ void TestBoardSession::saveOutcomes()
     QCOMPARE(r.Outcome, outcome);
     QCOMPARE(r.Report.Written, written);
     QCOMPARE(r.Report.NotWritten, notWritten);
-    QCOMPARE(r.Error.isEmpty(), outcome != SaveOutcome::Failed);
+    // A failed write and a failed confirmation both show their box.
+    QCOMPARE(r.Error.isEmpty(), outcome == SaveOutcome::Confirmed);
     QCOMPARE(view.Boxes, r.Error.isEmpty() ? QStringList() : QStringList{r.Error});
     QStringList fields;
     for (const FieldDifference& d : r.Differences) {
