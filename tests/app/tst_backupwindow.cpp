@@ -3,7 +3,7 @@
 // ticked, and then in a file only its owner reads); a file loaded back shows what it
 // changes, fills the panels on Yes, sends nothing, and the next "設定の保存" writes it
 // with the bits no control owns as the file gives them.
-#include "support/windowtestaccess.h"
+#include "support/windowfixture.h"
 #include "app/mainwindow.h"
 #include "board/boardcommands.h"
 #include "board/configfile.h"
@@ -90,23 +90,7 @@ private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
     std::unique_ptr<TQuenboAppForm> ReadWindow(MemoryBoard& board)
     {
-        const QString ini = m_dir.filePath(QStringLiteral("q.ini"));
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\nVerifyWaitTime=4000\n");
-        f.close();
-        StartOptions o;
-        o.IniPath = ini;
-        auto w = std::make_unique<TQuenboAppForm>(o);
-        w->AttachLink(board.OpenLink(w->Memo()));
-        SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
-        times.AnswerMs = QuickAnswerMs;
-        times.RestartSettleMs = 10;
-        times.RestartPollMs = 10;
-        WindowTestAccess::Timer1(*w)->start(10);
-        w->StartupRead();
-        WindowTestAccess::SettingsLoaded(*w) = 1;
-        board.clearReceived();
+        auto w = ReadWindowOnMemoryBoard(board, m_dir.filePath(QStringLiteral("q.ini")));
         w->Memo()->Clear();
         Seams(*w);
         return w;

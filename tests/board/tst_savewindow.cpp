@@ -4,7 +4,7 @@
 // received (every write, the mode word last, the restart only after a complete
 // success, then only reads), the log, the error boxes, the confirmation after the
 // restart and what the board and the panels hold afterwards.
-#include "support/windowtestaccess.h"
+#include "support/windowfixture.h"
 #include "app/mainwindow.h"
 #include "dialogs/guagedlg.h"
 #include "dialogs/opencomdlg.h"
@@ -163,28 +163,7 @@ private:
     // The same with the start-up read's lines left in the memo.
     std::unique_ptr<TQuenboAppForm> ReadWindowKeepingLog(MemoryBoard& board, const QByteArray& ini = {})
     {
-        const QString path = m_dir.filePath(QStringLiteral("q.ini"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\nVerifyWaitTime=4000\n" + ini);
-        f.close();
-        StartOptions o;
-        o.IniPath = path;
-        auto w = std::make_unique<TQuenboAppForm>(o);
-        w->AttachLink(board.OpenLink(w->Memo()));
-        // Short waits: the simulated board answers within milliseconds and is silent
-        // after a restart only for as long as BaseBoard says.
-        SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
-        times.AnswerMs = QuickAnswerMs;
-        times.RestartSettleMs = 10;
-        times.RestartPollMs = 10;
-        // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
-        // sooner, which only shortens these tests (every save is dozens of exchanges).
-        WindowTestAccess::Timer1(*w)->start(10);
-        w->StartupRead();
-        WindowTestAccess::SettingsLoaded(*w) = 1;
-        board.clearReceived();
-        return w;
+        return ReadWindowOnMemoryBoard(board, m_dir.filePath(QStringLiteral("q.ini")), ini);
     }
 
     QTemporaryDir m_dir;
