@@ -10,11 +10,11 @@
 #include <QWidget>
 
 namespace {
-// The wait window of the probe: TGuage1Dlg with its caption, no cancel button and
-// no progress bar.
+// The wait window of the probe: TGuage1Dlg with its caption and the seconds elapsed,
+// no cancel button and no progress bar.
 class GuageWait : public ProbeWait {
 public:
-    explicit GuageWait(QWidget* owner) : m_dlg(owner) { m_dlg.PrepareForProbe(); }
+    GuageWait(QWidget* owner, int secondMs) : m_dlg(owner) { m_dlg.PrepareForProbe(secondMs); }
     void SetText(const QString& text) override { m_dlg.Label1->setText(text); }
     void Show() override
     {
@@ -46,7 +46,7 @@ QObject* BoardConnector::LinkParent()
 
 std::unique_ptr<ProbeWait> BoardConnector::OpenWait()
 {
-    return std::make_unique<GuageWait>(m_host.HostWindow());
+    return std::make_unique<GuageWait>(m_host.HostWindow(), m_session.Options().Times.WaitSecondMs);
 }
 
 void BoardConnector::SetWindowEnabled(bool on)

@@ -118,10 +118,6 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
         return QFileDialog::getSaveFileName(this, QStringLiteral("ログを保存"), QStringLiteral("quenbo-log.txt"),
                                             QStringLiteral("テキスト (*.txt);;") + AllFilesFilter);
     };
-    RunFileDialog = [this](bool save) {
-        return save ? QFileDialog::getSaveFileName(this, QString(), QString(), AllFilesFilter)
-                    : QFileDialog::getOpenFileName(this, QString(), QString(), AllFilesFilter);
-    };
     if (Start.AutoConnect)
         RunPortDialog = [](TOpenCom1Dlg&) {
             // As if "Open" were pressed at once; an empty list gets its box from the
@@ -138,6 +134,7 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     SetupServiceMenus();
     SetupEditorMenus();
     SetupSave();
+    SetupBackup();
     SetupConnectionStatus();
 }
 
@@ -520,16 +517,6 @@ void TQuenboAppForm::FileNew1Execute()
         return;
     uint8_t m1 = 0, m2 = 0, m3 = 0;
     Session.Link()->ReadOperationMode(m1, m2, m3);  // the answer is not used
-}
-
-void TQuenboAppForm::FileOpen1Execute()
-{
-    RunFileDialog(false);  // the chosen file is not used
-}
-
-void TQuenboAppForm::FileSave1Execute()
-{
-    RunFileDialog(true);  // the chosen file is not used
 }
 
 void TQuenboAppForm::FileExit1Execute()

@@ -5,6 +5,7 @@
 // first show until closing, and the board-side copies of the settings).
 #include "app/startoptions.h"
 #include "board/boardsession.h"
+#include "board/configjson.h"
 #include "app/boardconnector.h"
 #include "connect/connectionstatus.h"
 #include "settings/settingsfile.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TQuenboAppForm;
@@ -75,6 +77,9 @@ private:
     TEnumCom::Source PortSource = TEnumCom::SystemPorts;
     // Runs the open (save == false) or save dialog; returns the chosen file name.
     std::function<QString(bool save)> RunFileDialog;
+    // Replaces the modal run of the choice before a backup is written (tests tick
+    // "パスワードを含める" or not); returns the dialog result.
+    std::function<int(QDialog&)> RunBackupDialog;
     // Asks where "ログを保存..." writes the log; empty: cancelled. Tests give a path.
     std::function<QString()> AskLogFile;
     // Cleared by tests that show the window without a board.
@@ -141,6 +146,16 @@ public:
     // --- configuration save (mainwindow_save.cpp) ---
     void MnSetConfigClick();  // MnConfSave and MnSetConfig
     // --- end of configuration save block ---
+    // --- backup and restore in files (mainwindow_backup.cpp) ---
+    void SetupBackup();
+    bool BackupCommandFree() const;
+    // "パスワードを含める" or not; nothing when cancelled.
+    std::optional<bool> AskWithPassword();
+    // The save of the panels' values, on top of the file "開く" loaded when there is one.
+    SaveResult SavePanels(SavePanelValues panel, SaveView& view);
+    // A read of the board, or a save that wrote everything, ends the loaded file's part.
+    void ForgetLoadedFile();
+    // --- end of backup and restore block ---
 
     // --- connection ----------------------------------------------------------------
     bool ConnectBoard();
@@ -225,4 +240,7 @@ private:
     QAction* MnChangePort = nullptr;
     ReconnectWatch* m_watch = nullptr;
     COMPPORT_NMAE m_device;  // the serial device the board answered on
+    // The file "開く" loaded into the panels: the next save takes the bits no control
+    // owns from it, until a read of the board replaces what the panels show.
+    std::optional<ConfigFile> m_loadedFile;
 };

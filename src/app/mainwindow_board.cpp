@@ -107,6 +107,7 @@ private:
 
 void TQuenboAppForm::StartupRead()
 {
+    ForgetLoadedFile();  // the panels show the board again
     WindowStartupView view(*this, *ui, m_closePending);
     const BoardReadResult read = Session.ReadAll(view);
     if (read.Identity.BoardId)

@@ -1,22 +1,27 @@
 // The configuration save of the main window ("設定の保存", tool button MnConfSave and
 // menu item MnSetConfig): gathers what the panels show and hands it to the board
 // layer's save (src/board/configsave.h), which writes, restarts and confirms. The
-// window keeps its commands off for the whole save and lets a close wait until the
-// save has stopped.
+// window keeps its commands off for the whole save, shows the save's phase in a small
+// wait window (where the user may stop waiting for the restarted board) and lets a
+// close wait until the save has stopped.
 #include "app/mainwindow.h"
 #include "app/octetedits.h"
 #include "ui_mainwindow.h"
 
 #include "board/boardsession.h"
 #include "board/configsave.h"
+#include "dialogs/guagedlg.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
 
 #include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace {
 SavePanelValues GatherPanel(const Ui::TQuenboAppForm& ui)
@@ -47,40 +52,111 @@ SavePanelValues GatherPanel(const Ui::TQuenboAppForm& ui)
     return p;
 }
 
-class WindowSaveView : public SaveView {
+QString PhaseText(SavePhase phase)
+{
+    switch (phase) {
+    case SavePhase::Writing: return QStringLiteral("設定を書き込んでいます");
+    case SavePhase::Restarting: return QStringLiteral("ボードを再起動しています");
+    case SavePhase::WaitingForBoard: return QStringLiteral("ボードの再起動を待っています");
+    case SavePhase::Confirming: return QStringLiteral("設定を確認しています");
+    }
+    return QString();
+}
+
+// The status bar's word on a finished save.
+QString SaveStatusText(const SaveResult& result)
+{
+    switch (result.Outcome) {
+    case SaveOutcome::Confirmed: return QStringLiteral("OK: ボードを再起動しました。設定を確認しました");
+    case SaveOutcome::Saved:
+        return result.Report.RestartState == SaveReport::Restart::Acknowledged
+                   ? QStringLiteral("OK: ボードを再起動しました（設定の確認はしていません）")
+                   : QStringLiteral("OK: 設定を書き込みました（ボードは再起動していません）");
+    case SaveOutcome::Differs:
+    case SaveOutcome::NotBack:
+    case SaveOutcome::ReadStopped: return QStringLiteral("NG: ボードを再起動しましたが、設定を確認できませんでした");
+    case SaveOutcome::WaitStopped: return QStringLiteral("ボードを再起動しました。確認を中止したため、状態は不明です");
+    case SaveOutcome::Cancelled: return QString();
+    case SaveOutcome::NotRead:
+    case SaveOutcome::Invalid:
+    case SaveOutcome::Failed:
+    case SaveOutcome::RestartFailed: return QStringLiteral("NG: 設定の保存に失敗しました");
+    }
+    return QString();
+}
+
+// The window's side of the save: the panels, the boxes, pauses that keep the window
+// live, and the wait window that shows the phase and, while the board restarts, the
+// seconds left. Its cancel button is offered only once every write and the restart
+// were acknowledged: it stops the wait for the board, never a write.
+class WindowSaveView : public QObject, public SaveView {
 public:
-    WindowSaveView(std::unique_ptr<StartupView> panels, const bool& closing)
-        : m_panels(std::move(panels)), m_closing(closing)
+    WindowSaveView(QWidget* owner, std::unique_ptr<StartupView> panels, const bool& closing, int secondMs,
+                   std::function<void()> abortWaits)
+        : m_panels(std::move(panels)), m_closing(closing), m_secondMs(secondMs), m_abortWaits(std::move(abortWaits)),
+          m_wait(owner)
     {
+        m_wait.setWindowTitle(QStringLiteral("設定の保存"));
+        m_wait.CancelBtn->setEnabled(false);
+        connect(&m_wait, &TGuage1Dlg::cancelRequested, this, &WindowSaveView::StopWaiting);
     }
 
     void ShowSaveError(const QString& text) override
     {
+        m_wait.hide();  // the box says how the save ended; the wait is over
         UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"), text);
     }
     void Pause(int ms) override
     {
-        // The window stays live; a close request ends the pause within a tick.
+        // The window stays live; a close request or the cancel button ends the pause
+        // within a tick.
         QEventLoop loop;
         QTimer end;
         end.setSingleShot(true);
         QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-            if (m_closing)
+            if (m_closing || m_stopped)
                 loop.quit();
         });
         end.start(ms);
         watch.start(50);
-        if (!m_closing)
+        if (!m_closing && !m_stopped)
             loop.exec();
     }
     StartupView& Panels() override { return *m_panels; }
     bool Cancelled() const override { return m_closing; }
+    void ShowPhase(SavePhase phase, QDeadlineTimer deadline) override
+    {
+        m_wait.Label1->setText(PhaseText(phase));
+        const bool waitingForBoard = phase == SavePhase::WaitingForBoard || phase == SavePhase::Confirming;
+        m_wait.CancelBtn->setEnabled(waitingForBoard && !m_stopped);
+        if (phase == SavePhase::WaitingForBoard)
+            m_wait.CountDown(deadline, m_secondMs);
+        else
+            m_wait.StopCounting();
+        if (!m_wait.isVisible()) {
+            m_wait.adjustSize();
+            m_wait.show();
+            m_wait.raise();
+        }
+    }
+    bool WaitStopped() const override { return m_stopped; }
 
 private:
+    void StopWaiting()
+    {
+        m_stopped = true;
+        m_wait.CancelBtn->setEnabled(false);
+        m_abortWaits();  // the poll or read under way ends now, not at its time-out
+    }
+
     std::unique_ptr<StartupView> m_panels;
     const bool& m_closing;
+    const int m_secondMs;
+    std::function<void()> m_abortWaits;
+    bool m_stopped = false;
+    TGuage1Dlg m_wait;
 };
 }  // namespace
 
@@ -98,13 +174,18 @@ void TQuenboAppForm::MnSetConfigClick()
     m_inSave = true;
     SetBusy(true);
 
-    WindowSaveView view(MakeStartupView(), m_closePending);
     SessionOptions& options = Session.Options();
+    WindowSaveView view(this, MakeStartupView(), m_closePending, options.Times.WaitSecondMs, [this] {
+        if (TTComXDlg* link = Session.Link())
+            link->AbortWaits();
+    });
     options.Verify = Option.VerifyAfterSave != 0;
     // At least one poll after the settling pause, whatever the settings file says.
     SessionTimes& times = options.Times;
     times.RestartWaitMs = std::max(Option.VerifyWaitTime, times.RestartSettleMs + times.RestartPollMs);
-    Session.Save(GatherPanel(*ui), view);
+    const SaveResult result = SavePanels(GatherPanel(*ui), view);
+    if (!m_closePending)
+        SetStatusText(SaveStatusText(result));
 
     m_inSave = false;
     SetBusy(Session.Link() && Session.Link()->IsBusy());

@@ -30,6 +30,13 @@ void WidgetPrompt::Message(Kind kind, Buttons buttons, const QString& caption, c
     box.exec();
 }
 
+bool WidgetPrompt::Ask(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, BoxParent());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString WidgetPrompt::InputText(const QString& caption, const QString& prompt, const QString& defaultText)
 {
     bool ok = false;

@@ -9,4 +9,5 @@ class WidgetPrompt : public UserPrompt {
 public:
     void Message(Kind kind, Buttons buttons, const QString& caption, const QString& text) override;
     QString InputText(const QString& caption, const QString& prompt, const QString& defaultText) override;
+    bool Ask(const QString& caption, const QString& text) override;
 };

@@ -44,6 +44,8 @@ public:
     }
     StartupView& Panels() override { return m_view.Panels(); }
     bool Cancelled() const override { return m_view.Cancelled(); }
+    void ShowPhase(SavePhase phase, QDeadlineTimer deadline) override { m_view.ShowPhase(phase, deadline); }
+    bool WaitStopped() const override { return m_view.WaitStopped(); }
 
 private:
     SaveView& m_view;
@@ -168,8 +170,14 @@ SaveResult BoardSession::Save(const SavePanelValues& panel, SaveView& view)
 
 SaveResult BoardSession::Save(const BoardConfig& copies, const SavePanelValues& panel, SaveView& view)
 {
+    const BoardConfig asRead = m_config;
     m_config = copies;
-    return Save(panel, view);
+    SaveResult result = Save(panel, view);
+    // Refused before a frame left: the board still holds what was read, and a backup
+    // or a later save must not take the other copies for the board's.
+    if (result.Outcome == SaveOutcome::NotRead || result.Outcome == SaveOutcome::Invalid)
+        m_config = asRead;
+    return result;
 }
 
 ChipInfo BoardSession::ReadChipInfo()

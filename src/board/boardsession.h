@@ -41,6 +41,8 @@ struct SessionTimes {
     // and how long it waits between tries of its TCP peer (and before the first).
     int ReconnectPollMs = 1000;
     int ReconnectRetryMs = 3000;
+    // One second as the wait windows count it (elapsed, or left until a deadline).
+    int WaitSecondMs = 1000;
     // The PC's local time: the clock test sets the board's clock to it.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 };
@@ -96,7 +98,7 @@ public:
     // The save of the panels' values, with restart and confirmation as the options say.
     SaveResult Save(const SavePanelValues& panel, SaveView& view);
     // The save on top of other copies than Config() (a file's whole words over the board
-    // as read); the copies become Config().
+    // as read); the copies become Config() once the save sends anything.
     SaveResult Save(const BoardConfig& copies, const SavePanelValues& panel, SaveView& view);
     ChipInfo ReadChipInfo();
     std::optional<StationMac> ReadStationMac();

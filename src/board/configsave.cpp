@@ -17,6 +17,13 @@
 namespace {
 
 const QString SaveFailedText = QStringLiteral("設定の保存に失敗しました");
+const QString ConfirmFailedText = QStringLiteral("設定の確認に失敗しました");
+const QString RestartedLine = QStringLiteral("OK: ボードを再起動しました");
+const QString RestartedUnconfirmedLine = QStringLiteral("OK: ボードを再起動しました（設定の確認はしていません）");
+const QString WaitStoppedLine = QStringLiteral(
+    "確認を中止しました。ボードの状態は不明です: 設定の書き込みと再起動は受け付けられましたが、"
+    "新しい設定で起動したかは分かりません。ボードが応答するようになったら「ファイル」→「ボードから再読込」で"
+    "読み直してください");
 
 uint8_t Octet(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 uint16_t Port(int v) { return uint16_t(std::clamp(v, 0, 65535)); }
@@ -136,6 +143,10 @@ private:
     SaveOutcome Fail(SaveOutcome outcome);
     SaveOutcome Confirm();
     bool WaitForBoard();
+    // The confirmation's failure: its lines in the log and, the same, in the box.
+    SaveOutcome FailConfirmation(SaveOutcome outcome, const QStringList& lines);
+    // The user stopped waiting: the one line that says what is and is not known.
+    SaveOutcome StopWaiting();
     AppLog& Log() { return m_w.Exchange().Log(); }
 
     BoardWrites& m_w;
@@ -171,6 +182,7 @@ SaveReport SaveRun::Report() const
 
 SaveOutcome SaveRun::WriteAndRestart()
 {
+    m_view.ShowPhase(SavePhase::Writing, QDeadlineTimer(QDeadlineTimer::Forever));
     if (!WriteGroups())
         return m_view.Cancelled() ? SaveOutcome::Cancelled : Fail(SaveOutcome::Failed);
     if (m_view.Cancelled())
@@ -179,14 +191,18 @@ SaveOutcome SaveRun::WriteAndRestart()
         return SaveOutcome::Saved;
     // A refused, unanswered or cut-off restart leaves the board on its old mode word:
     // what was written has not taken effect, and nothing can be confirmed.
+    m_view.ShowPhase(SavePhase::Restarting, QDeadlineTimer(QDeadlineTimer::Forever));
     const bool restarted = m_w.SendRestart(m_options.AnswerMs);
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
     m_report.RestartState = restarted ? SaveReport::Restart::Acknowledged : SaveReport::Restart::NotAcknowledged;
     if (!restarted)
         return Fail(SaveOutcome::RestartFailed);
-    if (!m_options.Verify)
+    if (!m_options.Verify) {
+        Log().WriteLogAlways(RestartedUnconfirmedLine);
         return SaveOutcome::Saved;
+    }
+    Log().WriteLogAlways(RestartedLine);
     return Confirm();
 }
 
@@ -255,36 +271,78 @@ bool SaveRun::SaveIFMode()
 
 bool SaveRun::WaitForBoard() { return PollRestartedBoard(m_q, m_view, m_options).has_value(); }
 
+SaveOutcome SaveRun::FailConfirmation(SaveOutcome outcome, const QStringList& lines)
+{
+    for (const QString& line : lines)
+        Log().WriteLogAlways(line);
+    m_error = ConfirmFailedText + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    m_view.ShowSaveError(m_error);
+    return outcome;
+}
+
+SaveOutcome SaveRun::StopWaiting()
+{
+    Log().WriteLogAlways(WaitStoppedLine);
+    return SaveOutcome::WaitStopped;
+}
+
+// The panels of the confirmation's read, which also ends when the user stops waiting.
+class StoppablePanels : public StartupView {
+public:
+    explicit StoppablePanels(SaveView& view) : m_view(view), m_panels(view.Panels()) {}
+    void ShowRomVersion(const QString& caption) override { m_panels.ShowRomVersion(caption); }
+    void ShowModelName(const QString& caption) override { m_panels.ShowModelName(caption); }
+    void ShowStationMac(const QString& line, const QString& id) override { m_panels.ShowStationMac(line, id); }
+    void ShowMacKind(int item, const QString& line) override { m_panels.ShowMacKind(item, line); }
+    void SelectInterface(int selectorIndex) override { m_panels.SelectInterface(selectorIndex); }
+    void RunSelectorChange() override { m_panels.RunSelectorChange(); }
+    void ShowUartParam(const UartParam& param) override { m_panels.ShowUartParam(param); }
+    void ShowStation(const QString& ssid, const QString& password) override { m_panels.ShowStation(ssid, password); }
+    void ShowTcpIpParam(const TCPIPPARAM& record) override { m_panels.ShowTcpIpParam(record); }
+    void ShowWifiAp(const WiFi_AP& record) override { m_panels.ShowWifiAp(record); }
+    void ShowBtTargetMac(const BtTargetMac& mac) override { m_panels.ShowBtTargetMac(mac); }
+    bool Cancelled() const override { return m_panels.Cancelled() || m_view.Cancelled() || m_view.WaitStopped(); }
+
+private:
+    SaveView& m_view;
+    StartupView& m_panels;
+};
+
 SaveOutcome SaveRun::Confirm()
 {
     if (!WaitForBoard()) {
         if (m_view.Cancelled())
             return SaveOutcome::Cancelled;
-        Log().WriteLogAlways(QStringLiteral("NG: 再起動したボードが%1秒以内に応答しません。"
-                                            "保存したインターフェースと通信速度で接続し直してください")
-                                 .arg((m_options.VerifyWaitMs + 999) / 1000));
-        return SaveOutcome::NotBack;
+        if (m_view.WaitStopped())
+            return StopWaiting();
+        return FailConfirmation(SaveOutcome::NotBack,
+                                {QStringLiteral("NG: 再起動したボードが%1秒以内に応答しません。"
+                                                "保存したインターフェースと通信速度で接続し直してください")
+                                     .arg((m_options.VerifyWaitMs + 999) / 1000)});
     }
+    m_view.ShowPhase(SavePhase::Confirming, QDeadlineTimer(QDeadlineTimer::Forever));
     BoardConfig read = m_config;
-    const StartupOutcome outcome = RunConfigurationRead(m_q, read, m_view.Panels(), m_options.AnswerMs);
+    StoppablePanels panels(m_view);
+    const StartupOutcome outcome = RunConfigurationRead(m_q, read, panels, m_options.AnswerMs);
     m_config = read;  // the copies hold what the board reports now
     if (outcome == StartupOutcome::Cancelled || m_view.Cancelled())
-        return SaveOutcome::Cancelled;
-    if (read.NotRead())
-        Log().WriteLogAlways(NotReadLine(read.NotRead()));
+        return m_view.Cancelled() ? SaveOutcome::Cancelled : StopWaiting();
+    const QStringList notReadLines = read.NotRead() ? QStringList{NotReadLine(read.NotRead())} : QStringList();
     // What was written is confirmed only by reading each written group back whole.
-    if (outcome != StartupOutcome::Complete || (m_plan.Groups() & ~read.Read)) {
-        Log().WriteLogAlways(QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）"));
-        return SaveOutcome::ReadStopped;
-    }
+    if (outcome != StartupOutcome::Complete || (m_plan.Groups() & ~read.Read))
+        return FailConfirmation(SaveOutcome::ReadStopped,
+                                notReadLines
+                                    + QStringList{QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）")});
+    // A group this save did not write may still have come back short: said, though
+    // the save's own groups can be confirmed.
+    for (const QString& line : notReadLines)
+        Log().WriteLogAlways(line);
     m_differences = SavedConfigDifferences(m_plan, read);
     if (m_differences.isEmpty()) {
         Log().WriteLogAlways(QStringLiteral("OK: 設定を確認しました"));
         return SaveOutcome::Confirmed;
     }
-    for (const QString& line : DifferenceLines(m_differences))
-        Log().WriteLogAlways(line);
-    return SaveOutcome::Differs;
+    return FailConfirmation(SaveOutcome::Differs, DifferenceLines(m_differences));
 }
 }  // namespace
 
@@ -424,13 +482,14 @@ QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
 
 std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveView& view, const SaveOptions& options)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(options.VerifyWaitMs, Qt::PreciseTimer);
+    view.ShowPhase(SavePhase::WaitingForBoard, deadline);
+    const auto stopped = [&view] { return view.Cancelled() || view.WaitStopped(); };
     view.Pause(options.SettleMs);
     for (;;) {
-        if (view.Cancelled())
+        if (stopped())
             return std::nullopt;
-        const qint64 left = options.VerifyWaitMs - clock.elapsed();
+        const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return std::nullopt;
         QElapsedTimer attempt;
@@ -439,8 +498,8 @@ std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveVie
         if (queries.ReadModeWord(int(std::min<qint64>(left, options.PollMs)), word))
             return word;
         // A read that failed at once (no link, refused send) must not spin.
-        const qint64 rest = std::min<qint64>(options.PollMs - attempt.elapsed(), options.VerifyWaitMs - clock.elapsed());
-        if (rest > 0 && !view.Cancelled())
+        const qint64 rest = std::min<qint64>(options.PollMs - attempt.elapsed(), deadline.remainingTime());
+        if (rest > 0 && !stopped())
             view.Pause(int(rest));
     }
 }

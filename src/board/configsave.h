@@ -23,6 +23,7 @@
 #include "board/boardconfig.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -136,18 +137,34 @@ QList<FieldDifference> SavedConfigDifferences(const SavePlan& plan, const BoardC
 // The same as the log's "NG: " lines (resultlines.h).
 QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read);
 
+// Where a save has got to, for a view that shows it while the window waits.
+enum class SavePhase {
+    Writing,          // the groups and the mode word go to the board
+    Restarting,       // the restart command, once every write was acknowledged
+    WaitingForBoard,  // the board restarts: its mode word is polled until it answers
+    Confirming,       // the board answered: its settings are read back
+};
+
 // What the save needs from the window.
 class SaveView {
 public:
     virtual ~SaveView() = default;
     // An error box (error icon, OK button).
     virtual void ShowSaveError(const QString& text) = 0;
-    // Lets the window live for ms; ends early when the window closes.
+    // Lets the window live for ms; ends early when the window closes or the user stops
+    // waiting.
     virtual void Pause(int ms) = 0;
     // The panels, refreshed by the confirmation's read as the start-up read does.
     virtual StartupView& Panels() = 0;
     // True when the window is closing: nothing more is sent and no box is shown.
     virtual bool Cancelled() const = 0;
+    // The phase the save has reached. While it waits for the restarted board, deadline
+    // is the end of that wait (the seconds left); in the other phases it never expires.
+    virtual void ShowPhase(SavePhase, QDeadlineTimer /*deadline*/) {}
+    // True once the user stopped waiting for the restarted board. Only the wait and the
+    // confirmation's read ask: the writes and the restart, once started, run to their
+    // end, since a board left half-written is worse than a slow save.
+    virtual bool WaitStopped() const { return false; }
 };
 
 struct SaveOptions {
@@ -171,6 +188,9 @@ enum class SaveOutcome {
     Invalid,        // a station text failed its check; nothing was sent
     Failed,         // a write failed; no mode write after it, no restart
     Cancelled,      // the window closed during the save
+    // The user stopped waiting for the restarted board: every write and the restart were
+    // acknowledged, but whether the board came up with them is not known.
+    WaitStopped,
     RestartFailed,  // everything written, but the restart was refused, unanswered or cut
                     // off: the board runs on with its old mode word; nothing confirmed
     Saved,          // everything written and the restart acknowledged (or switched off);
@@ -210,12 +230,16 @@ struct SaveResult {
 
 // After an acknowledged restart: waits options.SettleMs, then reads the mode word at
 // most every options.PollMs (a harmless read; the connection probe would write it)
-// until the board answers or options.VerifyWaitMs are over. The word, or nothing.
+// until the board answers or options.VerifyWaitMs are over. The view shows the
+// deadline, and the wait ends early when the window closes or the user stops it. The
+// word, or nothing.
 std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveView& view, const SaveOptions& options);
 
 // The whole save. config holds the board-side copies: they take the plan's values
 // before the first frame leaves (and keep them, whatever the outcome), and the
 // confirmation's read afterwards. A save that stopped part-way, or whose restart was
 // not acknowledged, writes "NG: " and its report and shows the failure box with it.
+// An acknowledged restart is said in the log; a confirmation that failed writes its
+// lines and shows them in a box as well.
 SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,
                          const SavePanelValues& panel, SaveView& view, const SaveOptions& options = {});

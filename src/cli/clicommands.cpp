@@ -588,6 +588,9 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
     case SaveOutcome::ReadStopped:
         err << "error: the board came back but could not be read in full" << Qt::endl;
         return ExitDiffers;
+    case SaveOutcome::WaitStopped:  // the command line has no one to stop the wait
+        err << "error: the wait for the restarted board was stopped; its state is unknown" << Qt::endl;
+        return ExitDiffers;
     case SaveOutcome::Failed:
     case SaveOutcome::Cancelled:
         err << "error: the board refused or did not answer a write; " << SaveReportText(result.Report) << Qt::endl;
@@ -871,93 +874,6 @@ int RunSystemMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream
 }
 
 }  // namespace
-
-WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString& error)
-{
-    WriteTarget t;
-    const BoardConfig& f = file.Config;
-    const int mode = InterfaceMode(f.ModeWord);
-    SavePanelValues& p = t.Panel;
-    p.Interface = SelectorUsb;
-    for (const InterfaceSelectorItem& item : InterfaceSelector)
-        if (item.mode == mode)
-            p.Interface = item.index;
-    const UartParam& u = f.Uart;
-    p.ComSpeed = u.SpeedCode();
-    p.Parity = u.ParityCode();
-    p.FirstSpeed = u.FirstSpeedCode();
-    const TCPIPPARAM& r = f.TcpIp;
-    p.ApMode = r.ApMode();
-    p.LanRole = r.LanServer() ? 1 : 0;
-    p.LanDhcp = r.LanDhcp() ? 1 : 0;
-    p.WifiRole = r.WiFiServer() ? 1 : 0;
-    p.WifiDhcp = r.WiFiDhcp() ? 1 : 0;
-    auto octets = [](uint32_t a) {
-        const Octets4 o = AddressOctets(a);
-        return SavePanelValues::Octets{o[0], o[1], o[2], o[3]};
-    };
-    p.Mask = octets(r.SubnetMask);
-    p.BoardPort = r.BoardPort;
-    p.BoardIP = octets(r.BoardIP);
-    p.ServerPort = r.ServerPort;
-    p.ServerIP = octets(r.ServerIP);
-    p.Gateway = octets(r.Gateway);
-    p.Dns = octets(r.DNSServer);
-    p.BtMaster = r.BtMaster();
-    for (size_t k = 0; k < 6; ++k)
-        p.BtMac[k] = f.BtMac[k];
-    // Every field of the format is required but the password: the file gives each group
-    // whole (the named bits on top of its raw words), the station only with a password.
-    p.GivenWhole = AllConfigGroups & ~ConfigGroups(ConfigGroup::AccessPoint);
-    p.GivenWhole.setFlag(ConfigGroup::Station, file.HasPassword);
-
-    // The copies the save starts from: the board as read, with the file's whole words
-    // where this interface's save writes them (the bits no panel control owns).
-    t.Copies = board;
-    t.Copies.ModeWord = f.ModeWord;
-    if (mode == IfUart)
-        t.Copies.Uart = u;
-    else
-        t.Copies.TcpIp.ModeFlags = r.ModeFlags;
-    // The station as bytes: the file's, and the board's password when the file has
-    // none. The fields show them unchanged, so the save writes them as they are.
-    t.Copies.StationSsid = f.StationSsid;
-    if (file.HasPassword)
-        t.Copies.StationPassword = f.StationPassword;
-    p.Ssid = ShowAnsiBytes(t.Copies.StationSsid).Text;
-    p.Password = ShowAnsiBytes(t.Copies.StationPassword).Text;
-    const SavePlanResult planned = BuildSavePlan(t.Copies, p);
-    if (!planned.Plan) {
-        error = planned.Error;
-        t.NotRead = planned.NotRead;
-        return t;
-    }
-    t.Plan = *planned.Plan;
-    if (!t.Plan.WriteTcpIp)
-        t.Copies.TcpIp.ModeFlags = board.TcpIp.ModeFlags;
-    if (!t.Plan.WriteStation) {
-        t.Copies.StationSsid = t.Plan.Config.StationSsid = board.StationSsid;
-        t.Copies.StationPassword = t.Plan.Config.StationPassword = board.StationPassword;
-    }
-    // A group the board did not give is written as the file has it; there is nothing
-    // to compare it with.
-    const ConfigGroups unknown = board.NotRead();
-    t.WrittenUnread = unknown & t.Plan.Groups();
-    for (ConfigGroup g : ConfigGroupList(t.WrittenUnread))
-        t.Changes << ConfigGroupName(g) + QStringLiteral(": not read from the board; written as the file gives it");
-    t.ChangedFields = ConfigChanges(board, t.Plan.Config, unknown);
-    for (const ConfigChange& change : t.ChangedFields)
-        t.Changes << change.Line();
-    // What the file says that this save leaves as the board has it.
-    BoardConfig wanted = f;
-    wanted.Ap = board.Ap;
-    if (!file.HasPassword)
-        wanted.StationPassword = board.StationPassword;
-    t.NotWrittenFields = ConfigChanges(t.Plan.Config, wanted, unknown);
-    for (const ConfigChange& change : t.NotWrittenFields)
-        t.NotWritten << change.Line();
-    return t;
-}
 
 int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
 {

@@ -1,5 +1,7 @@
 #include "connect/reconnectwatch.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -38,15 +40,28 @@ void ReconnectWatch::PollPorts()
     list.Enumerate();
     const auto found = std::find_if(list.Ports.cbegin(), list.Ports.cend(),
                                     [this](const COMPPORT_NMAE& listed) { return SameDevice(m_device, listed); });
-    if (found == list.Ports.cend())
+    QString name;
+    if (found != list.Ports.cend())
+        name = found->PortName;
+    else if (PathPresent(m_device.PortName))
+        name = m_device.PortName;
+    if (name.isEmpty())
         m_mustLeave = false;
-    if (found == list.Ports.cend() || m_mustLeave) {
+    if (name.isEmpty() || m_mustLeave) {
         m_poll.start(m_times.SerialPollMs);
         return;
     }
-    const QString name = found->PortName;
     Stop();
     emit SerialDeviceBack(name);
+}
+
+bool ReconnectWatch::PathPresent(const QString& portName)
+{
+    // A device opened by its path rather than picked from the list (a pseudo-terminal's
+    // link, a node under /dev/serial/by-id) is never listed: its path is what comes and
+    // goes. exists() follows a symbolic link, so a link left to a vanished terminal
+    // does not count.
+    return QDir::isAbsolutePath(portName) && QFileInfo::exists(portName);
 }
 
 void ReconnectWatch::WatchTcpPeer(const QString& host, quint16 port)

@@ -1,7 +1,8 @@
 #pragma once
-// Tells when a lost link can be opened again: its serial device is listed again, or
-// its TCP peer accepts a connection again. It only watches; opening the link, the
-// probe and the start-up read stay with its owner.
+// Tells when a lost link can be opened again: its serial device is listed again (or,
+// opened by its path, that path is there again), or its TCP peer accepts a connection
+// again. It only watches; opening the link, the probe and the start-up read stay with
+// its owner.
 //
 // Nothing here retries straight away: a serial list is looked at once per poll
 // interval, and a refused or timed-out TCP attempt waits out the retry delay before
@@ -43,6 +44,9 @@ public:
     // vendor, product and serial number. A device with a serial number is also itself
     // under another name (the system may number it anew when it comes back).
     static bool SameDevice(const COMPPORT_NMAE& lost, const COMPPORT_NMAE& listed);
+    // A device named by an absolute path counts as present while that path exists,
+    // listed or not.
+    static bool PathPresent(const QString& portName);
 
 signals:
     // Once per watch; the watch has stopped when it comes.

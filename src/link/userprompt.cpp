@@ -15,6 +15,12 @@ StderrPrompt g_fallback;
 UserPrompt* g_current = nullptr;
 }  // namespace
 
+bool UserPrompt::Ask(const QString& caption, const QString& text)
+{
+    Message(Kind::Confirmation, Buttons::YesNo, caption, text);
+    return false;
+}
+
 UserPrompt& UserPrompt::Current()
 {
     return g_current ? *g_current : static_cast<UserPrompt&>(g_fallback);

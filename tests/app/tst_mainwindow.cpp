@@ -8,6 +8,7 @@
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
+#include "support/recordingprompt.h"
 #include "widgets/numberedit.h"
 #include "support/testsupport.h"
 #include "widgets/radiogroup.h"
@@ -511,8 +512,10 @@ void TestMainWindow::memoClearAndOpenShortcut()
     QCOMPARE(w.Memo()->LineCount(), 0);
     QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(Child<QAction>(&w, QStringLiteral("MnMemoClear"))));
 
-    // Ctrl+O reaches the open dialog although its button is not in the tool bar;
-    // the chosen name changes nothing.
+    // Ctrl+O and Ctrl+S reach their actions although their buttons are not in the
+    // tool bar. Before the board was read there is no configuration to back up or to
+    // compare a file with: each is a box, and no file dialog opens.
+    RecordingPrompt prompt;
     QStringList asked;
     WindowTestAccess::RunFileDialog(w) = [&](bool save) {
         asked.append(save ? QStringLiteral("save") : QStringLiteral("open"));
@@ -524,7 +527,10 @@ void TestMainWindow::memoClearAndOpenShortcut()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(asked, (QStringList{"open", "save"}));
+    QCOMPARE(asked, QStringList());
+    QCOMPARE(prompt.boxes.size(), 2);
+    QVERIFY(prompt.boxes[0].text.startsWith(QStringLiteral("ボードの設定をまだ読み出していません")));
+    QVERIFY(prompt.boxes[1].text.startsWith(QStringLiteral("ボードから読み出していない設定はファイルに保存できません")));
     QCOMPARE(WindowTestAccess::IniPath(w), iniBefore);
 }
 

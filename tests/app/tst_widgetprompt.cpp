@@ -16,6 +16,8 @@ private slots:
     void messageKinds_data();
     void messageKinds();
     void inputTextAnswersOrDefaults();
+    void askAnswersYesOrNo_data();
+    void askAnswersYesOrNo();
 };
 
 void TestWidgetPrompt::messageKinds_data()
@@ -92,6 +94,38 @@ void TestWidgetPrompt::inputTextAnswersOrDefaults()
     QCOMPARE(prompt.InputText(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("default")),
              QStringLiteral("default"));
     QCOMPARE(dialogsShown, 2);
+}
+
+void TestWidgetPrompt::askAnswersYesOrNo_data()
+{
+    QTest::addColumn<int>("button");  // what the user presses; -1: Esc
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("No") << int(QMessageBox::No) << false;
+    QTest::newRow("Esc: No") << -1 << false;
+}
+
+void TestWidgetPrompt::askAnswersYesOrNo()
+{
+    QFETCH(int, button);
+    QFETCH(bool, answer);
+    WidgetPrompt prompt;
+    int seenButtons = -1, seenDefault = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seenButtons = int(box->standardButtons());
+        seenDefault = box->defaultButton() ? int(box->standardButton(box->defaultButton())) : 0;
+        if (button < 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(QMessageBox::StandardButton(button))->click();
+    });
+    QCOMPARE(prompt.Ask(QStringLiteral("Quenbo"), QStringLiteral("読み込みますか？")), answer);
+    QCOMPARE(seenButtons, int(QMessageBox::Yes | QMessageBox::No));
+    // Enter alone never loads anything.
+    QCOMPARE(seenDefault, int(QMessageBox::No));
 }
 
 QTEST_MAIN(TestWidgetPrompt)

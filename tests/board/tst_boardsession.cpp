@@ -56,6 +56,8 @@ private slots:
     void droppedAnswerLeavesGroupsUnread();
     void saveOutcomes_data();
     void saveOutcomes();
+    void refusedSaveOfOtherCopiesKeepsTheCopiesAsRead_data();
+    void refusedSaveOfOtherCopiesKeepsTheCopiesAsRead();
 
 private:
     // A session on the simulated board, its link ticked every 10 ms, times short.
@@ -223,7 +225,8 @@ void TestBoardSession::saveOutcomes()
     QCOMPARE(r.Outcome, outcome);
     QCOMPARE(r.Report.Written, written);
     QCOMPARE(r.Report.NotWritten, notWritten);
-    QCOMPARE(r.Error.isEmpty(), outcome != SaveOutcome::Failed);
+    // A failed write and a failed confirmation both show their box.
+    QCOMPARE(r.Error.isEmpty(), outcome == SaveOutcome::Confirmed);
     QCOMPARE(view.Boxes, r.Error.isEmpty() ? QStringList() : QStringList{r.Error});
     QStringList fields;
     for (const FieldDifference& d : r.Differences) {
@@ -233,6 +236,47 @@ void TestBoardSession::saveOutcomes()
         QVERIFY(m_memo.lines.contains(DifferenceLine(d)));
     }
     QCOMPARE(fields, differences);
+}
+
+using CopiesEdit = std::function<void(BoardConfig&, SavePanelValues&)>;
+Q_DECLARE_METATYPE(CopiesEdit)
+
+void TestBoardSession::refusedSaveOfOtherCopiesKeepsTheCopiesAsRead_data()
+{
+    QTest::addColumn<CopiesEdit>("edit");
+    QTest::addColumn<SaveOutcome>("outcome");
+    // Copies that differ from the board in the mode word (a file's), and a save the
+    // plan refuses before any frame leaves.
+    QTest::newRow("UART neither read nor given whole") << CopiesEdit([](BoardConfig& c, SavePanelValues&) {
+        c.Read.setFlag(ConfigGroup::Uart, false);
+    }) << SaveOutcome::NotRead;
+    QTest::newRow("SSID too long for the board") << CopiesEdit([](BoardConfig&, SavePanelValues& p) {
+        p.Interface = SelectorWiFi;
+        p.Ssid = QString(33, QLatin1Char('s'));
+    }) << SaveOutcome::Invalid;
+}
+
+void TestBoardSession::refusedSaveOfOtherCopiesKeepsTheCopiesAsRead()
+{
+    QFETCH(CopiesEdit, edit);
+    QFETCH(SaveOutcome, outcome);
+    OpenSession();
+    m_board->state().Stored.ModeWord = 0x00F0;
+    NoPanels panels;
+    QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
+    m_board->clearReceived();
+
+    BoardConfig copies = m_session->Config();
+    copies.ModeWord = 0x1230;
+    SavePanelValues panel = UsbPanel(copies);
+    edit(copies, panel);
+    QuietSave view;
+    QCOMPARE(m_session->Save(copies, panel, view).Outcome, outcome);
+    QCOMPARE(view.Boxes.size(), 1);
+    QVERIFY(m_board->receivedRequests().isEmpty());
+    // Nothing was sent: the copies are still the board's, for a backup or the next save.
+    QCOMPARE(m_session->Config().ModeWord, SYS_DOUSA_PARAM(0x00F0));
+    QCOMPARE(m_session->Config().Read, AllConfigGroups);
 }
 
 QTEST_MAIN(TestBoardSession)

@@ -95,6 +95,7 @@ private slots:
     void saveReportText_data();
     void saveReportText();
     void restartedBoardIsFoundSoonAfterItsSilence();
+    void stoppingTheWaitNeverCutsAWrite();
 };
 
 // Each write as it leaves, with ADR 0x00 (the link's default IDNo).
@@ -554,6 +555,14 @@ public:
 private:
     NoPanels m_panels;
 };
+
+// The user pressed cancel before the save began, and the view reports every phase.
+class StoppedView : public EventLoopSaveView {
+public:
+    QList<SavePhase> phases;
+    void ShowPhase(SavePhase phase, QDeadlineTimer) override { phases << phase; }
+    bool WaitStopped() const override { return true; }
+};
 }  // namespace
 
 void TestConfigSave::restartedBoardIsFoundSoonAfterItsSilence()
@@ -573,6 +582,34 @@ void TestConfigSave::restartedBoardIsFoundSoonAfterItsSilence()
     QCOMPARE(RunConfigSave(w, q, config, Panel(0), view).Outcome, SaveOutcome::Confirmed);
     QVERIFY2(clock.elapsed() < 1400, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(view.errors.isEmpty());
+}
+
+void TestConfigSave::stoppingTheWaitNeverCutsAWrite()
+{
+    // Only the wait for the restarted board may be stopped: a board left with half its
+    // groups written is worse than a slow save. So a stop that is there from the start
+    // still lets every write and the restart go, and only then ends the save, before
+    // the first poll.
+    MemoryLinkFixture f;
+    f.board.Model().setRestartSilenceMs(1000);
+    AppLog log(&f.memo);
+    BoardQueries q(f.link.get(), log);
+    BoardWrites w(f.link.get(), log);
+    BoardConfig config = ReadConfig();
+    StoppedView view;
+    const SaveResult r = RunConfigSave(w, q, config, Panel(0), view);
+
+    QCOMPARE(r.Outcome, SaveOutcome::WaitStopped);
+    QCOMPARE(r.Report.Written, (QList<SaveStep>{SaveStep::Uart, SaveStep::ModeWord}));
+    QCOMPARE(r.Report.RestartState, SaveReport::Restart::Acknowledged);
+    QStringList sent;
+    for (const QByteArray& frame : f.board.receivedRequests())
+        sent << HexOf(frame.mid(4, uint8_t(frame[3])));
+    QCOMPARE(sent, (QStringList{"04 01 E2 F1", "01 F0 00", "0A"}));  // no poll after the restart
+    QCOMPARE(view.phases, (QList<SavePhase>{SavePhase::Writing, SavePhase::Restarting, SavePhase::WaitingForBoard}));
+    QVERIFY(view.errors.isEmpty());
+    QCOMPARE(f.memo.lines.mid(f.memo.lines.size() - 2).first(), QStringLiteral("OK: ボードを再起動しました"));
+    QVERIFY(f.memo.lines.last().contains(QStringLiteral("ボードの状態は不明です")));
 }
 
 QTEST_MAIN(TestConfigSave)

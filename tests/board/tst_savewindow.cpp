@@ -4,8 +4,9 @@
 // received (every write, the mode word last, the restart only after a complete
 // success, then only reads), the log, the error boxes, the confirmation after the
 // restart and what the board and the panels hold afterwards.
-#include "support/windowtestaccess.h"
+#include "support/windowfixture.h"
 #include "app/mainwindow.h"
+#include "dialogs/guagedlg.h"
 #include "dialogs/opencomdlg.h"
 #include "board/ansitext.h"
 #include "link/logmemo.h"
@@ -26,6 +27,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -96,6 +100,29 @@ QByteArray DataOf(const QByteArray& frame) { return frame.mid(4, uint8_t(frame[3
 // Everything on fd 1 while it lives goes to a temporary file.
 const QString SaveFailed = QStringLiteral("設定の保存に失敗しました");
 const QString Confirmed = QStringLiteral("OK: 設定を確認しました");
+const QString Restarted = QStringLiteral("OK: ボードを再起動しました");
+const QString ConfirmFailed = QStringLiteral("設定の確認に失敗しました");
+const QString WaitStopped = QStringLiteral(
+    "確認を中止しました。ボードの状態は不明です: 設定の書き込みと再起動は受け付けられましたが、"
+    "新しい設定で起動したかは分かりません。ボードが応答するようになったら「ファイル」→「ボードから再読込」で"
+    "読み直してください");
+
+// What the save's wait window shows when a frame leaves: its text, its seconds (empty
+// when hidden) and whether it offers the cancel button.
+struct WaitShown {
+    QString phase;
+    QString seconds;
+    bool cancel = false;
+};
+WaitShown ShownBy(const TGuage1Dlg* wait)
+{
+    if (!wait || !wait->isVisible())
+        return {};
+    return {wait->Label1->text(), wait->TimeLabel->isVisible() ? wait->TimeLabel->text() : QString(),
+            wait->CancelBtn->isEnabled()};
+}
+// "残り 37 秒" → 37.
+int SecondsIn(const QString& text) { return text.section(QLatin1Char(' '), 1, 1).toInt(); }
 }  // namespace
 
 Q_DECLARE_METATYPE(BoardSetup)
@@ -104,6 +131,7 @@ Q_DECLARE_METATYPE(PanelEdit)
 class TestSaveWindow : public QObject {
     Q_OBJECT
 private slots:
+    void init() { m_prompt.boxes.clear(); }
     void saveCases_data();
     void saveCases();
     void confirmationRefreshesPanelsAndCopies();
@@ -118,6 +146,11 @@ private slots:
     void stationBytesSurviveASaveThatChangedAPort_data();
     void stationBytesSurviveASaveThatChangedAPort();
     void undecodableBytesShownMarkedAndReplacedByTyping();
+    void waitWindowShowsThePhaseAndTheSecondsLeft();
+    void failedConfirmationShowsItsLinesInABox_data();
+    void failedConfirmationShowsItsLinesInABox();
+    void stoppingTheWaitSendsNothingMore_data();
+    void stoppingTheWaitSendsNothingMore();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
@@ -130,28 +163,7 @@ private:
     // The same with the start-up read's lines left in the memo.
     std::unique_ptr<TQuenboAppForm> ReadWindowKeepingLog(MemoryBoard& board, const QByteArray& ini = {})
     {
-        const QString path = m_dir.filePath(QStringLiteral("q.ini"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\nVerifyWaitTime=4000\n" + ini);
-        f.close();
-        StartOptions o;
-        o.IniPath = path;
-        auto w = std::make_unique<TQuenboAppForm>(o);
-        w->AttachLink(board.OpenLink(w->Memo()));
-        // Short waits: the simulated board answers within milliseconds and is silent
-        // after a restart only for as long as BaseBoard says.
-        SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
-        times.AnswerMs = QuickAnswerMs;
-        times.RestartSettleMs = 10;
-        times.RestartPollMs = 10;
-        // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
-        // sooner, which only shortens these tests (every save is dozens of exchanges).
-        WindowTestAccess::Timer1(*w)->start(10);
-        w->StartupRead();
-        WindowTestAccess::SettingsLoaded(*w) = 1;
-        board.clearReceived();
-        return w;
+        return ReadWindowOnMemoryBoard(board, m_dir.filePath(QStringLiteral("q.ini")), ini);
     }
 
     QTemporaryDir m_dir;
@@ -170,7 +182,9 @@ void TestSaveWindow::saveCases_data()
 
     const BoardSetup none = [](MemoryBoard&) {};
     const QByteArray restart = Data("0A");
-    auto ok = [](const char* group) { return QStringList{"OK: Set Mode", QString::fromLatin1(group), Confirmed}; };
+    auto ok = [](const char* group) {
+        return QStringList{"OK: Set Mode", QString::fromLatin1(group), Restarted, Confirmed};
+    };
 
     // USB: the radio codes in bits 0-5 / 0-3, bits 6-7 and 4-7 as read (E2 F0); the
     // mode word 0x00F4 goes back as 0x00F0: only the interface bits change.
@@ -346,14 +360,15 @@ void TestSaveWindow::saveCases_data()
     QTest::newRow("confirmation off: the plain save")
         << QByteArray("VerifyAfterSave=0\n") << none << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
-        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter"} << QString() << false;
+        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter", "OK: ボードを再起動しました（設定の確認はしていません）"}
+        << QString() << false;
     QTest::newRow("board not back in time")
         << QByteArray("VerifyWaitTime=1500\n") << BoardSetup([](MemoryBoard& b) { b.setRestartSilenceMs(4000); })
         << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
-        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter",
+        << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter", Restarted,
                        QStringLiteral("NG: 再起動したボードが2秒以内に応答しません。保存したインターフェースと通信速度で接続し直してください")}
-        << QString() << true;
+        << ConfirmFailed + QStringLiteral("\nNG: 再起動したボードが2秒以内に応答しません。") << true;
     // The board keeps other values than it acknowledged: bit 0 of the last byte of the
     // frame turned over (DNS's first octet, the mode word's high byte, the SSID's last
     // character).
@@ -368,9 +383,12 @@ void TestSaveWindow::saveCases_data()
                Text(w, "CBSSID", QStringLiteral("Lab-5G"));
            })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Lab-5G", Data("0403") + OldPassword, Data("01F300"), restart}
-        << QStringList{"OK: Set Mode", "OK: Set WiFi Parameter", "NG: ModeWord written 0x00F3, read 0x01F3",
+        << QStringList{"OK: Set Mode", "OK: Set WiFi Parameter", Restarted, "NG: ModeWord written 0x00F3, read 0x01F3",
                        "NG: DNSServer written 192.168.1.1, read 193.168.1.1", "NG: SSID written Lab-5G, read Lab-5F"}
-        << QString() << true;
+        << ConfirmFailed + QStringLiteral("\nNG: ModeWord written 0x00F3, read 0x01F3\n"
+                                          "NG: DNSServer written 192.168.1.1, read 193.168.1.1\n"
+                                          "NG: SSID written Lab-5G, read Lab-5F")
+        << true;
 }
 
 void TestSaveWindow::saveCases()
@@ -426,6 +444,7 @@ void TestSaveWindow::confirmationRefreshesPanelsAndCopies()
     Child<QAction>(w.get(), QStringLiteral("MnSetConfig"))->trigger();  // the menu item does the same
 
     QCOMPARE(MemoLines(*w).last(), QStringLiteral("NG: DNSServer written 8.168.1.1, read 9.168.1.1"));
+    QCOMPARE(m_prompt.Texts(), QStringList{ConfirmFailed + QStringLiteral("\nNG: DNSServer written 8.168.1.1, read 9.168.1.1")});
     QCOMPARE(Number(*w, "EdDNSTCIP1"), 9);
     QCOMPARE(WindowTestAccess::Board(*w).TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
     QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0x00F4));
@@ -473,7 +492,8 @@ void TestSaveWindow::debugLinesOfTheSave()
     Select(*w, 0);
     WindowTestAccess::Log(*w).DebugDisplay = 1;
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
-    QCOMPARE(MemoLines(*w), (QStringList{"OK", "OK", "OK: Set Mode", "OK: Set UART Parameter"}));
+    const QString notConfirmed = QStringLiteral("OK: ボードを再起動しました（設定の確認はしていません）");
+    QCOMPARE(MemoLines(*w), (QStringList{"OK", "OK", "OK: Set Mode", "OK: Set UART Parameter", notConfirmed}));
 
     w->Memo()->Clear();
     w->SwitchDebugOn();
@@ -484,7 +504,7 @@ void TestSaveWindow::debugLinesOfTheSave()
                 lines.end());
     const QStringList expected{
         "02 00 45 04 04 01 C5 F3 03 0B 0D ", "OK", "02 00 45 03 01 F0 00 03 3E 0D ", "OK", "OK: Set Mode",
-        "OK: Set UART Parameter", "RESTART_CMD: ", "02 00 45 01 0A 03 55 0D ",
+        "OK: Set UART Parameter", "RESTART_CMD: ", "02 00 45 01 0A 03 55 0D ", notConfirmed,
     };
     QCOMPARE(lines, expected);
 }
@@ -515,7 +535,7 @@ void TestSaveWindow::commandsStayOffDuringTheSave()
     probe.stop();
     QVERIFY(samples > 20);
     QVERIFY(!everEnabled);
-    QCOMPARE(MemoLines(*w), (QStringList{"OK: Set Mode", "OK: Set UART Parameter", Confirmed}));
+    QCOMPARE(MemoLines(*w), (QStringList{"OK: Set Mode", "OK: Set UART Parameter", Restarted, Confirmed}));
     int restarts = 0;
     for (const QByteArray& f : board.receivedRequests())
         restarts += DataOf(f) == Data("0A") ? 1 : 0;
@@ -598,7 +618,7 @@ void TestSaveWindow::firstShowThenSaveWithQuenboSim()
     Radio(w, "TBTCPIP2", 1);
     w.Memo()->Clear();
     Child<QAction>(&w, QStringLiteral("MnConfSave"))->trigger();
-    QCOMPARE(MemoLines(w), (QStringList{"OK: Set Mode", "OK: Set WiFi Parameter", Confirmed}));
+    QCOMPARE(MemoLines(w), (QStringList{"OK: Set Mode", "OK: Set WiFi Parameter", Restarted, Confirmed}));
     QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 2);
     w.close();
 
@@ -754,6 +774,155 @@ void TestSaveWindow::undecodableBytesShownMarkedAndReplacedByTyping()
     QCOMPARE(board.state().Stored.Ssid, QByteArray("Lab"));
     QCOMPARE(board.state().Stored.Password, Data("41FF42"));
     QCOMPARE(MemoLines(*w).last(), Confirmed);
+}
+
+void TestSaveWindow::waitWindowShowsThePhaseAndTheSecondsLeft()
+{
+    // The board is deaf for 300 ms after its restart; the wait window counts in tenths
+    // of the real second, so the 4000 ms wait starts at "残り 40 秒" and visibly counts
+    // down while the board is polled. What the window shows is taken as each frame
+    // leaves: the writes, the restart, the polls, the confirmation's reads.
+    MemoryBoard board;
+    BaseBoard(board);
+    board.setRestartSilenceMs(300);
+    auto w = ReadWindow(board);
+    WindowTestAccess::Session(*w).Options().Times.WaitSecondMs = 100;
+    Select(*w, 0);
+    QList<WaitShown> shown;
+    QObject::connect(&board, &MemoryBoard::requestReceived, w.get(),
+                     [&](const QByteArray&) { shown << ShownBy(w->findChild<TGuage1Dlg*>()); });
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+
+    QCOMPARE(MemoLines(*w), (QStringList{"OK: Set Mode", "OK: Set UART Parameter", Restarted, Confirmed}));
+    const QList<QByteArray> sent = board.receivedRequests();
+    QCOMPARE(shown.size(), sent.size());
+    QList<int> secondsLeft;
+    for (int k = 0; k < sent.size(); ++k) {
+        const QByteArray data = DataOf(sent[k]);
+        const WaitShown& s = shown[k];
+        const char* at = data.toHex(' ').constData();
+        if (k < 2) {  // the UART bytes and the mode word: no way to stop a write
+            QVERIFY2(s.phase == QStringLiteral("設定を書き込んでいます") && s.seconds.isEmpty() && !s.cancel, at);
+        } else if (data == Data("0A")) {
+            QVERIFY2(s.phase == QStringLiteral("ボードを再起動しています") && !s.cancel, at);
+        } else if (data == Data("00") && s.phase == QStringLiteral("ボードの再起動を待っています")) {
+            QVERIFY2(s.cancel && s.seconds.startsWith(QStringLiteral("残り ")), qPrintable(s.seconds));
+            secondsLeft << SecondsIn(s.seconds);
+        } else {
+            QVERIFY2(s.phase == QStringLiteral("設定を確認しています") && s.seconds.isEmpty() && s.cancel, at);
+        }
+    }
+    QVERIFY(secondsLeft.size() > 2);
+    QVERIFY2(secondsLeft.first() <= 40 && secondsLeft.first() >= 39, qPrintable(QString::number(secondsLeft.first())));
+    QVERIFY2(secondsLeft.last() < secondsLeft.first(), qPrintable(QString::number(secondsLeft.last())));
+    QVERIFY(std::is_sorted(secondsLeft.rbegin(), secondsLeft.rend()));
+    QCOMPARE(w->findChild<TGuage1Dlg*>(), nullptr);  // gone with the save
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("OK: ボードを再起動しました。設定を確認しました"));
+}
+
+void TestSaveWindow::failedConfirmationShowsItsLinesInABox_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<BoardSetup>("afterRead");  // faults of the save and its confirmation
+    QTest::addColumn<QStringList>("lines");     // what the log says after the restart line
+    QTest::newRow("board not back") << QByteArray("VerifyWaitTime=300\n")
+                                    << BoardSetup([](MemoryBoard& b) { b.setRestartSilenceMs(60000); })
+                                    << QStringList{QStringLiteral("NG: 再起動したボードが1秒以内に応答しません。"
+                                                                  "保存したインターフェースと通信速度で接続し直してください")};
+    // The board keeps the password with the last bit of its last byte turned over:
+    // the difference is named, its values are not.
+    QTest::newRow("password differs") << QByteArray()
+                                      << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x03).alter(); })
+                                      << QStringList{"NG: Password differs from the one written (not shown)"};
+    // The UART read after the restart goes unanswered: nothing after it is read.
+    QTest::newRow("read stopped")
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x03, 0x01).drop(); })
+        << QStringList{"NG: not read from the board: UART, SSID/password, TCP/IP, access point, Bluetooth target",
+                       QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）")};
+}
+
+void TestSaveWindow::failedConfirmationShowsItsLinesInABox()
+{
+    // Every write and the restart were acknowledged, but the board could not be shown
+    // to hold them: the log's lines come in a box too, after the line that says the
+    // board restarted, and never with the password.
+    QFETCH(QByteArray, ini);
+    QFETCH(BoardSetup, afterRead);
+    QFETCH(QStringList, lines);
+    MemoryBoard board;
+    BaseBoard(board);
+    board.state().Stored.ModeWord = 0x00F3;  // WiFi
+    auto w = ReadWindow(board, ini);
+    afterRead(board);
+    Text(*w, "EdPass", QString::fromLatin1(NewPassword));
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+
+    QCOMPARE(MemoLines(*w), QStringList({"OK: Set Mode", "OK: Set WiFi Parameter", Restarted}) + lines);
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
+    QCOMPARE(m_prompt.boxes[0].text, ConfirmFailed + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    for (const QByteArray& secret : {NewPassword, OldPassword})
+        QVERIFY(!m_prompt.boxes[0].text.contains(QString::fromLatin1(secret)));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("NG: ボードを再起動しましたが、設定を確認できませんでした"));
+    QVERIFY(Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->isEnabled());
+}
+
+void TestSaveWindow::stoppingTheWaitSendsNothingMore_data()
+{
+    QTest::addColumn<BoardSetup>("afterRead");
+    QTest::addColumn<QByteArray>("stopAt");  // DATA of the request the user stops after
+    // The groups the copies hold as read afterwards: the confirmation's read starts from
+    // nothing, so a read that was stopped leaves its later groups unread.
+    QTest::addColumn<int>("read");
+    // The board stays deaf: the user gives up while it is polled.
+    QTest::newRow("while the board restarts")
+        << BoardSetup([](MemoryBoard& b) { b.setRestartSilenceMs(60000); }) << Data("00") << int(AllConfigGroups.toInt());
+    // The board is back, but its UART answer is slow: the user stops the read there.
+    QTest::newRow("during the confirmation's read")
+        << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x03, 0x01).delay(2000); }) << Data("0301")
+        << int(ConfigGroups(ConfigGroup::ModeWord).toInt());
+}
+
+void TestSaveWindow::stoppingTheWaitSendsNothingMore()
+{
+    // The cancel button of the wait window: the save stops waiting at once, sends
+    // nothing more, and one line says that the board's state is not known and what to
+    // do. Not a failure box (the user chose it), and the commands come back.
+    QFETCH(BoardSetup, afterRead);
+    QFETCH(QByteArray, stopAt);
+    QFETCH(int, read);
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board, "VerifyWaitTime=60000\n");
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = 5000;  // the slow answer is waited for
+    afterRead(board);
+    Select(*w, 0);
+    qsizetype sentAtStop = -1;
+    QObject::connect(&board, &MemoryBoard::requestReceived, w.get(), [&](const QByteArray& f) {
+        if (DataOf(f).startsWith(stopAt) && sentAtStop < 0 && board.receivedRequests().size() > 3) {
+            sentAtStop = 0;
+            QTimer::singleShot(30, w.get(), [&] {
+                sentAtStop = board.receivedRequests().size();
+                w->findChild<TGuage1Dlg*>()->CancelBtn->click();
+            });
+        }
+    });
+    m_prompt.boxes.clear();
+    QElapsedTimer t;
+    t.start();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+
+    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(sentAtStop > 0);
+    QCOMPARE(board.receivedRequests().size(), sentAtStop);
+    QCOMPARE(MemoLines(*w), (QStringList{"OK: Set Mode", "OK: Set UART Parameter", Restarted, WaitStopped}));
+    QCOMPARE(m_prompt.Texts(), QStringList());
+    QCOMPARE(int(WindowTestAccess::Board(*w).Read.toInt()), read);
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("ボードを再起動しました。確認を中止したため、状態は不明です"));
+    QVERIFY(Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->isEnabled());
+    QVERIFY(!WindowTestAccess::Link(*w)->IsBusy());
+    QCOMPARE(w->findChild<TGuage1Dlg*>(), nullptr);
 }
 
 QTEST_MAIN(TestSaveWindow)

@@ -20,7 +20,10 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 constexpr int ProbeMs = 200;
@@ -57,6 +60,7 @@ private slots:
     void tcpServerListensOnTheSettingsBindAddress();
     void newActionAsksTheReaderWriterMode();
     void probeCarriesTheBoardIdOfTheSettings();
+    void probeWaitCountsItsSeconds();
 
 private:
     // Shows the window and waits until the first show is over.
@@ -374,6 +378,54 @@ void TestDetection::probeCarriesTheBoardIdOfTheSettings()
     QVERIFY(StartWindow());
     QVERIFY(m_connected);
     QCOMPARE(m_board->receivedRequests().first(), Hex("02 05 45 03 01 00 00 03 53 0D"));
+}
+
+namespace {
+QString SecondsText(const QList<int>& seconds)
+{
+    QStringList t;
+    for (int s : seconds)
+        t << QString::number(s);
+    return t.join(QLatin1Char(','));
+}
+}  // namespace
+
+void TestDetection::probeWaitCountsItsSeconds()
+{
+    // The board answers the probe 100 ms late; the wait window counts in hundredths of
+    // the real second, so it shows the seconds going up while its text stays the
+    // probe's own. A probe that missed (a slow machine) is followed by a new window
+    // that counts from 0 again.
+    m_board->faults().forSub(0x01).delay(100);
+    WindowTestAccess::Session(*m_window).Options().Times.WaitSecondMs = 10;
+    QStringList texts;
+    QList<QList<int>> windows;  // the seconds each wait window showed
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        for (const TGuage1Dlg* wait : m_window->findChildren<TGuage1Dlg*>()) {
+            if (!wait->isVisible())
+                continue;
+            texts << wait->Label1->text();
+            QVERIFY(wait->TimeLabel->isVisible());
+            const QString shown = wait->TimeLabel->text();
+            QVERIFY2(shown.startsWith(QStringLiteral("経過 ")) && shown.endsWith(QStringLiteral(" 秒")), qPrintable(shown));
+            const int seconds = shown.section(QLatin1Char(' '), 1, 1).toInt();
+            if (windows.isEmpty() || seconds < windows.last().last())
+                windows.append(QList<int>());
+            windows.last() << seconds;
+        }
+    });
+    look.start(5);
+    QVERIFY(StartWindow());
+    look.stop();
+    QVERIFY(m_connected);
+    texts.removeDuplicates();
+    QCOMPARE(texts, QStringList{"------- Check KX7 IFB ----------"});
+    QVERIFY(!windows.isEmpty());
+    for (const QList<int>& seconds : windows)
+        QVERIFY2(seconds.first() <= 2, qPrintable(SecondsText(seconds)));
+    QVERIFY2(windows.last().last() >= 5, qPrintable(SecondsText(windows.last())));
+    QCOMPARE(m_window->findChildren<TGuage1Dlg*>(), QList<TGuage1Dlg*>());  // closed and gone
 }
 
 QTEST_MAIN(TestDetection)

@@ -5,7 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -45,6 +47,7 @@ private slots:
     void sameDevice();
     void serialDeviceComingBack();
     void serialDeviceMustLeaveFirstWhenAsked();
+    void unlistedPathComingBack();
     void tcpPeerBackAfterRefusals();
     void tcpRefusalsDoNotSpin();
     void stopEndsTheWatch();
@@ -115,6 +118,47 @@ void TestReconnect::serialDeviceMustLeaveFirstWhenAsked()
     back.clear();
     watch.WatchSerial(Adapter("ttyUSB0"));
     QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
+}
+
+void TestReconnect::unlistedPathComingBack()
+{
+    // A pseudo-terminal's link is never in the system's list: its path is what vanishes
+    // with the board and comes back with it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tty-board"));
+    PortList empty;
+    ReconnectWatch watch(empty.Source());
+    watch.SetTimes(Short());
+    QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
+    watch.WatchSerial(COMPPORT_NMAE{path, QString()});
+    QTest::qWait(50);
+    QCOMPARE(back.size(), 0);
+#ifdef Q_OS_UNIX
+    // A link left behind to a terminal that is gone is not the board back.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), path));
+    QTest::qWait(50);
+    QCOMPARE(back.size(), 0);
+    QVERIFY(QFile::remove(path));
+#endif
+    QFile node(path);
+    QVERIFY(node.open(QIODevice::WriteOnly));
+    node.close();
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
+    QCOMPARE(back.first().first().toString(), path);
+
+    // Asked to see it leave first: present all along is not back.
+    back.clear();
+    watch.WatchSerial(COMPPORT_NMAE{path, QString()}, true);
+    QTest::qWait(50);
+    QCOMPARE(back.size(), 0);
+    QVERIFY(node.remove());
+    QTest::qWait(40);
+    QVERIFY(node.open(QIODevice::WriteOnly));
+    node.close();
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
+
+    // A relative name is a listed port's name, never a file beside the program.
+    QVERIFY(!ReconnectWatch::PathPresent(QStringLiteral("tst_reconnect")));
 }
 
 void TestReconnect::tcpPeerBackAfterRefusals()

@@ -20,6 +20,7 @@ public:
     QList<Box> boxes;
     QStringList inputAnswers;  // taken front first; empty → the default text
     QStringList inputPrompts;
+    QList<bool> askAnswers;  // Yes/No questions, front first; empty → No
 
     RecordingPrompt() : m_previous(UserPrompt::Install(this)) {}
     ~RecordingPrompt() override { UserPrompt::Install(m_previous); }
@@ -32,6 +33,11 @@ public:
     {
         inputPrompts.append(prompt);
         return inputAnswers.isEmpty() ? defaultText : inputAnswers.takeFirst();
+    }
+    bool Ask(const QString& caption, const QString& text) override
+    {
+        boxes.append({Kind::Confirmation, Buttons::YesNo, caption, text});
+        return !askAnswers.isEmpty() && askAnswers.takeFirst();
     }
     QStringList Texts() const
     {

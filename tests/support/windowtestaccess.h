@@ -32,6 +32,7 @@ public:
     static auto& RunEditorDialog(TQuenboAppForm& w) { return w.RunEditorDialog; }
     static auto& RunPortDialog(TQuenboAppForm& w) { return w.RunPortDialog; }
     static auto& RunFileDialog(TQuenboAppForm& w) { return w.RunFileDialog; }
+    static auto& RunBackupDialog(TQuenboAppForm& w) { return w.RunBackupDialog; }
     static auto& AskLogFile(TQuenboAppForm& w) { return w.AskLogFile; }
     static TEnumCom::Source& PortSource(TQuenboAppForm& w) { return w.PortSource; }
     static bool& ConnectOnFirstShow(TQuenboAppForm& w) { return w.ConnectOnFirstShow; }

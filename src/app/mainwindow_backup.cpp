@@ -1,0 +1,221 @@
+// Backup and restore of the board's configuration in files of quenbo-cli's format
+// (src/board/configfile.h): "保存" (Ctrl+S) writes the configuration as last read from
+// the board; "開く" (Ctrl+O) shows what a file would change, loads it into the panels,
+// and the next "設定の保存" writes it with the bits no control owns as the file gives
+// them. Nothing reaches the board before "設定の保存".
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "board/boardsession.h"
+#include "board/configfile.h"
+#include "board/configrestore.h"
+#include "board/startupread.h"
+#include "link/ttcomxdlg.h"
+#include "link/userprompt.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+const QString Caption = QStringLiteral("Quenbo");
+const QString ConfigFileFilter = QStringLiteral("設定ファイル (*.json);;すべてのファイル (*.*)");
+
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+void ErrorBox(const QString& text)
+{
+    UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, Caption, text);
+}
+
+QString NotReadForBackup(ConfigGroups notRead)
+{
+    return QStringLiteral("ボードから読み出していない設定はファイルに保存できません: %1\n"
+                          "「ファイル」→「ボードから再読込」でボードの設定を読み直してから保存してください。")
+        .arg(ConfigGroupNames(notRead));
+}
+
+// The question before a file is loaded: every field it changes (the password only as
+// changed), and what this interface's save would leave as the board has it.
+QString LoadQuestion(const QString& path, const WriteTarget& target)
+{
+    QStringList lines{QStringLiteral("%1 の設定をパネルに読み込みますか？").arg(Shown(path)),
+                      QStringLiteral("ボードにはまだ何も送信しません。「設定の保存」でボードに書き込みます。"), QString(),
+                      QStringLiteral("ボードとの違い:")};
+    if (target.Changes.isEmpty())
+        lines << QStringLiteral("no differences");
+    lines << target.Changes;
+    if (!target.NotWritten.isEmpty()) {
+        lines << QString() << QStringLiteral("このインターフェースの保存では書き込まない値:");
+        lines << target.NotWritten;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The file's values in the panels, through the same view a read of the board fills
+// them with. The board's own access point and identity stay as read.
+void ShowFileValues(StartupView& panels, const ConfigFile& file, const SavePanelValues& values)
+{
+    panels.SelectInterface(values.Interface);
+    panels.ShowUartParam(file.Config.Uart);
+    panels.ShowStation(values.Ssid, values.Password);
+    panels.ShowTcpIpParam(file.Config.TcpIp);
+    panels.ShowBtTargetMac(file.Config.BtMac);
+    panels.RunSelectorChange();
+}
+
+// A save that wrote every group leaves the board holding the file (or what its
+// confirmation read): the copies no longer need the file's words.
+bool WroteEverything(const SaveResult& result)
+{
+    switch (result.Outcome) {
+    case SaveOutcome::NotRead:
+    case SaveOutcome::Invalid:
+    case SaveOutcome::Failed:
+    case SaveOutcome::Cancelled: return false;
+    default: return true;
+    }
+}
+}  // namespace
+
+void TQuenboAppForm::SetupBackup()
+{
+    // At the top of "ファイル", where a backup is looked for; the shortcuts stay the
+    // window's (SetupActions).
+    QAction* first = ui->File1->actions().value(0);
+    ui->File1->insertActions(first, {ui->FileOpen1, ui->FileSave1});
+    ui->File1->insertSeparator(first);
+    RunFileDialog = [this](bool save) {
+        return save ? QFileDialog::getSaveFileName(this, QStringLiteral("設定をファイルに保存"),
+                                                   QStringLiteral("quenbo-config.json"), ConfigFileFilter)
+                    : QFileDialog::getOpenFileName(this, QStringLiteral("設定ファイルを開く"), QString(),
+                                                   ConfigFileFilter);
+    };
+    RunBackupDialog = [](QDialog& dialog) { return dialog.exec(); };
+}
+
+bool TQuenboAppForm::BackupCommandFree() const
+{
+    // Never inside the start-up read, a save or another command's wait: the copies
+    // are half-way through being refreshed there.
+    return !m_inSave && !m_inStartup && !m_closePending && !(Session.Link() && Session.Link()->IsBusy());
+}
+
+std::optional<bool> TQuenboAppForm::AskWithPassword()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("BackupDialog"));
+    dialog.setWindowTitle(QStringLiteral("設定をファイルに保存"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("ボードから最後に読み出した設定をファイルに保存します。\n"
+                                                "パネルで変更してまだボードに書き込んでいない値は含みません。"),
+                                 &dialog));
+    auto* withPassword = new QCheckBox(QStringLiteral("パスワードを含める"), &dialog);
+    withPassword->setObjectName(QStringLiteral("CBWithPassword"));
+    withPassword->setToolTip(QStringLiteral("WiFi ステーションのパスワードをファイルに書きます。"
+                                            "ファイルは所有者だけが読めるように作成します。"));
+    layout->addWidget(withPassword);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (RunBackupDialog(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return withPassword->isChecked();
+}
+
+void TQuenboAppForm::FileSave1Execute()
+{
+    if (!BackupCommandFree())
+        return;
+    // Only what the board gave: a group it did not give holds the panels' design-time
+    // values, which no file may pass off as a board's.
+    if (const ConfigGroups notRead = Session.Config().NotRead()) {
+        const QString text = NotReadForBackup(notRead);
+        WriteLogAlways(QStringLiteral("NG: ") + text.section(QLatin1Char('\n'), 0, 0));
+        ErrorBox(text);
+        return;
+    }
+    const std::optional<bool> withPassword = AskWithPassword();
+    if (!withPassword)
+        return;
+    const QString path = RunFileDialog(true);
+    if (path.isEmpty())
+        return;
+    const QString error = WriteConfigFile(path, Session.Config(), *withPassword);
+    if (!error.isEmpty()) {
+        WriteLogAlways(QStringLiteral("NG: 設定をファイルに保存できません: ") + Shown(error));
+        ErrorBox(QStringLiteral("設定をファイルに保存できません:\n") + Shown(error));
+        return;
+    }
+    WriteLogAlways(QStringLiteral("OK: 設定をファイルに保存しました: ") + Shown(path)
+                   + (*withPassword ? QStringLiteral("（パスワードを含む。所有者だけが読めるファイルです）")
+                                    : QStringLiteral("（パスワードは含みません）")));
+}
+
+void TQuenboAppForm::FileOpen1Execute()
+{
+    if (!BackupCommandFree())
+        return;
+    // The differences and the save's copies both start from the board as read.
+    if (!Session.Config().Read) {
+        const QString text = QStringLiteral("ボードの設定をまだ読み出していません。\n"
+                                            "ボードに接続して設定を読み出してから、設定ファイルを開いてください。");
+        WriteLogAlways(QStringLiteral("NG: ") + text.section(QLatin1Char('\n'), 0, 0));
+        ErrorBox(text);
+        return;
+    }
+    const QString path = RunFileDialog(false);
+    if (path.isEmpty())
+        return;
+    const ConfigFileResult read = ReadConfigFile(path);
+    if (!read.File) {
+        WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(read.Error));
+        ErrorBox(QStringLiteral("設定ファイルを読み込めません:\n") + Shown(read.Error));
+        return;
+    }
+    QString planError;
+    const WriteTarget target = PlanWrite(Session.Config(), *read.File, planError);
+    if (!planError.isEmpty()) {
+        WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(path) + QStringLiteral(": ")
+                       + planError.section(QLatin1Char('\n'), 0, 0));
+        ErrorBox(Shown(path) + QStringLiteral("\n") + planError);
+        return;
+    }
+    if (!UserPrompt::Current().Ask(Caption, LoadQuestion(path, target)))
+        return;
+
+    ShowFileValues(*MakeStartupView(), *read.File, target.Panel);
+    UpdateTcpFields();
+    m_loadedFile = *read.File;
+    WriteLogAlways(QStringLiteral("OK: 設定ファイルをパネルに読み込みました: ") + Shown(path));
+    for (const QString& line : target.Changes)
+        WriteLogAlways(QStringLiteral("  ") + line);
+    WriteLogAlways(QStringLiteral("パネルはファイルの設定です。ボードにはまだ書き込んでいません。"
+                                  "「設定の保存」でボードに書き込みます。"));
+}
+
+SaveResult TQuenboAppForm::SavePanels(SavePanelValues panel, SaveView& view)
+{
+    if (!m_loadedFile)
+        return Session.Save(panel, view);
+    // The panels' controls decide the bits they own (the file's values, or the user's
+    // edits since); every other bit of the groups this save writes is the file's.
+    panel.GivenWhole = GroupsGivenWhole(*m_loadedFile);
+    const BoardConfig copies = RestoreCopies(Session.Config(), *m_loadedFile, panel);
+    const SaveResult result = Session.Save(copies, panel, view);
+    if (WroteEverything(result))
+        ForgetLoadedFile();
+    return result;
+}
+
+void TQuenboAppForm::ForgetLoadedFile()
+{
+    m_loadedFile.reset();
+}
