@@ -108,7 +108,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries pull in Qt's GUI library, which only recommends its window-system
 # plugins; without them the window cannot open, so they are a hard dependency.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont-gothic)
+# The Japanese font the windows are laid out for, and Qt's own catalogues, which put
+# the file dialogs and the boxes' standard buttons into the window's Japanese.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.invalid/quenbo")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

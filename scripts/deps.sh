@@ -4,7 +4,7 @@
 # it adds what the package test needs (dpkg-dev, lintian, file, desktop-file-utils).
 set -euo pipefail
 packages=(cmake g++ make ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libsimpleini-dev help2man
-          fonts-ipafont-gothic xvfb xauth imagemagick)
+          fonts-ipafont-gothic qt6-translations-l10n xvfb xauth imagemagick)
 [ "${1:-}" = --test ] && packages+=(dpkg-dev lintian file desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do

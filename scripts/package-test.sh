@@ -65,13 +65,15 @@ description=$(dpkg-deb -f "$deb" Description)
 grep -q '^ *;' <<<"$description" && problem "a description line starts with ';'"
 grep -q 'quenbo-sim' <<<"$description" || problem "the description does not name the simulator"
 
-# Dependencies come from the shared libraries; the Japanese font is recommended.
+# Dependencies come from the shared libraries; the Japanese font and Qt's catalogues
+# are recommended.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for lib in libc6 libqt6core6 libqt6widgets6 libqt6serialport6 libqt6network6 qt6-qpa-plugins; do
   grep -qw -- "$lib" <<<"$depends" || problem "Depends lacks $lib"
 done
-[ "$(dpkg-deb -f "$deb" Recommends)" = fonts-ipafont-gothic ] || problem "Recommends is not fonts-ipafont-gothic"
+recommends="fonts-ipafont-gothic, qt6-translations-l10n"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "$recommends" ] || problem "Recommends is not $recommends"
 
 # lintian: errors fail the test; warnings are shown.
 lintian --allow-root --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || true

@@ -147,3 +147,10 @@ void EndProgram(QWidget& window)
     closer->start();
     attempt();
 }
+
+void SaveScreenshotWhenLaidOut(QWidget& window, const QString& path, const std::function<void(bool saved)>& done)
+{
+    // Posted events are delivered in order: the layout requests that the new texts
+    // posted are handled before this call comes back from the event loop.
+    QTimer::singleShot(0, &window, [&window, path, done] { done(window.grab().save(path, "PNG")); });
+}

@@ -11,6 +11,7 @@
 #include "app/startoptions.h"
 
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -35,3 +36,9 @@ CommandLineResult ParseCommandLine(const QStringList& arguments, StartOptions& o
 // every modal box or dialog standing in the way (a box waits for a user a scripted
 // run does not have), again every 100 ms until the program has ended.
 void EndProgram(QWidget& window);
+
+// --screenshot: saves a PNG of the window once it is laid out, then calls done with
+// whether the file was written. Texts set in the same call as this one (the status
+// field's, when the start-up read ends) are laid out from the event loop; a grab before
+// that shows them cut at their old width.
+void SaveScreenshotWhenLaidOut(QWidget& window, const QString& path, const std::function<void(bool saved)>& done);

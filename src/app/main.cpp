@@ -2,10 +2,12 @@
 // main window (which creates the about box) and run until it closes.
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/qtlanguage.h"
 #include "app/versioninfo.h"
 #include "app/widgetprompt.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 #include <cstdio>
 
@@ -42,6 +44,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     NameTheApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("quenbo"));  // ties the window to quenbo.desktop
+    const bool qtJapanese = InstallQtJapanese(app);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, UseQtFileDialogs(QLocale::system(), qtJapanese));
 
     StartOptions options;
     const CommandLineResult parsed = ParseCommandLine(QApplication::arguments(), options);
@@ -57,12 +61,19 @@ int main(int argc, char* argv[])
 
     TQuenboAppForm window(options);
     QObject::connect(&window, &TQuenboAppForm::startupFinished, &window, [&window, &options](bool connected) {
-        if (!options.ScreenshotPath.isEmpty() && connected) {
-            if (!window.grab().save(options.ScreenshotPath, "PNG"))
-                std::fprintf(stderr, "Cannot write %s\n", qPrintable(options.ScreenshotPath));
+        const auto quitIfAsked = [&window, &options] {
+            if (options.QuitAfterStartup)
+                QTimer::singleShot(0, &window, [&window] { EndProgram(window); });
+        };
+        if (options.ScreenshotPath.isEmpty() || !connected) {
+            quitIfAsked();
+            return;
         }
-        if (options.QuitAfterStartup)
-            QTimer::singleShot(0, &window, [&window] { EndProgram(window); });
+        SaveScreenshotWhenLaidOut(window, options.ScreenshotPath, [&options, quitIfAsked](bool saved) {
+            if (!saved)
+                std::fprintf(stderr, "Cannot write %s\n", qPrintable(options.ScreenshotPath));
+            quitIfAsked();
+        });
     });
     if (options.ExitAfterSeconds >= 0)
         QTimer::singleShot(options.ExitAfterSeconds * 1000, &window, [&window] { EndProgram(window); });

@@ -3,7 +3,9 @@
 // and the operation-mode word. Each handler reads its group through the board
 // session, fills the dialog, shows it and, on OK, hands the edited values back to the
 // session to write. Apart from the Bluetooth target (BtTargetMac), nothing read or
-// edited here touches the window's panels or its copies of the board's settings.
+// edited here touches the window's panels or its copies of the board's settings: so
+// once the board took a group the panels also show, the session's write says in the
+// log that the panels are older than the board.
 #include "app/mainwindow.h"
 #include "app/octetedits.h"
 #include "ui_mainwindow.h"

@@ -53,8 +53,19 @@ bool BoardExchange::Run(const BoardRequest& request)
             m_log.WriteLog(request.title, request.force);
         m_log.WriteLog(LogHexLine(*frame), request.force);
     }
-    m_link->SendFrame(*frame, request.expected, request.secret != BoardRequest::Secret::None);
-    if (request.wait == BoardRequest::Wait::Ack)
-        return m_link->WaitAck();
-    return m_link->WaitResponse(rc::Ack, request.timeoutMs);
+    return SendAndWait(*frame, request);
+}
+
+bool BoardExchange::SendAndWait(const QByteArray& frame, const BoardRequest& request)
+{
+    const bool sent = m_link->SendFrame(frame, request.expected, request.secret != BoardRequest::Secret::None) > 0;
+    const bool acknowledged = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
+                                                                      : m_link->WaitResponse(rc::Ack, request.timeoutMs);
+    if (acknowledged)
+        ++m_tally.Acknowledged;
+    else if (m_link->ResponseCode() == rc::Nack)
+        ++m_tally.Refused;
+    else if (sent)
+        ++m_tally.Unanswered;
+    return acknowledged;
 }

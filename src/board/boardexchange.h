@@ -38,6 +38,16 @@ struct BoardRequest {
     static BoardRequest Response(QByteArray data, int timeoutMs, LogForce force, QString title = {});
 };
 
+// What became of the requests one BoardExchange sent. A write the board acknowledged
+// took effect and one it refused (NACK) did not; one that left without an answer may
+// have taken effect all the same, because the board acts before it answers and the
+// answer can be lost on the way back.
+struct ExchangeTally {
+    int Acknowledged = 0;
+    int Refused = 0;
+    int Unanswered = 0;
+};
+
 class BoardExchange {
 public:
     BoardExchange(TTComXDlg* link, AppLog& log) : m_link(link), m_log(log) {}
@@ -47,6 +57,8 @@ public:
     // False without sending when there is no link, the data does not fit one frame
     // or another command is still waiting for its answer.
     bool Run(const BoardRequest& request);
+    // Every request this object sent so far; one never sent is not counted.
+    const ExchangeTally& Tally() const { return m_tally; }
 
     // The link's copy of the last answer, readable over the longest frame. Positions
     // past that frame read 0 (the decoder clears them), so items that read fixed
@@ -56,6 +68,9 @@ public:
     AppLog& Log() const { return m_log; }
 
 private:
+    bool SendAndWait(const QByteArray& frame, const BoardRequest& request);
+
     TTComXDlg* m_link;
     AppLog& m_log;
+    ExchangeTally m_tally;
 };

@@ -323,10 +323,20 @@ std::optional<UartParam> BoardSession::ReadUart()
     return ServiceEditors(Link(), m_log, LogForce::Always).ReadUart();
 }
 
-bool BoardSession::WriteUart(const UartParam& param)
+bool BoardSession::WriteEditedGroup(const std::function<bool(BoardWrites&)>& write)
 {
     Busy busy(*this, QStringLiteral("editor"));
-    return BoardWrites(Link(), m_log).SetUartParam(param, LogForce::Always);
+    BoardWrites writes(Link(), m_log);
+    const bool ok = write(writes);
+    const QString notice = EditedGroupNotice(writes.Exchange().Tally());
+    if (!notice.isEmpty())
+        m_log.WriteLog(notice, LogForce::Always);
+    return ok;
+}
+
+bool BoardSession::WriteUart(const UartParam& param)
+{
+    return WriteEditedGroup([&](BoardWrites& w) { return w.SetUartParam(param, LogForce::Always); });
 }
 
 std::optional<StationRead> BoardSession::ReadStation()
@@ -337,8 +347,8 @@ std::optional<StationRead> BoardSession::ReadStation()
 
 bool BoardSession::WriteStation(const StationRead& texts)
 {
-    Busy busy(*this, QStringLiteral("editor"));
-    return BoardWrites(Link(), m_log).SetWiFiSSIDPassEach(texts.Ssid, texts.Password, LogForce::Always);
+    return WriteEditedGroup(
+        [&](BoardWrites& w) { return w.SetWiFiSSIDPassEach(texts.Ssid, texts.Password, LogForce::Always); });
 }
 
 std::optional<TCPIPPARAM> BoardSession::ReadTcpIp()
@@ -349,8 +359,7 @@ std::optional<TCPIPPARAM> BoardSession::ReadTcpIp()
 
 bool BoardSession::WriteTcpIp(const TCPIPPARAM& record)
 {
-    Busy busy(*this, QStringLiteral("editor"));
-    return BoardWrites(Link(), m_log).SetTCPIPParam(record, LogForce::Always);
+    return WriteEditedGroup([&](BoardWrites& w) { return w.SetTCPIPParam(record, LogForce::Always); });
 }
 
 std::optional<BtTargetMac> BoardSession::ReadBtTarget()
@@ -363,9 +372,8 @@ std::optional<BtTargetMac> BoardSession::ReadBtTarget()
 
 bool BoardSession::WriteBtTarget(const BtTargetMac& mac)
 {
-    Busy busy(*this, QStringLiteral("editor"));
     m_config.BtMac = mac;
-    return BoardWrites(Link(), m_log).SetBTMacAddr(mac, LogForce::Always);
+    return WriteEditedGroup([&](BoardWrites& w) { return w.SetBTMacAddr(mac, LogForce::Always); });
 }
 
 std::optional<ModeWordRead> BoardSession::ReadEditorModeWord()
@@ -376,8 +384,7 @@ std::optional<ModeWordRead> BoardSession::ReadEditorModeWord()
 
 bool BoardSession::WriteEditorModeWord(SYS_DOUSA_PARAM word)
 {
-    Busy busy(*this, QStringLiteral("editor"));
-    return BoardWrites(Link(), m_log).SetSysDousaParam(word, LogForce::Always);
+    return WriteEditedGroup([&](BoardWrites& w) { return w.SetSysDousaParam(word, LogForce::Always); });
 }
 
 std::optional<uint16_t> BoardSession::ReadProgParam()

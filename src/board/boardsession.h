@@ -135,6 +135,8 @@ public:
     void QueryEspInfo(int item);
 
     // --- parameter editors: each reads one group, the user edits, each writes it ----
+    // The writes of the groups the panels also show (UART, station, TCP/IP, Bluetooth
+    // target, mode word) end with EditedGroupNotice when the board may have taken them.
     std::optional<UartParam> ReadUart();
     bool WriteUart(const UartParam& param);
     std::optional<StationRead> ReadStation();
@@ -162,6 +164,9 @@ signals:
 private:
     class Busy;
     void SetState(SessionState state);
+    // Runs one editor's write and, when the board took (or may have taken) a frame of
+    // it, says that the panels no longer show the board.
+    bool WriteEditedGroup(const std::function<bool(BoardWrites&)>& write);
     SaveOptions SaveOptionsNow() const;
 
     AppLog& m_log;

@@ -6,12 +6,22 @@
 #include <QByteArray>
 
 namespace {
+const QString ReloadHint = QStringLiteral("「ファイル」→「ボードから再読込」で読み直してください。");
 }  // namespace
 
 QString BoardChangedNotice()
 {
-    return QStringLiteral("ボードの状態が画面の表示と異なる可能性があります。"
-                          "「ファイル」→「ボードから再読込」で読み直してください。");
+    return QStringLiteral("ボードの状態が画面の表示と異なる可能性があります。") + ReloadHint;
+}
+
+QString EditedGroupNotice(const ExchangeTally& writes)
+{
+    if (writes.Acknowledged > 0)
+        return QStringLiteral("ボードの設定が画面の表示と異なります。") + ReloadHint;
+    if (writes.Unanswered > 0)
+        return QStringLiteral("書き込みに応答がありませんでした。ボードの設定が画面の表示と異なる可能性があります。")
+               + ReloadHint;
+    return {};
 }
 
 bool BoardMaintenance::InitEeprom(LogForce force)

@@ -7,8 +7,11 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QMainWindow>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -22,6 +25,7 @@ private slots:
     void helpAndVersionEndAtOnce();
     void executableConnectsEchoesAndQuits();
     void exitAfterEndsTheRunWhileASumBoxIsOpen();
+    void screenshotShowsATextSetJustBefore();
 };
 
 void TestCommandLine::parse_data()
@@ -183,6 +187,37 @@ void TestCommandLine::exitAfterEndsTheRunWhileASumBoxIsOpen()
     QVERIFY2(ended, "the program kept running behind its box");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
+}
+
+
+// The status field gets its text in the same call that asks for the screenshot (the
+// start-up read's end): the PNG shows it whole, as the window does once laid out.
+void TestCommandLine::screenshotShowsATextSetJustBefore()
+{
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    auto* field = new QLabel(QStringLiteral("-"));
+    window.statusBar()->addPermanentWidget(field);
+    window.resize(640, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+
+    field->setText(QStringLiteral("ttyUSB0  38400bps 奇数パリティ  ID 5634  接続済み"));
+    int saved = -1;
+    SaveScreenshotWhenLaidOut(window, path, [&saved](bool ok) { saved = ok ? 1 : 0; });
+    QTRY_VERIFY(saved >= 0);
+    QCOMPARE(saved, 1);
+    QCOMPARE(field->width(), field->sizeHint().width());
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32),
+             window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    saved = -1;
+    SaveScreenshotWhenLaidOut(window, dir.filePath(QStringLiteral("missing/shot.png")),
+                              [&saved](bool ok) { saved = ok ? 1 : 0; });
+    QTRY_VERIFY(saved >= 0);
+    QCOMPARE(saved, 0);
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -4,6 +4,7 @@
 #include "support/windowtestaccess.h"
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
+#include "app/qtlanguage.h"
 #include "link/logmemo.h"
 #include "link/ttcomxdlg.h"
 #include "link/userprompt.h"
@@ -16,9 +17,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -27,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -59,6 +64,10 @@ private slots:
     void busyGuardDisablesCommandsDuringWait();
     void closeDuringWaitEndsWaitThenCloses();
     void closeWithoutLinkWritesOptions();
+    void logGrowsWithTheWindow();
+    void fileDialogsSpeakJapaneseWithQtsCatalogue();
+    void qtFileDialogsOnlyWhereThePlatformsWouldNotFollow_data();
+    void qtFileDialogsOnlyWhereThePlatformsWouldNotFollow();
 
 private:
     StartOptions Options() const
@@ -600,6 +609,71 @@ void TestMainWindow::closeWithoutLinkWritesOptions()
     QVERIFY(text.contains(QStringLiteral("ComPort = 4")) || text.contains(QStringLiteral("ComPort=4")));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("fTCPServer\\s*=\\s*0"))));
     QVERIFY(text.contains(QStringLiteral("[Mine]")));
+}
+
+// The log below the panels takes the height the window gains; the panels keep theirs,
+// and the splitter between them lets the user give the log more.
+void TestMainWindow::logGrowsWithTheWindow()
+{
+    TQuenboAppForm w(Options());
+    WindowTestAccess::ConnectOnFirstShow(w) = false;
+    w.resize(700, 820);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* splitter = Child<QSplitter>(&w, QStringLiteral("LogSplitter"));
+    auto* panels = Child<QWidget>(&w, QStringLiteral("PanelTop"));
+    auto* memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"));
+    QCOMPARE(splitter->orientation(), Qt::Vertical);
+    QCOMPARE(splitter->widget(0), panels);
+    QCOMPARE(splitter->widget(1), memo);
+    QVERIFY(memo->height() >= 177);
+    const int panelHeight = panels->height();
+    const int memoHeight = memo->height();
+
+    w.resize(700, 1020);
+    QTRY_COMPARE(memo->height(), memoHeight + 200);
+    QCOMPARE(panels->height(), panelHeight);
+
+    // Neither side can be dragged away: the panels keep their least height, the log
+    // its 177 pixels.
+    splitter->setSizes({0, splitter->height()});
+    QVERIFY(panels->height() >= panels->minimumSizeHint().height() && panels->height() > 0);
+    splitter->setSizes({splitter->height(), 0});
+    QCOMPARE(memo->height(), 177);
+}
+
+void TestMainWindow::fileDialogsSpeakJapaneseWithQtsCatalogue()
+{
+    const QString catalogue = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm");
+    if (!QFile::exists(catalogue)) {
+        QVERIFY(!InstallQtJapanese(*QCoreApplication::instance()));
+        QSKIP("Qt's Japanese catalogue is not installed (Debian: qt6-translations-l10n)");
+    }
+    const QString english = QFileDialog::tr("File &name:");
+    QVERIFY(InstallQtJapanese(*QCoreApplication::instance()));
+    const QString japanese = QFileDialog::tr("File &name:");
+    QVERIFY2(japanese != english && japanese.contains(QStringLiteral("ファイル")), qPrintable(japanese));
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>())
+        QCoreApplication::removeTranslator(t);
+}
+
+void TestMainWindow::qtFileDialogsOnlyWhereThePlatformsWouldNotFollow_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("catalogue");
+    QTest::addColumn<bool>("qtDialogs");
+    QTest::newRow("Japanese system: its own dialogs are Japanese") << "ja_JP" << true << false;
+    QTest::newRow("English system with the catalogue") << "en_US" << true << true;
+    QTest::newRow("German system with the catalogue") << "de_DE" << true << true;
+    QTest::newRow("no catalogue: Qt's would be English too") << "en_US" << false << false;
+}
+
+void TestMainWindow::qtFileDialogsOnlyWhereThePlatformsWouldNotFollow()
+{
+    QFETCH(QString, system);
+    QFETCH(bool, catalogue);
+    QFETCH(bool, qtDialogs);
+    QCOMPARE(UseQtFileDialogs(QLocale(system), catalogue), qtDialogs);
 }
 
 QTEST_MAIN(TestMainWindow)

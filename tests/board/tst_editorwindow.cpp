@@ -81,6 +81,11 @@ QStringList Controls(QDialog& d)
     return out;
 }
 
+// The line after a write the board acknowledged (UART, station, Bluetooth target,
+// TCP/IP, mode word): the panels still show the values read before.
+const QString PanelsAreOld = QStringLiteral("ボードの設定が画面の表示と異なります。"
+                                            "「ファイル」→「ボードから再読込」で読み直してください。");
+
 QByteArray Cp932(const QString& text)
 {
     QStringEncoder encoder("windows-31j");
@@ -113,6 +118,8 @@ private slots:
     void throughSwitch();
     void cancelSendsNothing_data();
     void cancelSendsNothing();
+    void writtenGroupSaysThePanelsAreOld_data();
+    void writtenGroupSaysThePanelsAreOld();
     void readRefusals_data();
     void readRefusals();
     void bluetoothReplyWithoutAddressKeepsThePrevious();
@@ -260,7 +267,7 @@ void TestEditorWindow::uartEditor()
     QCOMPARE(Hexes(board.receivedRequests()), (QStringList{Req("03 01"), Req("04 01 E2 A1")}));
     QCOMPARE(board.state().Stored.Uart[0], uint8_t(0xE2));
     QCOMPARE(board.state().Stored.Uart[1], uint8_t(0xA1));
-    QCOMPARE(MemoLines(*w), QStringList{"OK"});
+    QCOMPARE(MemoLines(*w), (QStringList{"OK", PanelsAreOld}));
     QCOMPARE(WindowTestAccess::Board(*w).Uart.Byte0, before.Uart.Byte0);  // the window's copy stays
 
     // A refused write says so.
@@ -296,7 +303,7 @@ void TestEditorWindow::wifiEditor()
                           QString::fromLatin1(BuildFrame(0, 0x45, Hex("04 03") + "new-pass")->toHex(' ').toUpper())}));
     QCOMPARE(board.state().Stored.Ssid, ssidBytes);  // survives read-edit-write
     QCOMPARE(board.state().Stored.Password, QByteArray("new-pass"));
-    QCOMPARE(MemoLines(*w), (QStringList{ssid, "OK", "OK"}));
+    QCOMPARE(MemoLines(*w), (QStringList{ssid, "OK", "OK", PanelsAreOld}));
     QVERIFY(WindowTestAccess::Board(*w).StationPassword.isEmpty());  // the window's copies stay
 }
 
@@ -313,7 +320,7 @@ void TestEditorWindow::wifiEditorWritesThePasswordAfterARefusedSsid()
     QCOMPARE(board.state().Stored.Password, QByteArray("other"));
     QCOMPARE(board.state().Stored.Ssid, QByteArray("KB05-Office"));
     // Only the password's "OK"; a refusal writes no "NG".
-    QCOMPARE(MemoLines(*w), (QStringList{"KB05-Office", "OK"}));
+    QCOMPARE(MemoLines(*w), (QStringList{"KB05-Office", "OK", PanelsAreOld}));
 
     // Both refused: no line at all.
     board.faults().forSub(0x04, 0x03).nack(0x44);
@@ -350,9 +357,9 @@ void TestEditorWindow::wifiEditorReadEdges_data()
     QTest::addColumn<QString>("ssidWrite");  // DATA of the SSID write after OK unchanged
     // LEN 1 cannot echo the item: it may be the answer to any item read, so it is
     // no answer and the read runs into its time-out, as a refused one.
-    QTest::newRow("SSID of LEN 1") << 2 << "03" << true << QStringList{"OK", "OK"} << "04 02";
-    QTest::newRow("SSID of LEN 2") << 2 << "03 02" << true << QStringList{"", "OK", "OK"} << "04 02";
-    QTest::newRow("SSID read refused") << 2 << "nack" << true << QStringList{"OK", "OK"} << "04 02";
+    QTest::newRow("SSID of LEN 1") << 2 << "03" << true << QStringList{"OK", "OK", PanelsAreOld} << "04 02";
+    QTest::newRow("SSID of LEN 2") << 2 << "03 02" << true << QStringList{"", "OK", "OK", PanelsAreOld} << "04 02";
+    QTest::newRow("SSID read refused") << 2 << "nack" << true << QStringList{"OK", "OK", PanelsAreOld} << "04 02";
     QTest::newRow("password read refused") << 3 << "nack" << false << QStringList{"KB05-Office"} << "";
 }
 
@@ -443,7 +450,7 @@ void TestEditorWindow::macAddressEditor()
     QCOMPARE(board.state().Stored.BtTargetMac, (sim::MacAddress{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
     // The one editor that goes through the window's copy.
     QCOMPARE(WindowTestAccess::Board(*w).BtMac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
-    QCOMPARE(MemoLines(*w), (QStringList{"Mac address(BT): 0A-1B-2C-3D-4E-5F", "OK"}));
+    QCOMPARE(MemoLines(*w), (QStringList{"Mac address(BT): 0A-1B-2C-3D-4E-5F", "OK", PanelsAreOld}));
 
     w->Memo()->Clear();
     board.faults().forSub(0x04, 0x06).nack(0x44);
@@ -505,7 +512,7 @@ void TestEditorWindow::tcpIpEditor()
     QCOMPARE(sim::Ipv4Text(n.ServerIP), QStringLiteral("192.168.10.20"));
     QCOMPARE(sim::Ipv4Text(n.Gateway), QStringLiteral("192.168.10.1"));
     QCOMPARE(sim::Ipv4Text(n.DNSServer), QStringLiteral("8.8.4.8"));
-    QCOMPARE(MemoLines(*w), QStringList{"OK"});
+    QCOMPARE(MemoLines(*w), (QStringList{"OK", PanelsAreOld}));
     QCOMPARE(WindowTestAccess::Board(*w).TcpIp.BoardIP, uint32_t(0));  // the window's copy stays
 
     w->Memo()->Clear();
@@ -576,7 +583,7 @@ void TestEditorWindow::modeWordEditorStatusLines()
     QCOMPARE(items, (QStringList{"UART", "BlueTooth SPP Mode", "BLE", "WiFi", "LAN"}));
     QCOMPARE(shownMode, mode);
     QCOMPARE(shownBits, bits);
-    QCOMPARE(MemoLines(*w), lines + QStringList{"OK"});
+    QCOMPARE(MemoLines(*w), lines + QStringList({"OK", PanelsAreOld}));
     QCOMPARE(Hexes(board.receivedRequests()), (QStringList{Req("00"), Req(write.toLatin1().constData())}));
     QCOMPARE(WindowTestAccess::Board(*w).ModeWord, before);  // the window's copy stays
 
@@ -600,7 +607,7 @@ void TestEditorWindow::modeWordEditorWritesEveryBit()
     Trigger(*w, "ESP32_WRMODE");
     QCOMPARE(Hexes(board.receivedRequests()), (QStringList{"02 00 45 01 00 03 4B 0D", Req("01 80 80")}));
     QCOMPARE(board.state().PendingModeWord.value_or(0), uint16_t(0x8080));
-    QCOMPARE(MemoLines(*w), QStringList{"OK"});
+    QCOMPARE(MemoLines(*w), (QStringList{"OK", PanelsAreOld}));
     QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), selector);
 
     // A refused write writes nothing of its own.
@@ -730,6 +737,68 @@ void TestEditorWindow::cancelSendsNothing()
     QCOMPARE(WindowTestAccess::Board(*w).BtMac, before.BtMac);
 }
 
+// ---------------------------------------------------------------------------
+// After a write: the panels still show the start-up read, and a save would write
+// those values back over the edit. A frame the board took, or may have taken (its
+// answer lost), gets the line that points to the reload; refusals get none.
+
+void TestEditorWindow::writtenGroupSaysThePanelsAreOld_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("faults");  // "SUB ITEM nack|drop" for the writes
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("notice");      // "changed", "may" or "none"
+    QTest::newRow("UART taken") << "UART1" << QStringList() << QStringList{"OK"} << "changed";
+    QTest::newRow("UART refused") << "UART1" << QStringList{"04 01 nack"} << QStringList{"NG"} << "none";
+    QTest::newRow("UART unanswered") << "UART1" << QStringList{"04 01 drop"} << QStringList{"NG"} << "may";
+    const QString ssid = QStringLiteral("KB05-Office");
+    QTest::newRow("WiFi, SSID refused, password taken")
+        << "WiFi1" << QStringList{"04 02 nack"} << QStringList{ssid, "OK"} << "changed";
+    QTest::newRow("WiFi, SSID unanswered, password refused")
+        << "WiFi1" << QStringList{"04 02 drop", "04 03 nack"} << QStringList{ssid} << "may";
+    QTest::newRow("WiFi, both refused") << "WiFi1" << QStringList{"04 02 nack", "04 03 nack"} << QStringList{ssid}
+                                        << "none";
+    const QString mac = QStringLiteral("Mac address(BT): 00-00-00-00-00-00");
+    QTest::newRow("BlueTooth taken") << "BlueTooth1" << QStringList() << QStringList{mac, "OK"} << "changed";
+    QTest::newRow("BlueTooth refused") << "BlueTooth1" << QStringList{"04 06 nack"} << QStringList{mac, "NG"}
+                                       << "none";
+    QTest::newRow("TCP/IP taken") << "CPIPWiFi1" << QStringList() << QStringList{"OK"} << "changed";
+    QTest::newRow("TCP/IP unanswered") << "CPIPWiFi1" << QStringList{"04 04 drop"} << QStringList{"NG"} << "may";
+    QTest::newRow("mode word taken") << "ESP32_WRMODE" << QStringList() << QStringList{"OK"} << "changed";
+    QTest::newRow("mode word refused") << "ESP32_WRMODE" << QStringList{"01 -1 nack"} << QStringList() << "none";
+    // Neither is shown in the panels.
+    QTest::newRow("Prog param taken") << "Progparam1" << QStringList() << QStringList{"OK"} << "none";
+    QTest::newRow("through ON taken") << "MnUartThroughON" << QStringList() << QStringList{"OK: data -> 0", "OK"}
+                                      << "none";
+}
+
+void TestEditorWindow::writtenGroupSaysThePanelsAreOld()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, faults);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, notice);
+    MemoryBoard board;
+    for (const QString& fault : faults) {
+        const QStringList f = fault.split(QLatin1Char(' '));
+        sim::Fault& at = board.faults().forSub(uint8_t(f[0].toInt(nullptr, 16)), f[1].toInt(nullptr, 16));
+        if (f[2] == QLatin1String("nack"))
+            at.nack(0x44);
+        else
+            at.drop();
+    }
+    auto w = Window(board);
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
+    Trigger(*w, action.toLatin1().constData());
+    const QString may = QStringLiteral("書き込みに応答がありませんでした。ボードの設定が画面の表示と異なる可能性があります。"
+                                       "「ファイル」→「ボードから再読込」で読み直してください。");
+    if (notice == QLatin1String("changed"))
+        lines << PanelsAreOld;
+    else if (notice == QLatin1String("may"))
+        lines << may;
+    QCOMPARE(MemoLines(*w), lines);
+}
+
 void TestEditorWindow::readRefusals_data()
 {
     QTest::addColumn<QString>("action");
@@ -835,15 +904,15 @@ void TestEditorWindow::requestTracesAreAlwaysWritten_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("lines");  // with the frame trace on and the debug display off
     const QString sp = QStringLiteral(" ");
-    QTest::newRow("UART") << "UART1" << QStringList{Req("03 01") + sp, Req("04 01 05 00") + sp, "OK"};
+    QTest::newRow("UART") << "UART1" << QStringList{Req("03 01") + sp, Req("04 01 05 00") + sp, "OK", PanelsAreOld};
     QTest::newRow("WiFi") << "WiFi1"
                           << QStringList{Req("03 02") + sp, "KB05-Office", Req("03 03") + sp,
                                          QString::fromLatin1(BuildFrame(0, 0x45, Hex("04 02") + "KB05-Office")->toHex(' ').toUpper()) + sp,
-                                         "OK", "OK"};
+                                         "OK", "OK", PanelsAreOld};
     QTest::newRow("BlueTooth") << "BlueTooth1"
                                << QStringList{Req("03 06") + sp, "Mac address(BT): 00-00-00-00-00-00",
-                                              Req("04 06 00 00 00 00 00 00") + sp, "OK"};
-    QTest::newRow("mode word") << "ESP32_WRMODE" << QStringList{Req("00") + sp, Req("01 00 00") + sp, "OK"};
+                                              Req("04 06 00 00 00 00 00 00") + sp, "OK", PanelsAreOld};
+    QTest::newRow("mode word") << "ESP32_WRMODE" << QStringList{Req("00") + sp, Req("01 00 00") + sp, "OK", PanelsAreOld};
     QTest::newRow("Prog param") << "Progparam1" << QStringList{Req("03 05") + sp, Req("04 05 00 00") + sp, "OK"};
     QTest::newRow("through ON") << "MnUartThroughON"
                                 << QStringList{Req("03 08") + sp, "OK: data -> 0", Req("04 08 01") + sp, "OK"};
