@@ -2,6 +2,8 @@
 // status bar's field and the title name the port, the board and the state; a lost
 // link marks the panels as last read and takes away every command that needs the
 // board, and the reload says why it does not run instead of sending into the void.
+// Against the simulator on a pseudo-terminal and over TCP, the board goes away and
+// comes back, and the window gets it back by itself or by "再接続".
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "connect/connectionstatus.h"
@@ -66,8 +68,8 @@ class TestConnectionState : public QObject {
     Q_OBJECT
 private slots:
     void lostLinkTakesTheBoardCommandsAway();
-    void tcpBoardGoneAndBack_data();
-    void tcpBoardGoneAndBack();
+    void boardGoneAndBack_data();
+    void boardGoneAndBack();
 
 private:
     QTemporaryDir m_dir;
@@ -115,62 +117,82 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
     QCOMPARE(m_prompt.boxes.size(), 0);
 }
 
-void TestConnectionState::tcpBoardGoneAndBack_data()
+void TestConnectionState::boardGoneAndBack_data()
 {
+    QTest::addColumn<bool>("tcp");
     QTest::addColumn<bool>("autoReconnect");
-    QTest::newRow("by itself") << true;
-    QTest::newRow("by the menu item") << false;
+    // The pseudo-terminal vanishes with the simulated board and comes back on the same
+    // path, as a USB adapter does that is pulled and plugged in again.
+    QTest::newRow("serial, by itself") << false << true;
+    QTest::newRow("serial, by the menu item") << false << false;
+    QTest::newRow("TCP, by itself") << true << true;
+    QTest::newRow("TCP, by the menu item") << true << false;
 }
 
-void TestConnectionState::tcpBoardGoneAndBack()
+void TestConnectionState::boardGoneAndBack()
 {
+    QFETCH(bool, tcp);
     QFETCH(bool, autoReconnect);
     sim::SimBoard board;
-    QVERIFY(board.listenTcp(0));
+    const QString path = m_dir.filePath(QStringLiteral("tty-board"));
+    QString where;  // the settings that put the window on the board
+    if (tcp) {
+        QVERIFY(board.listenTcp(0));
+        where = QStringLiteral("UseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n").arg(board.tcpPort());
+    } else {
+        QUENBO_REQUIRE_PTY();
+        QVERIFY2(board.startPty(path), qPrintable(board.errorString()));
+    }
     const quint16 port = board.tcpPort();
     StartOptions options;
-    options.IniPath = m_dir.filePath(QStringLiteral("tcp.ini"));
+    options.IniPath = m_dir.filePath(QStringLiteral("reconnect.ini"));
+    if (!tcp)
+        options.PortName = path;
     QFile ini(options.IniPath);
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n"
-                             "CHK_IFB_TIME=1500\nWaitResetTime1=0\nAutoReconnect=%2\n")
-                  .arg(port)
+    ini.write(QStringLiteral("[Option]\n%1CHK_IFB_TIME=1500\nWaitResetTime1=0\nAutoReconnect=%2\n")
+                  .arg(where)
                   .arg(autoReconnect ? 1 : 0)
                   .toLatin1());
     ini.close();
     TQuenboAppForm w(options);
     w.setAttribute(Qt::WA_DontShowOnScreen);
+    // No listed ports: the serial board is only ever at its path.
     WindowTestAccess::PortSource(w) = [] { return QList<COMPPORT_NMAE>{}; };
     WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
     SessionTimes& times = WindowTestAccess::Session(w).Options().Times;
     times.AnswerMs = QuickAnswerMs;
     times.ProbePauseMs = 0;
+    times.ReconnectPollMs = 20;
     QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
     w.show();
     QVERIFY(finished.wait(10000));
     QVERIFY(finished.first().first().toBool());
     auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
-    const QString place = QStringLiteral("TCP 127.0.0.1:%1").arg(port);
-    QVERIFY2(field->text().startsWith(place + QStringLiteral("  ID ")), qPrintable(field->text()));
+    const QString place = tcp ? QStringLiteral("TCP 127.0.0.1:%1").arg(port) : path;
+    QVERIFY2(field->text().startsWith(place + QStringLiteral("  ")), qPrintable(field->text()));
+    QVERIFY(field->text().contains(QStringLiteral("  ID ")));
     QVERIFY(field->text().endsWith(QStringLiteral("接続済み")));
     QCOMPARE(w.windowTitle(), QStringLiteral("Quenbo - ") + place);
 
-    board.stop();
+    board.stop();  // the connection closes; a pseudo-terminal's path goes with it
     QTRY_VERIFY_WITH_TIMEOUT(field->text().endsWith(QStringLiteral("切断")), 5000);
     QVERIFY(!Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
-    const int requests = int(board.receivedRequests().size());
-    QVERIFY(board.listenTcp(port));
+    QTest::qWait(100);  // several polls and retries with nothing there
+    QVERIFY(field->text().endsWith(QStringLiteral("切断")));
+    board.clearReceived();
+    QVERIFY2(tcp ? board.listenTcp(port) : board.startPty(path), qPrintable(board.errorString()));
     if (autoReconnect) {
         QTRY_VERIFY_WITH_TIMEOUT(field->text().endsWith(QStringLiteral("接続済み")), 10000);
     } else {
         QTest::qWait(300);  // several retry delays: nothing happens by itself
         QVERIFY(field->text().endsWith(QStringLiteral("切断")));
-        QCOMPARE(int(board.receivedRequests().size()), requests);
+        QCOMPARE(board.receivedRequests().size(), 0);
         Child<QAction>(&w, QStringLiteral("MnReconnect"))->trigger();
         QVERIFY2(field->text().endsWith(QStringLiteral("接続済み")), qPrintable(field->text()));
     }
     // Probed and read again: the commands are back.
-    QVERIFY(int(board.receivedRequests().size()) > requests);
+    QVERIFY(board.receivedRequests().size() > 0);
     QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
     QVERIFY(WindowTestAccess::MnReloadBoard(w)->isEnabled());
     QVERIFY(m_prompt.boxes.isEmpty());
