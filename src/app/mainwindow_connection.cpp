@@ -88,11 +88,7 @@ void TQuenboAppForm::WatchForTheBoard(bool waitForItToLeave)
 {
     if (!Option.AutoReconnect || m_closePending || !m_watch)
         return;
-    const SessionTimes& times = Session.Options().Times;
-    ReconnectTimes watchTimes;
-    watchTimes.SerialPollMs = times.ReconnectPollMs;
-    watchTimes.TcpRetryMs = times.ReconnectRetryMs;
-    m_watch->SetTimes(watchTimes);
+    m_watch->SetPollMs(Session.Options().Times.ReconnectPollMs);
     // A TCP link comes back through its transport (LinkStateChanged).
     const LinkConfig link = LinkConfigOf(Option);
     if (link.TransportKind != TransportTcp && link.TransportKind != TransportNone)

@@ -37,10 +37,8 @@ struct SessionTimes {
     // Between the connection's two probes of one try: a board still starting up gets
     // this long before the second.
     int ProbePauseMs = 1000;
-    // A lost link: how often the window looks for its serial device in the port list,
-    // and how long it waits between tries of its TCP peer (and before the first).
+    // A lost serial link: how often the window looks for its device in the port list.
     int ReconnectPollMs = 1000;
-    int ReconnectRetryMs = 3000;
     // One second as the wait windows count it (elapsed, or left until a deadline).
     int WaitSecondMs = 1000;
     // The PC's local time: the clock test sets the board's clock to it.

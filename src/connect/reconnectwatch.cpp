@@ -2,15 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTcpSocket>
 
 #include <algorithm>
 
 ReconnectWatch::ReconnectWatch(TEnumCom::Source ports, QObject* parent) : QObject(parent), m_ports(std::move(ports))
 {
     m_poll.setSingleShot(true);
-    m_timeout.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this, [this] { AttemptEnded(false); });
+    connect(&m_poll, &QTimer::timeout, this, &ReconnectWatch::PollPorts);
 }
 
 ReconnectWatch::~ReconnectWatch() { Stop(); }
@@ -29,9 +27,7 @@ void ReconnectWatch::WatchSerial(const COMPPORT_NMAE& device, bool waitForItToLe
     Stop();
     m_device = device;
     m_mustLeave = waitForItToLeave;
-    m_poll.disconnect(this);
-    connect(&m_poll, &QTimer::timeout, this, &ReconnectWatch::PollPorts);
-    m_poll.start(m_times.SerialPollMs);
+    m_poll.start(m_pollMs);
 }
 
 void ReconnectWatch::PollPorts()
@@ -48,7 +44,7 @@ void ReconnectWatch::PollPorts()
     if (name.isEmpty())
         m_mustLeave = false;
     if (name.isEmpty() || m_mustLeave) {
-        m_poll.start(m_times.SerialPollMs);
+        m_poll.start(m_pollMs);
         return;
     }
     Stop();
@@ -64,52 +60,4 @@ bool ReconnectWatch::PathPresent(const QString& portName)
     return QDir::isAbsolutePath(portName) && QFileInfo::exists(portName);
 }
 
-void ReconnectWatch::WatchTcpPeer(const QString& host, quint16 port)
-{
-    Stop();
-    m_host = host;
-    m_port = port;
-    m_attempts = 0;
-    m_poll.disconnect(this);
-    connect(&m_poll, &QTimer::timeout, this, &ReconnectWatch::Attempt);
-    m_poll.start(m_times.TcpRetryMs);
-}
-
-void ReconnectWatch::Attempt()
-{
-    ++m_attempts;
-    m_socket = new QTcpSocket(this);
-    connect(m_socket, &QTcpSocket::connected, this, [this] { AttemptEnded(true); });
-    // Queued: the socket reports some refusals from inside connectToHost.
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { AttemptEnded(false); }, Qt::QueuedConnection);
-    m_timeout.start(m_times.TcpConnectMs);
-    m_socket->connectToHost(m_host, m_port);
-}
-
-void ReconnectWatch::AttemptEnded(bool connected)
-{
-    if (!m_socket)
-        return;
-    m_timeout.stop();
-    m_socket->abort();
-    m_socket->deleteLater();
-    m_socket = nullptr;
-    if (connected) {
-        Stop();
-        emit TcpPeerBack();
-        return;
-    }
-    m_poll.start(m_times.TcpRetryMs);
-}
-
-void ReconnectWatch::Stop()
-{
-    m_poll.stop();
-    m_timeout.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
-}
+void ReconnectWatch::Stop() { m_poll.stop(); }

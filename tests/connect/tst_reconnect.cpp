@@ -1,25 +1,16 @@
 // What the window needs to get a lost connection back and to show it: the watch that
-// tells when the serial device or the TCP peer is back, and the status texts.
+// tells when the serial device is back, and the status texts.
 #include "connect/connectionstatus.h"
 #include "connect/reconnectwatch.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QFile>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-ReconnectTimes Short()
-{
-    ReconnectTimes t;
-    t.SerialPollMs = 10;
-    t.TcpRetryMs = 40;
-    t.TcpConnectMs = 200;
-    return t;
-}
+constexpr int ShortPollMs = 10;
 
 COMPPORT_NMAE Adapter(const QString& name, const QString& serial = QStringLiteral("A1B2"))
 {
@@ -48,8 +39,6 @@ private slots:
     void serialDeviceComingBack();
     void serialDeviceMustLeaveFirstWhenAsked();
     void unlistedPathComingBack();
-    void tcpPeerBackAfterRefusals();
-    void tcpRefusalsDoNotSpin();
     void stopEndsTheWatch();
     void statusTexts_data();
     void statusTexts();
@@ -85,7 +74,7 @@ void TestReconnect::serialDeviceComingBack()
     PortList list;
     list.ports = {COMPPORT_NMAE{QStringLiteral("ttyS0"), QString()}};
     ReconnectWatch watch(list.Source());
-    watch.SetTimes(Short());
+    watch.SetPollMs(ShortPollMs);
     QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
     watch.WatchSerial(Adapter("ttyUSB0"));
     QTest::qWait(50);
@@ -104,7 +93,7 @@ void TestReconnect::serialDeviceMustLeaveFirstWhenAsked()
     PortList list;
     list.ports = {Adapter("ttyUSB0")};
     ReconnectWatch watch(list.Source());
-    watch.SetTimes(Short());
+    watch.SetPollMs(ShortPollMs);
     QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
     watch.WatchSerial(Adapter("ttyUSB0"), true);
     QTest::qWait(60);
@@ -128,7 +117,7 @@ void TestReconnect::unlistedPathComingBack()
     const QString path = dir.filePath(QStringLiteral("tty-board"));
     PortList empty;
     ReconnectWatch watch(empty.Source());
-    watch.SetTimes(Short());
+    watch.SetPollMs(ShortPollMs);
     QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
     watch.WatchSerial(COMPPORT_NMAE{path, QString()});
     QTest::qWait(50);
@@ -161,75 +150,24 @@ void TestReconnect::unlistedPathComingBack()
     QVERIFY(!ReconnectWatch::PathPresent(QStringLiteral("tst_reconnect")));
 }
 
-void TestReconnect::tcpPeerBackAfterRefusals()
-{
-    // A port nobody listens on, then a server on that same port.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-
-    ReconnectWatch watch;
-    watch.SetTimes(Short());
-    QSignalSpy back(&watch, &ReconnectWatch::TcpPeerBack);
-    watch.WatchTcpPeer(QStringLiteral("127.0.0.1"), port);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.TcpAttempts() >= 2, 2000);
-    QCOMPARE(back.size(), 0);
-
-    QTcpServer board;
-    QVERIFY(board.listen(QHostAddress::LocalHost, port));
-    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
-    QVERIFY(!watch.Watching());
-    // The attempt that found the peer does not stay connected to it.
-    QTRY_VERIFY_WITH_TIMEOUT(board.hasPendingConnections(), 1000);
-    QTcpSocket* accepted = board.nextPendingConnection();
-    QTRY_COMPARE_WITH_TIMEOUT(accepted->state(), QAbstractSocket::UnconnectedState, 1000);
-}
-
-void TestReconnect::tcpRefusalsDoNotSpin()
-{
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-
-    ReconnectWatch watch;
-    watch.SetTimes(Short());
-    QElapsedTimer clock;
-    clock.start();
-    watch.WatchTcpPeer(QStringLiteral("127.0.0.1"), port);
-    QTest::qWait(300);
-    // A refusal comes back at once: only the retry delay spaces the attempts.
-    const int mostAttempts = int(clock.elapsed() / Short().TcpRetryMs) + 1;
-    QVERIFY2(watch.TcpAttempts() >= 2 && watch.TcpAttempts() <= mostAttempts,
-             qPrintable(QString::number(watch.TcpAttempts())));
-}
-
 void TestReconnect::stopEndsTheWatch()
 {
     PortList list;
     ReconnectWatch watch(list.Source());
-    watch.SetTimes(Short());
-    QSignalSpy serialBack(&watch, &ReconnectWatch::SerialDeviceBack);
-    QSignalSpy tcpBack(&watch, &ReconnectWatch::TcpPeerBack);
+    watch.SetPollMs(ShortPollMs);
+    QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
     watch.WatchSerial(Adapter("ttyUSB0"));
     QVERIFY(watch.Watching());
     watch.Stop();
     QVERIFY(!watch.Watching());
     list.ports = {Adapter("ttyUSB0")};
-
-    QTcpServer board;
-    QVERIFY(board.listen(QHostAddress::LocalHost));
-    watch.WatchTcpPeer(QStringLiteral("127.0.0.1"), board.serverPort());
-    watch.Stop();
     QTest::qWait(100);
-    QCOMPARE(serialBack.size(), 0);
-    QCOMPARE(tcpBack.size(), 0);
-    // A new watch replaces the old one: the serial watch gives way to the TCP one.
+    QCOMPARE(back.size(), 0);
+    // A new watch replaces the old one: only the device watched last counts.
+    watch.WatchSerial(Adapter("ttyUSB9"));
     watch.WatchSerial(Adapter("ttyUSB0"));
-    watch.WatchTcpPeer(QStringLiteral("127.0.0.1"), board.serverPort());
-    QTRY_COMPARE_WITH_TIMEOUT(tcpBack.size(), 1, 2000);
-    QCOMPARE(serialBack.size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
+    QCOMPARE(back.first().first().toString(), QStringLiteral("ttyUSB0"));
 }
 
 void TestReconnect::statusTexts_data()
