@@ -49,7 +49,7 @@ QString LoadQuestion(const QString& path, const WriteTarget& target)
                       QStringLiteral("ボードにはまだ何も送信しません。「設定の保存」でボードに書き込みます。"), QString(),
                       QStringLiteral("ボードとの違い:")};
     if (target.Changes.isEmpty())
-        lines << QStringLiteral("no differences");
+        lines << QStringLiteral("違いはありません");
     lines << target.Changes;
     if (!target.NotWritten.isEmpty()) {
         lines << QString() << QStringLiteral("このインターフェースの保存では書き込まない値:");

@@ -308,7 +308,7 @@ void TestBackupWindow::fileWithoutDifferences()
     m_prompt.askAnswers = {false};
     Action(*w, "FileOpen1")->trigger();
     QCOMPARE(m_prompt.boxes.size(), 1);
-    QVERIFY2(m_prompt.boxes[0].text.contains(QStringLiteral("\nno differences")), qPrintable(m_prompt.boxes[0].text));
+    QVERIFY2(m_prompt.boxes[0].text.contains(QStringLiteral("\n違いはありません")), qPrintable(m_prompt.boxes[0].text));
 }
 
 void TestBackupWindow::badFileIsABoxWithItsReason()
