@@ -556,6 +556,17 @@ private:
     NoPanels m_panels;
 };
 
+// The simulated board in memory, read, and deaf for 1000 ms after it acknowledged a
+// restart, as a real one is while it starts up again.
+struct RestartingBoard {
+    RestartingBoard() { f.board.Model().setRestartSilenceMs(1000); }
+    MemoryLinkFixture f;
+    AppLog log{&f.memo};
+    BoardQueries q{f.link.get(), log};
+    BoardWrites w{f.link.get(), log};
+    BoardConfig config = ReadConfig();
+};
+
 // The user pressed cancel before the save began, and the view reports every phase.
 class StoppedView : public EventLoopSaveView {
 public:
@@ -570,16 +581,11 @@ void TestConfigSave::restartedBoardIsFoundSoonAfterItsSilence()
     // The simulated board is deaf for 1000 ms after it acknowledged the restart. The
     // save polls it often: it is confirmed a fraction of a second after the silence,
     // not up to a whole poll interval of 1 s later.
-    MemoryLinkFixture f;
-    f.board.Model().setRestartSilenceMs(1000);
-    AppLog log(&f.memo);
-    BoardQueries q(f.link.get(), log);
-    BoardWrites w(f.link.get(), log);
-    BoardConfig config = ReadConfig();
+    RestartingBoard b;
     EventLoopSaveView view;
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(RunConfigSave(w, q, config, Panel(0), view).Outcome, SaveOutcome::Confirmed);
+    QCOMPARE(RunConfigSave(b.w, b.q, b.config, Panel(0), view).Outcome, SaveOutcome::Confirmed);
     QVERIFY2(clock.elapsed() < 1400, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(view.errors.isEmpty());
 }
@@ -590,26 +596,22 @@ void TestConfigSave::stoppingTheWaitNeverCutsAWrite()
     // groups written is worse than a slow save. So a stop that is there from the start
     // still lets every write and the restart go, and only then ends the save, before
     // the first poll.
-    MemoryLinkFixture f;
-    f.board.Model().setRestartSilenceMs(1000);
-    AppLog log(&f.memo);
-    BoardQueries q(f.link.get(), log);
-    BoardWrites w(f.link.get(), log);
-    BoardConfig config = ReadConfig();
+    RestartingBoard b;
     StoppedView view;
-    const SaveResult r = RunConfigSave(w, q, config, Panel(0), view);
+    const SaveResult r = RunConfigSave(b.w, b.q, b.config, Panel(0), view);
 
     QCOMPARE(r.Outcome, SaveOutcome::WaitStopped);
     QCOMPARE(r.Report.Written, (QList<SaveStep>{SaveStep::Uart, SaveStep::ModeWord}));
     QCOMPARE(r.Report.RestartState, SaveReport::Restart::Acknowledged);
     QStringList sent;
-    for (const QByteArray& frame : f.board.receivedRequests())
+    for (const QByteArray& frame : b.f.board.receivedRequests())
         sent << HexOf(frame.mid(4, uint8_t(frame[3])));
     QCOMPARE(sent, (QStringList{"04 01 E2 F1", "01 F0 00", "0A"}));  // no poll after the restart
     QCOMPARE(view.phases, (QList<SavePhase>{SavePhase::Writing, SavePhase::Restarting, SavePhase::WaitingForBoard}));
     QVERIFY(view.errors.isEmpty());
-    QCOMPARE(f.memo.lines.mid(f.memo.lines.size() - 2).first(), QStringLiteral("OK: ボードを再起動しました"));
-    QVERIFY(f.memo.lines.last().contains(QStringLiteral("ボードの状態は不明です")));
+    const QStringList& lines = b.f.memo.lines;
+    QCOMPARE(lines.mid(lines.size() - 2).first(), QStringLiteral("OK: ボードを再起動しました"));
+    QVERIFY(lines.last().contains(QStringLiteral("ボードの状態は不明です")));
 }
 
 QTEST_MAIN(TestConfigSave)
