@@ -19,7 +19,7 @@ struct CliOptions {
     QString Command;       // ports, info, read-config, diff, write-config, restart, mode, system-mode
     QStringList Arguments; // the command's positional arguments
     QStringList Ports;     // --port (several only for provision)
-    int Baud = 115200;     // --speed
+    int Baud = 19200;      // --speed (the window's first-start speed, and the board's factory one)
     bool Scan = false;     // --scan
     QString Parity = QStringLiteral("none");
     QString TcpHost;       // --tcp HOST:PORT

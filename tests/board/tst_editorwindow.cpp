@@ -904,7 +904,7 @@ void TestEditorWindow::requestTracesAreAlwaysWritten_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("lines");  // with the frame trace on and the debug display off
     const QString sp = QStringLiteral(" ");
-    QTest::newRow("UART") << "UART1" << QStringList{Req("03 01") + sp, Req("04 01 05 00") + sp, "OK", PanelsAreOld};
+    QTest::newRow("UART") << "UART1" << QStringList{Req("03 01") + sp, Req("04 01 02 00") + sp, "OK", PanelsAreOld};
     QTest::newRow("WiFi") << "WiFi1"
                           << QStringList{Req("03 02") + sp, "KB05-Office", Req("03 03") + sp,
                                          QString::fromLatin1(BuildFrame(0, 0x45, Hex("04 02") + "KB05-Office")->toHex(' ').toUpper()) + sp,

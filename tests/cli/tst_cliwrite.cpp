@@ -110,7 +110,7 @@ void TestCliWrite::diffShowsAndWriteApplies()
     QVERIFY(lines.contains(QLatin1String("modeWord: 0x0000 -> 0x8004")));
     QVERIFY(lines.contains(QLatin1String("tcpip.boardPort: 3335 -> 4001")));
     QVERIFY(lines.contains(QLatin1String("tcpip.flagsRaw: 0x00 -> 0x02")));
-    QVERIFY(lines.contains(QLatin1String("not written with interface lan: uart.raw: 05 00 -> 03 00")));
+    QVERIFY(lines.contains(QLatin1String("not written with interface lan: uart.raw: 02 00 -> 03 00")));
 
     const CliRun dry = RunCli(QStringList{"write-config", file, "--dry-run"} + c);
     QCOMPARE(dry.exit, 0);

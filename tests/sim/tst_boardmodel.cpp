@@ -97,7 +97,7 @@ void TestBoardModel::catalogue_data()
                                                 << Data("00 03 01 01 30 07 0D 0A 01 A8 C0");
     QTest::newRow("mode word, LAN: long form") << int(Lan) << 0x45 << Data("00") << Data("00 04 00 01 01 07 0D 0A 01 A8 C0");
     QTest::newRow("set mode") << int(Factory) << 0x45 << Data("01 04 00") << Data("01");
-    QTest::newRow("UART") << int(Factory) << 0x45 << Data("03 01") << Data("03 01 05 00");
+    QTest::newRow("UART") << int(Factory) << 0x45 << Data("03 01") << Data("03 01 02 00");
     QTest::newRow("SSID") << int(Factory) << 0x45 << Data("03 02") << Data("03 02") + Text("KB05-Office");
     QTest::newRow("password") << int(Factory) << 0x45 << Data("03 03") << Data("03 03") + Text("kb05-secret");
     QTest::newRow("TCP/IP, LEN 27") << int(Factory) << 0x45 << Data("03 04") << Data("03 04") + tcpip;
