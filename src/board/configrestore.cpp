@@ -44,10 +44,7 @@ SavePanelValues FilePanelValues(const ConfigFile& file, const BoardConfig& board
 {
     const BoardConfig& f = file.Config;
     SavePanelValues p;
-    p.Interface = SelectorUsb;
-    for (const InterfaceSelectorItem& item : InterfaceSelector)
-        if (item.mode == InterfaceMode(f.ModeWord))
-            p.Interface = item.index;
+    p.Interface = SelectorIndexFromMode(f.ModeWord);
     p.ComSpeed = f.Uart.SpeedCode();
     p.Parity = f.Uart.ParityCode();
     p.FirstSpeed = f.Uart.FirstSpeedCode();

@@ -55,6 +55,7 @@ private slots:
     void copiesTakeTheFileInTheGroupsWritten_data();
     void copiesTakeTheFileInTheGroupsWritten();
     void filePanelValues();
+    void bleFileIsWrittenAsBluetooth();
 };
 
 void TestConfigRestore::copiesTakeTheFileInTheGroupsWritten_data()
@@ -140,6 +141,22 @@ void TestConfigRestore::filePanelValues()
     QCOMPARE(without.Password, QStringLiteral("board-secret"));
     QVERIFY(!without.GivenWhole.testFlag(ConfigGroup::Station));
     QVERIFY(without.GivenWhole.testFlag(ConfigGroup::Uart));
+}
+
+void TestConfigRestore::bleFileIsWrittenAsBluetooth()
+{
+    // A board in BLE reads as the selector's Bluetooth item, and the save writes it as
+    // SPP: a file taken from it must do the same, never fall back to the UART.
+    ConfigFile file = File(true);
+    file.Config.ModeWord = 0x0A02;  // BLE, bits 9 and 11
+    QCOMPARE(FilePanelValues(file, Board()).Interface, int(SelectorBluetooth));
+    QString error;
+    const WriteTarget target = PlanWrite(Board(), file, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(target.Plan.Interface, int(IfBtSpp));
+    QVERIFY(target.Plan.WriteTcpIp);
+    QVERIFY(!target.Plan.WriteUart);
+    QCOMPARE(target.Plan.Config.ModeWord, SYS_DOUSA_PARAM(0x0A01));
 }
 
 QTEST_MAIN(TestConfigRestore)
