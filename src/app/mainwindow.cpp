@@ -390,7 +390,7 @@ void TQuenboAppForm::FormShow()
     if (connected && !m_closePending) {
         RememberDevice();
         StartupRead();
-        ShowConnection(ConnectionState::Connected);
+        ShowConnection(StateAfterRead());
     }
     SettingsLoaded = 1;
     UpdateTcpFields();

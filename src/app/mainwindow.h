@@ -210,6 +210,11 @@ private:
     // The status field, the title, the panels' mark and the commands for this state.
     void ShowConnection(ConnectionState state);
     bool LinkLost() const;
+    // What a read of the board that just ended leaves: connected, or lost when the
+    // link went during the read.
+    ConnectionState StateAfterRead() const;
+    // Over TCP the link may come back while a save runs: read the board once it ended.
+    void ReadAgainIfBackDuringSave();
     // "再接続" (the same port or peer, no dialog) and "ポートの変更..." (the port dialog):
     // the start-up's connection and read again; a failure leaves the window open, lost.
     void ConnectAgain(bool choosePort);

@@ -50,8 +50,21 @@ void TQuenboAppForm::SetupConnectionStatus()
     m_watch = new ReconnectWatch(PortSource, this);
     connect(m_watch, &ReconnectWatch::SerialDeviceBack, this, [this](const QString& portName) {
         Option.SetPortName(portName);  // the system may have numbered it anew
+        if (!CanConnectNow()) {
+            // Back while a save or a read still runs (its link is the lost one): look
+            // again at the next poll rather than never.
+            WatchForTheBoard(false);
+            return;
+        }
         ConnectAgain(false);
     });
+}
+
+ConnectionState TQuenboAppForm::StateAfterRead() const
+{
+    // The link may have gone while the board was read: then the read's end must not
+    // show a connection (nor switch the commands on) that is no longer there.
+    return Session.IsOpen() ? ConnectionState::Connected : ConnectionState::Lost;
 }
 
 bool TQuenboAppForm::LinkLost() const
@@ -120,8 +133,9 @@ void TQuenboAppForm::ConnectAgain(bool choosePort)
         UpdateTcpFields();
     }
     m_inStartup = false;
-    ShowConnection(connected ? ConnectionState::Connected : ConnectionState::Lost);
-    if (!connected)
+    const ConnectionState after = connected ? StateAfterRead() : ConnectionState::Lost;
+    ShowConnection(after);
+    if (after == ConnectionState::Lost)
         WatchForTheBoard(true);
     if (m_closePending)
         close();
@@ -136,9 +150,17 @@ void TQuenboAppForm::ReadAgain()
     StartupRead();
     UpdateTcpFields();
     m_inStartup = false;
-    ShowConnection(ConnectionState::Connected);
+    ShowConnection(StateAfterRead());
     if (m_closePending)
         close();
+}
+
+void TQuenboAppForm::ReadAgainIfBackDuringSave()
+{
+    // The transport's Open came while the save held the link, so LinkStateChanged's
+    // read did not run then.
+    if (LinkLost() && Session.IsOpen() && Option.AutoReconnect)
+        QTimer::singleShot(0, this, [this] { ReadAgain(); });
 }
 
 void TQuenboAppForm::ShowConnection(ConnectionState state)

@@ -189,6 +189,7 @@ void TQuenboAppForm::MnSetConfigClick()
 
     m_inSave = false;
     SetBusy(Session.Link() && Session.Link()->IsBusy());
+    ReadAgainIfBackDuringSave();
     if (m_closePending)
         QTimer::singleShot(0, this, &QWidget::close);
 }

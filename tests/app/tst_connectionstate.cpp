@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -70,9 +71,17 @@ private slots:
     void lostLinkTakesTheBoardCommandsAway();
     void boardGoneAndBack_data();
     void boardGoneAndBack();
+    void boardBackDuringTheSave_data();
+    void boardBackDuringTheSave();
+    void linkGoneDuringTheStartupRead();
 
 private:
+    std::unique_ptr<TQuenboAppForm> WindowOnBoard(const sim::SimBoard& board, bool tcp, const QString& ini);
+    // The simulated board on TCP (port 0: any free port) or on the pseudo-terminal at m_path.
+    bool StartBoard(sim::SimBoard& board, bool tcp, quint16 port = 0);
+
     QTemporaryDir m_dir;
+    const QString m_path = m_dir.filePath(QStringLiteral("tty-board"));
     RecordingPrompt m_prompt;
 };
 
@@ -129,47 +138,57 @@ void TestConnectionState::boardGoneAndBack_data()
     QTest::newRow("TCP, by the menu item") << true << false;
 }
 
+// A window for the simulated board over TCP or on the pseudo-terminal at m_path, with
+// short waits; its first show connects and reads the board. `ini` adds lines to
+// section Option.
+std::unique_ptr<TQuenboAppForm> TestConnectionState::WindowOnBoard(const sim::SimBoard& board, bool tcp,
+                                                                   const QString& ini)
+{
+    QString where;  // the settings that put the window on the board
+    if (tcp)
+        where = QStringLiteral("UseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n").arg(board.tcpPort());
+    StartOptions options;
+    options.IniPath = m_dir.filePath(QStringLiteral("board.ini"));
+    if (!tcp)
+        options.PortName = m_path;
+    QFile file(options.IniPath);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write((QStringLiteral("[Option]\n%1CHK_IFB_TIME=1500\nWaitResetTime1=0\n").arg(where) + ini).toLatin1());
+    file.close();
+    auto w = std::make_unique<TQuenboAppForm>(options);
+    w->setAttribute(Qt::WA_DontShowOnScreen);
+    // No listed ports: the serial board is only ever at its path.
+    WindowTestAccess::PortSource(*w) = [] { return QList<COMPPORT_NMAE>{}; };
+    WindowTestAccess::RunPortDialog(*w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
+    times.AnswerMs = QuickAnswerMs;
+    times.ProbePauseMs = 0;
+    times.ReconnectPollMs = 20;
+    return w;
+}
+
+bool TestConnectionState::StartBoard(sim::SimBoard& board, bool tcp, quint16 port)
+{
+    return tcp ? board.listenTcp(port) : board.startPty(m_path);
+}
+
 void TestConnectionState::boardGoneAndBack()
 {
     QFETCH(bool, tcp);
     QFETCH(bool, autoReconnect);
-    sim::SimBoard board;
-    const QString path = m_dir.filePath(QStringLiteral("tty-board"));
-    QString where;  // the settings that put the window on the board
-    if (tcp) {
-        QVERIFY(board.listenTcp(0));
-        where = QStringLiteral("UseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n").arg(board.tcpPort());
-    } else {
-        QUENBO_REQUIRE_PTY();
-        QVERIFY2(board.startPty(path), qPrintable(board.errorString()));
-    }
-    const quint16 port = board.tcpPort();
-    StartOptions options;
-    options.IniPath = m_dir.filePath(QStringLiteral("reconnect.ini"));
     if (!tcp)
-        options.PortName = path;
-    QFile ini(options.IniPath);
-    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(QStringLiteral("[Option]\n%1CHK_IFB_TIME=1500\nWaitResetTime1=0\nAutoReconnect=%2\n")
-                  .arg(where)
-                  .arg(autoReconnect ? 1 : 0)
-                  .toLatin1());
-    ini.close();
-    TQuenboAppForm w(options);
-    w.setAttribute(Qt::WA_DontShowOnScreen);
-    // No listed ports: the serial board is only ever at its path.
-    WindowTestAccess::PortSource(w) = [] { return QList<COMPPORT_NMAE>{}; };
-    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
-    SessionTimes& times = WindowTestAccess::Session(w).Options().Times;
-    times.AnswerMs = QuickAnswerMs;
-    times.ProbePauseMs = 0;
-    times.ReconnectPollMs = 20;
+        QUENBO_REQUIRE_PTY();
+    sim::SimBoard board;
+    QVERIFY2(StartBoard(board, tcp), qPrintable(board.errorString()));
+    const quint16 port = board.tcpPort();
+    auto window = WindowOnBoard(board, tcp, QStringLiteral("AutoReconnect=%1\n").arg(autoReconnect ? 1 : 0));
+    TQuenboAppForm& w = *window;
     QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
     w.show();
     QVERIFY(finished.wait(10000));
     QVERIFY(finished.first().first().toBool());
     auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
-    const QString place = tcp ? QStringLiteral("TCP 127.0.0.1:%1").arg(port) : path;
+    const QString place = tcp ? QStringLiteral("TCP 127.0.0.1:%1").arg(port) : m_path;
     QVERIFY2(field->text().startsWith(place + QStringLiteral("  ")), qPrintable(field->text()));
     QVERIFY(field->text().contains(QStringLiteral("  ID ")));
     QVERIFY(field->text().endsWith(QStringLiteral("接続済み")));
@@ -181,7 +200,7 @@ void TestConnectionState::boardGoneAndBack()
     QTest::qWait(100);  // several polls and retries with nothing there
     QVERIFY(field->text().endsWith(QStringLiteral("切断")));
     board.clearReceived();
-    QVERIFY2(tcp ? board.listenTcp(port) : board.startPty(path), qPrintable(board.errorString()));
+    QVERIFY2(StartBoard(board, tcp, port), qPrintable(board.errorString()));
     if (autoReconnect) {
         QTRY_VERIFY_WITH_TIMEOUT(field->text().endsWith(QStringLiteral("接続済み")), 10000);
     } else {
@@ -196,6 +215,71 @@ void TestConnectionState::boardGoneAndBack()
     QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
     QVERIFY(WindowTestAccess::MnReloadBoard(w)->isEnabled());
     QVERIFY(m_prompt.boxes.isEmpty());
+    w.close();
+}
+
+void TestConnectionState::boardBackDuringTheSave_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::newRow("serial") << false;
+    QTest::newRow("TCP") << true;
+}
+
+void TestConnectionState::boardBackDuringTheSave()
+{
+    // The board goes away right after it took the save's restart and is back while the
+    // save still waits for it: once the save is over, the window has it again (the
+    // watch found it busy, or the transport's return came in the middle of the save).
+    QFETCH(bool, tcp);
+    if (!tcp)
+        QUENBO_REQUIRE_PTY();
+    sim::SimBoard board;
+    QVERIFY2(StartBoard(board, tcp), qPrintable(board.errorString()));
+    const quint16 port = board.tcpPort();
+    auto window = WindowOnBoard(board, tcp, QStringLiteral("AutoReconnect=1\nVerifyWaitTime=1500\n"));
+    TQuenboAppForm& w = *window;
+    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    w.show();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.first().first().toBool());
+    bool dropped = false;
+    connect(&board, &sim::SimBoard::requestReceived, &board, [&](const QByteArray& frame) {
+        const bool restart = frame.size() > 4 && uint8_t(frame[2]) == 0x45 && uint8_t(frame[4]) == RESTART_CMD;
+        if (dropped || !restart)
+            return;
+        dropped = true;
+        QTimer::singleShot(30, &board, [&] { board.stop(); });
+        QTimer::singleShot(200, &board, [&, port] { StartBoard(board, tcp, port); });
+    });
+    Child<QAction>(&w, QStringLiteral("MnConfSave"))->trigger();
+    QVERIFY(dropped);
+    auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
+    QTRY_VERIFY2_WITH_TIMEOUT(field->text().endsWith(QStringLiteral("接続済み")), qPrintable(field->text()), 5000);
+    QVERIFY(WindowTestAccess::Session(w).IsOpen());
+    QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
+    w.close();
+}
+
+void TestConnectionState::linkGoneDuringTheStartupRead()
+{
+    // The link goes during the first show's read: the read's end must not claim a
+    // connection, nor offer the save on a closed link.
+    sim::SimBoard board;
+    QVERIFY(board.listenTcp(0));
+    int requests = 0;
+    connect(&board, &sim::SimBoard::requestReceived, &board, [&](const QByteArray&) {
+        if (++requests == 4)  // the probe, then into the read
+            QTimer::singleShot(0, &board, [&] { board.stop(); });
+    });
+    auto window = WindowOnBoard(board, true, QStringLiteral("AutoReconnect=0\n"));
+    TQuenboAppForm& w = *window;
+    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    w.show();
+    QVERIFY(finished.wait(20000));
+    auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
+    QVERIFY2(field->text().endsWith(QStringLiteral("切断")), qPrintable(field->text()));
+    QVERIFY(!Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
+    QVERIFY(Child<QLabel>(&w, QStringLiteral("LastReadNote"))->isVisibleTo(&w));
     w.close();
 }
 
