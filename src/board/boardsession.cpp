@@ -372,8 +372,11 @@ std::optional<BtTargetMac> BoardSession::ReadBtTarget()
 
 bool BoardSession::WriteBtTarget(const BtTargetMac& mac)
 {
-    m_config.BtMac = mac;
-    return WriteEditedGroup([&](BoardWrites& w) { return w.SetBTMacAddr(mac, LogForce::Always); });
+    // The copy takes the address only once the board took it.
+    const bool written = WriteEditedGroup([&](BoardWrites& w) { return w.SetBTMacAddr(mac, LogForce::Always); });
+    if (written)
+        m_config.BtMac = mac;
+    return written;
 }
 
 std::optional<ModeWordRead> BoardSession::ReadEditorModeWord()

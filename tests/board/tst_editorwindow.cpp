@@ -108,6 +108,7 @@ private slots:
     void wifiEditorRefusesTextsTheBoardCannotKeep_data();
     void wifiEditorRefusesTextsTheBoardCannotKeep();
     void macAddressEditor();
+    void refusedBluetoothTargetKeepsTheCopyAsRead();
     void tcpIpEditor();
     void modeWordEditorStatusLines_data();
     void modeWordEditorStatusLines();
@@ -456,6 +457,24 @@ void TestEditorWindow::macAddressEditor()
     board.faults().forSub(0x04, 0x06).nack(0x44);
     Trigger(*w, "BlueTooth1");
     QCOMPARE(MemoLines(*w), (QStringList{"Mac address(BT): 11-22-33-44-55-66", "NG"}));
+}
+
+void TestEditorWindow::refusedBluetoothTargetKeepsTheCopyAsRead()
+{
+    // The copy is what the board holds: a typed address the board refused is not it,
+    // and a later backup or save must not take it for the board's.
+    MemoryBoard board;
+    board.state().Stored.BtTargetMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+    board.faults().forSub(0x04, 0x06).nack(0x44);
+    auto w = Window(board, [&](QDialog& d) {
+        auto& dialog = dynamic_cast<TSetMacAddrDlg&>(d);
+        for (int k = 0; k < 6; ++k)
+            dialog.Addr(k)->setValue(0x11 * (k + 1));
+        return int(QDialog::Accepted);
+    });
+    Trigger(*w, "BlueTooth1");
+    QCOMPARE(MemoLines(*w).last(), QStringLiteral("NG"));
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac, (BtTargetMac{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}));
 }
 
 // ---------------------------------------------------------------------------
