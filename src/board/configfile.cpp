@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QTemporaryFile>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 QString Failure(const QString& path, const QString& reason) { return path + QStringLiteral(": ") + reason; }
@@ -27,10 +30,14 @@ QString WriteOwnerOnly(const QString& path, const QByteArray& text)
     QTemporaryFile f(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     if (!f.open() || f.write(text) != text.size() || !f.flush())
         return Failure(path, f.errorString());
-    if (target.exists() && !QFile::remove(path))
-        return Failure(path, QStringLiteral("cannot be replaced"));
-    if (!f.rename(path))
-        return Failure(path, f.errorString());
+    f.close();
+    // One step that replaces whatever is there (rename(2); MoveFileEx with its
+    // replace flag on Windows): never a moment without a backup at path.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(f.fileName().toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), error);
+    if (error)
+        return Failure(path, QString::fromStdString(error.message()));
     f.setAutoRemove(false);
     return {};
 }
