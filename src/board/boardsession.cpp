@@ -161,22 +161,48 @@ BoardReadResult BoardSession::Reload(StartupView& view)
 
 SaveResult BoardSession::Save(const SavePanelValues& panel, SaveView& view)
 {
-    Busy busy(*this, QStringLiteral("save"));
-    BoardQueries q(Link(), m_log);
-    BoardWrites w(Link(), m_log);
-    ProgressSaveView progress(view, *this);
-    return RunConfigSave(w, q, m_config, panel, progress, SaveOptionsNow());
+    return SaveFrom(m_config, panel, view);
 }
 
 SaveResult BoardSession::Save(const BoardConfig& copies, const SavePanelValues& panel, SaveView& view)
 {
+    return SaveFrom(copies, panel, view);
+}
+
+namespace {
+// A group the save planned but the board did not take still holds what was read on the
+// board (a refused write changed nothing; one never sent could not): its copy goes back
+// to that, so a backup or a later save never takes the unsent values for the board's.
+void KeepWhatTheBoardHolds(BoardConfig& copies, const BoardConfig& asRead, const QList<SaveStep>& notWritten)
+{
+    for (SaveStep step : notWritten) {
+        switch (step) {
+        case SaveStep::Uart: copies.Uart = asRead.Uart; break;
+        case SaveStep::TcpIp: copies.TcpIp = asRead.TcpIp; break;
+        case SaveStep::BtTarget: copies.BtMac = asRead.BtMac; break;
+        case SaveStep::Ssid: copies.StationSsid = asRead.StationSsid; break;
+        case SaveStep::Password: copies.StationPassword = asRead.StationPassword; break;
+        case SaveStep::ModeWord: copies.ModeWord = asRead.ModeWord; break;
+        }
+    }
+}
+}  // namespace
+
+SaveResult BoardSession::SaveFrom(const BoardConfig& start, const SavePanelValues& panel, SaveView& view)
+{
+    Busy busy(*this, QStringLiteral("save"));
+    BoardQueries q(Link(), m_log);
+    BoardWrites w(Link(), m_log);
+    ProgressSaveView progress(view, *this);
     const BoardConfig asRead = m_config;
-    m_config = copies;
-    SaveResult result = Save(panel, view);
+    m_config = start;
+    SaveResult result = RunConfigSave(w, q, m_config, panel, progress, SaveOptionsNow());
     // Refused before a frame left: the board still holds what was read, and a backup
-    // or a later save must not take the other copies for the board's.
+    // or a later save must not take other copies (a file's words) for the board's.
     if (result.Outcome == SaveOutcome::NotRead || result.Outcome == SaveOutcome::Invalid)
         m_config = asRead;
+    else
+        KeepWhatTheBoardHolds(m_config, asRead, result.Report.NotWritten);
     return result;
 }
 

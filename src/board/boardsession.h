@@ -96,7 +96,8 @@ public:
     // The save of the panels' values, with restart and confirmation as the options say.
     SaveResult Save(const SavePanelValues& panel, SaveView& view);
     // The save on top of other copies than Config() (a file's whole words over the board
-    // as read); the copies become Config() once the save sends anything.
+    // as read); the copies become Config() once the save sends anything, but for the
+    // groups the board did not take, which stay as read.
     SaveResult Save(const BoardConfig& copies, const SavePanelValues& panel, SaveView& view);
     ChipInfo ReadChipInfo();
     std::optional<StationMac> ReadStationMac();
@@ -166,6 +167,9 @@ private:
     // it, says that the panels no longer show the board.
     bool WriteEditedGroup(const std::function<bool(BoardWrites&)>& write);
     SaveOptions SaveOptionsNow() const;
+    // The save starting from `start` as its copies; afterwards Config() holds what the
+    // board holds as far as the save knows it.
+    SaveResult SaveFrom(const BoardConfig& start, const SavePanelValues& panel, SaveView& view);
 
     AppLog& m_log;
     std::unique_ptr<TTComXDlg> m_owned;

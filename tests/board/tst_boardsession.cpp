@@ -58,6 +58,8 @@ private slots:
     void saveOutcomes();
     void refusedSaveOfOtherCopiesKeepsTheCopiesAsRead_data();
     void refusedSaveOfOtherCopiesKeepsTheCopiesAsRead();
+    void saveStoppedPartWayKeepsWhatTheBoardHolds_data();
+    void saveStoppedPartWayKeepsWhatTheBoardHolds();
 
 private:
     // A session on the simulated board, its link ticked every 10 ms, times short.
@@ -277,6 +279,40 @@ void TestBoardSession::refusedSaveOfOtherCopiesKeepsTheCopiesAsRead()
     // Nothing was sent: the copies are still the board's, for a backup or the next save.
     QCOMPARE(m_session->Config().ModeWord, SYS_DOUSA_PARAM(0x00F0));
     QCOMPARE(m_session->Config().Read, AllConfigGroups);
+}
+
+void TestBoardSession::saveStoppedPartWayKeepsWhatTheBoardHolds_data()
+{
+    QTest::addColumn<uint8_t>("refused");  // the write's sub-command the board refuses
+    QTest::addColumn<bool>("uartTaken");
+    QTest::newRow("UART refused") << uint8_t(0x04) << false;
+    QTest::newRow("mode word refused after the UART") << uint8_t(0x01) << true;
+}
+
+void TestBoardSession::saveStoppedPartWayKeepsWhatTheBoardHolds()
+{
+    // A save that stops at a refused write: the copies hold what the board took and,
+    // for the rest, what was read, never the values it did not take (a backup would
+    // record them as the board's).
+    QFETCH(uint8_t, refused);
+    QFETCH(bool, uartTaken);
+    OpenSession();
+    m_board->state().Stored.ModeWord = 0x00F4;  // LAN, pass-through bits
+    NoPanels panels;
+    QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
+    const BoardConfig asRead = m_session->Config();
+    m_board->faults().forSub(refused).nack(0x44);
+
+    // To USB with another speed: the UART, then the mode word 0x00F0.
+    SavePanelValues panel = UsbPanel(asRead);
+    panel.ComSpeed = asRead.Uart.SpeedCode() == 3 ? 4 : 3;
+    QuietSave view;
+    const SaveResult result = m_session->Save(panel, view);
+    QCOMPARE(result.Outcome, SaveOutcome::Failed);
+    const BoardConfig& now = m_session->Config();
+    QCOMPARE(now.Uart.SpeedCode(), uartTaken ? panel.ComSpeed : asRead.Uart.SpeedCode());
+    QCOMPARE(now.ModeWord, asRead.ModeWord);
+    QCOMPARE(now.Read, AllConfigGroups);
 }
 
 QTEST_MAIN(TestBoardSession)
