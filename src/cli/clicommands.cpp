@@ -137,8 +137,9 @@ QString OpenFailureReason(LinkError error, const QString& text, const QString& p
     case LinkError::NotFound:
     case LinkError::Permission:
     case LinkError::Busy: {
-        // The device's group comes from the same inspection as the window's box.
-        PortAccess access = InspectPortAccess(portName, QSerialPort::PermissionError);
+        // The device's group comes from the same inspection as the window's box, of
+        // the device the link opened ("./tty-kb05" is the working folder's).
+        PortAccess access = InspectPortAccess(SystemPortName(portName), QSerialPort::PermissionError);
         access.problem = error == LinkError::NotFound     ? PortAccess::Problem::Missing
                          : error == LinkError::Permission ? PortAccess::Problem::Permission
                                                           : PortAccess::Problem::Busy;

@@ -1,5 +1,14 @@
 #include "link/portaccess.h"
 
+#include <QFileInfo>
+
+QString SystemPortName(const QString& name)
+{
+    if (name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('/')))
+        return QFileInfo(name).absoluteFilePath();
+    return name;
+}
+
 QString GroupToJoin(const PortAccess& access)
 {
     if (access.group.isEmpty())

@@ -14,6 +14,9 @@ struct PortAccess {
     QString group;   // the device's owning group; empty when unknown
 };
 
+// The name to open a port by: QSerialPort takes "ttyUSB0" as /dev/ttyUSB0, but a
+// relative path such as "./tty-kb05" must be made absolute to be found.
+QString SystemPortName(const QString& name);
 // The device file of a port name as the link opens it (ttyUSB0 -> /dev/ttyUSB0; a
 // path stays as it is).
 QString PortDevicePath(const QString& portName);

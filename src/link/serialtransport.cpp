@@ -1,18 +1,7 @@
 #include "link/serialtransport.h"
 #include "link/portaccess.h"
 
-#include <QFileInfo>
-
 namespace {
-// QSerialPort takes "ttyUSB0" as /dev/ttyUSB0 but a relative path such as
-// "./tty-kb05" must be made absolute to be found.
-QString SystemPortName(const QString& name)
-{
-    if (name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('/')))
-        return QFileInfo(name).absoluteFilePath();
-    return name;
-}
-
 LinkError ErrorOfAccess(PortAccess::Problem problem)
 {
     switch (problem) {

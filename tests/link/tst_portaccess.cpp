@@ -7,6 +7,7 @@
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,6 +64,9 @@ void TestPortAccess::deviceFiles()
 #else
     QCOMPARE(PortDevicePath(QStringLiteral("ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(PortDevicePath(QStringLiteral("/tmp/tty-kb05")), QStringLiteral("/tmp/tty-kb05"));
+    // A relative path names the working folder's file, never one under /dev.
+    QCOMPARE(QDir::cleanPath(PortDevicePath(SystemPortName(QStringLiteral("./tty-kb05")))),
+             QDir::current().absoluteFilePath(QStringLiteral("tty-kb05")));
     QTemporaryDir dir;
     const QString node = dir.filePath(QStringLiteral("tty-open"));
     QFile f(node);
