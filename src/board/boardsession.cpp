@@ -32,19 +32,32 @@ private:
 };
 
 namespace {
-// A save's view that says how long the session waits for a restarted board.
+QString PhaseName(SavePhase phase)
+{
+    switch (phase) {
+    case SavePhase::Writing: return QStringLiteral("save");
+    case SavePhase::Restarting: return QStringLiteral("restart");
+    case SavePhase::WaitingForBoard: return QStringLiteral("wait");
+    case SavePhase::Confirming: return QStringLiteral("confirm");
+    }
+    return QString();
+}
+
+// A save's view that also signals each phase the save reaches, with the seconds left
+// until its deadline.
 class ProgressSaveView : public SaveView {
 public:
     ProgressSaveView(SaveView& view, BoardSession& session) : m_view(view), m_session(session) {}
     void ShowSaveError(const QString& text) override { m_view.ShowSaveError(text); }
-    void Pause(int ms) override
-    {
-        emit m_session.Progress(QStringLiteral("restart"), (ms + 999) / 1000);
-        m_view.Pause(ms);
-    }
+    void Pause(int ms) override { m_view.Pause(ms); }
     StartupView& Panels() override { return m_view.Panels(); }
     bool Cancelled() const override { return m_view.Cancelled(); }
-    void ShowPhase(SavePhase phase, QDeadlineTimer deadline) override { m_view.ShowPhase(phase, deadline); }
+    void ShowPhase(SavePhase phase, QDeadlineTimer deadline) override
+    {
+        const int secondsLeft = deadline.isForever() ? -1 : int((deadline.remainingTime() + 999) / 1000);
+        emit m_session.Progress(PhaseName(phase), secondsLeft);
+        m_view.ShowPhase(phase, deadline);
+    }
     bool WaitStopped() const override { return m_view.WaitStopped(); }
 
 private:

@@ -157,7 +157,8 @@ signals:
     void StateChanged(SessionState state);
     void BusyChanged(bool busy);
     // The phase an operation has reached ("identity", "configuration", "save",
-    // "restart"); secondsLeft is -1 when the phase has no deadline.
+    // "restart", "wait", "confirm"); secondsLeft is what is left of the phase's
+    // deadline as it begins, -1 when the phase has no deadline.
     void Progress(const QString& phase, int secondsLeft);
 
 private:

@@ -60,6 +60,7 @@ private slots:
     void refusedSaveOfOtherCopiesKeepsTheCopiesAsRead();
     void saveStoppedPartWayKeepsWhatTheBoardHolds_data();
     void saveStoppedPartWayKeepsWhatTheBoardHolds();
+    void saveSignalsItsPhases();
 
 private:
     // A session on the simulated board, its link ticked every 10 ms, times short.
@@ -313,6 +314,25 @@ void TestBoardSession::saveStoppedPartWayKeepsWhatTheBoardHolds()
     QCOMPARE(now.Uart.SpeedCode(), uartTaken ? panel.ComSpeed : asRead.Uart.SpeedCode());
     QCOMPARE(now.ModeWord, asRead.ModeWord);
     QCOMPARE(now.Read, AllConfigGroups);
+}
+
+void TestBoardSession::saveSignalsItsPhases()
+{
+    OpenSession();
+    NoPanels panels;
+    QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
+    QSignalSpy progress(m_session.get(), &BoardSession::Progress);
+    QuietSave view;
+    QCOMPARE(m_session->Save(UsbPanel(m_session->Config()), view).Outcome, SaveOutcome::Confirmed);
+    QStringList phases;
+    for (const QList<QVariant>& signal : progress)
+        if (!phases.contains(signal.at(0).toString()))
+            phases << signal.at(0).toString();
+    QCOMPARE(phases, (QStringList{"save", "restart", "wait", "confirm"}));
+    // The wait for the restarted board has its deadline: the session's restart wait.
+    for (const QList<QVariant>& signal : progress)
+        if (signal.at(0).toString() == QLatin1String("wait"))
+            QCOMPARE(signal.at(1).toInt(), 3);
 }
 
 QTEST_MAIN(TestBoardSession)
