@@ -409,6 +409,11 @@ void TQuenboAppForm::Timer1Timer()
 // ---------------------------------------------------------------------------
 // Busy guard and closing
 
+bool TQuenboAppForm::CommandFree() const
+{
+    return !m_inSave && !m_inStartup && !m_closePending && !(Session.Link() && Session.Link()->IsBusy());
+}
+
 void TQuenboAppForm::SetBusy(bool busy)
 {
     // One exchange at a time: while a wait runs, nothing else that sends may start.

@@ -148,7 +148,6 @@ public:
     // --- end of configuration save block ---
     // --- backup and restore in files (mainwindow_backup.cpp) ---
     void SetupBackup();
-    bool BackupCommandFree() const;
     // "パスワードを含める" or not; nothing when cancelled.
     std::optional<bool> AskWithPassword();
     // The save of the panels' values, on top of the file "開く" loaded when there is one.
@@ -199,6 +198,9 @@ private:
     void SetupPanel();
     void HideTabHeaders();
     void SetBusy(bool busy);
+    // No start-up read, save or other command's wait under way and no close pending:
+    // the copies are not half-way through being refreshed.
+    bool CommandFree() const;
     void LinkBusyChanged(bool busy);
     void WireLink(TTComXDlg* link);
     void ApplyPages(const panel::PageSelection& s);

@@ -100,13 +100,6 @@ void TQuenboAppForm::SetupBackup()
     RunBackupDialog = [](QDialog& dialog) { return dialog.exec(); };
 }
 
-bool TQuenboAppForm::BackupCommandFree() const
-{
-    // Never inside the start-up read, a save or another command's wait: the copies
-    // are half-way through being refreshed there.
-    return !m_inSave && !m_inStartup && !m_closePending && !(Session.Link() && Session.Link()->IsBusy());
-}
-
 std::optional<bool> TQuenboAppForm::AskWithPassword()
 {
     QDialog dialog(this);
@@ -132,7 +125,7 @@ std::optional<bool> TQuenboAppForm::AskWithPassword()
 
 void TQuenboAppForm::FileSave1Execute()
 {
-    if (!BackupCommandFree())
+    if (!CommandFree())
         return;
     // Only what the board gave: a group it did not give holds the panels' design-time
     // values, which no file may pass off as a board's.
@@ -161,7 +154,7 @@ void TQuenboAppForm::FileSave1Execute()
 
 void TQuenboAppForm::FileOpen1Execute()
 {
-    if (!BackupCommandFree())
+    if (!CommandFree())
         return;
     // The differences and the save's copies both start from the board as read.
     if (!Session.Config().Read) {

@@ -103,14 +103,13 @@ void TQuenboAppForm::WatchForTheBoard(bool waitForItToLeave)
         return;
     m_watch->SetPollMs(Session.Options().Times.ReconnectPollMs);
     // A TCP link comes back through its transport (LinkStateChanged).
-    const LinkConfig link = LinkConfigOf(Option);
-    if (link.TransportKind != TransportTcp && link.TransportKind != TransportNone)
+    if (OpensSerialPort(LinkConfigOf(Option)))
         m_watch->WatchSerial(m_device, waitForItToLeave);
 }
 
 bool TQuenboAppForm::CanConnectNow() const
 {
-    return m_shown && !m_inStartup && !m_inSave && !m_closePending && !(Session.Link() && Session.Link()->IsBusy());
+    return m_shown && CommandFree();
 }
 
 void TQuenboAppForm::ConnectAgain(bool choosePort)

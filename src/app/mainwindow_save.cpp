@@ -169,7 +169,7 @@ void TQuenboAppForm::SetupSave()
 void TQuenboAppForm::MnSetConfigClick()
 {
     // One save at a time, never inside the start-up read or another command's wait.
-    if (m_inSave || m_inStartup || m_closePending || (Session.Link() && Session.Link()->IsBusy()))
+    if (!CommandFree())
         return;
     m_inSave = true;
     SetBusy(true);

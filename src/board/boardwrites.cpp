@@ -6,9 +6,6 @@
 #include "link/logmemo.h"
 
 namespace {
-}  // namespace
-
-namespace {
 QByteArray ModeWordData(SYS_DOUSA_PARAM word)
 {
     QByteArray data;

@@ -20,9 +20,6 @@ struct BoardIdentity {
     std::optional<QString> AccessPointMac;
     std::optional<QString> BluetoothMac;
     std::optional<QString> EthernetMac;
-
-    // Every query of the identity answered that the command line insists on.
-    bool Complete() const { return RomVersion && ModelName && StationMac; }
 };
 
 // The ESP32's chip facts, each as the board sent it.

@@ -40,18 +40,19 @@
 
 namespace {
 
-// The log: kept (info takes the service menu's lines from it) and, with --verbose,
-// written to stderr as it grows.
-class CliMemo : public StringListMemo {
+// The log: with --verbose written to stderr as it grows, or handed to the monitor's
+// sink; nothing reads it back, so nothing is kept.
+class CliMemo : public LogMemo {
 public:
     explicit CliMemo(QTextStream* echo) : m_echo(echo) {}
     // Every line also goes here (the monitor's output) instead of the echo.
     std::function<void(const QString&)> Sink;
 
 protected:
+    int CountLines() const override { return 0; }
+    void ClearLines() override {}
     void AddLine(const QString& text) override
     {
-        StringListMemo::AddLine(text);
         if (Sink)
             Sink(EscapeControlCharacters(text));
         else if (m_echo)
@@ -152,15 +153,6 @@ QString OpenFailureReason(LinkError error, const QString& text, const QString& p
     return QString();
 }
 
-QString ParityName(QSerialPort::Parity parity)
-{
-    switch (parity) {
-    case QSerialPort::OddParity: return QStringLiteral("odd");
-    case QSerialPort::EvenParity: return QStringLiteral("even");
-    default: return QStringLiteral("none");
-    }
-}
-
 int SpeedCodeOf(int baud)
 {
     for (const SerialSpeed& s : SerialSpeeds)
@@ -223,7 +215,7 @@ public:
             for (int baud : CliSpeeds()) {
                 m_link->SetLineSettings(baud, parity);
                 if (m_board.Probe(m_options.TimeoutMs)) {
-                    m_err << "board found at " << baud << " baud, parity " << ParityName(parity) << Qt::endl;
+                    m_err << "board found at " << baud << " baud, parity " << m_options.Parity << Qt::endl;
                     return ExitOk;
                 }
             }

@@ -16,9 +16,6 @@ QString ParityText(int parityCode)
     return QStringLiteral("偶数パリティ");
 }
 
-// A kind the link does not know is opened as a serial port.
-bool IsSerial(const LinkConfig& link) { return link.TransportKind != TransportTcp && link.TransportKind != TransportNone; }
-
 // "19200bps 偶数パリティ": how the serial line is set.
 QString SerialLineText(const LinkConfig& link)
 {
@@ -42,7 +39,7 @@ QString ConnectionPlace(const LinkConfig& link)
 {
     if (link.TransportKind == TransportNone)
         return QStringLiteral("ポートなし");
-    if (IsSerial(link))
+    if (OpensSerialPort(link))
         return link.PortName;
     if (link.ServerMode)
         return QStringLiteral("TCP %1:%2").arg(link.ListenAddress).arg(link.ListenPort);
@@ -52,7 +49,7 @@ QString ConnectionPlace(const LinkConfig& link)
 QString ConnectionStatusText(const LinkConfig& link, const QString& boardId, ConnectionState state)
 {
     QStringList parts{ConnectionPlace(link)};
-    if (IsSerial(link))
+    if (OpensSerialPort(link))
         parts << SerialLineText(link);
     if (!boardId.isEmpty())
         parts << QStringLiteral("ID ") + boardId;
@@ -74,7 +71,7 @@ QStringList LogFileHeader(const QDateTime& savedAt, const QString& version, cons
                           const QString& boardId)
 {
     QString place = ConnectionPlace(link);
-    if (IsSerial(link))
+    if (OpensSerialPort(link))
         place += QStringLiteral("  ") + SerialLineText(link);
     return {
         QStringLiteral("日時: ") + savedAt.toString(Qt::ISODate),

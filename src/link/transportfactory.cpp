@@ -83,6 +83,11 @@ bool UsesSerialPort(const OptionSection& option)
     return option.UseUSB == TransportSerial;
 }
 
+bool OpensSerialPort(const LinkConfig& config)
+{
+    return config.TransportKind != TransportTcp && config.TransportKind != TransportNone;
+}
+
 void SetTcpClient(LinkConfig& config, const QString& address, int port)
 {
     config.TransportKind = TransportTcp;

@@ -33,6 +33,9 @@ struct LinkConfig {
 LinkConfig LinkConfigOf(const OptionSection& option);
 // Whether the "Option" section's transport needs a serial port chosen in the dialog.
 bool UsesSerialPort(const OptionSection& option);
+// Whether MakeTransport opens a serial port for this link: a kind it does not know
+// is opened as one.
+bool OpensSerialPort(const LinkConfig& config);
 // The tool as TCP client of the board at address:port (the command line's --tcp).
 void SetTcpClient(LinkConfig& config, const QString& address, int port);
 // The tool as TCP server on listenPort (on one local address, or every interface
