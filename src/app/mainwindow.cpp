@@ -347,13 +347,15 @@ void TQuenboAppForm::AttachLink(std::unique_ptr<TTComXDlg> link)
     Session.Attach(std::move(link));
 }
 
-bool TQuenboAppForm::ConnectBoard()
+bool TQuenboAppForm::ConnectBoard(bool choosePort)
 {
     BoardConnector connector(Option, Session, *this);
     connector.IniPath = IniPath;
     connector.PreferredPort = Start.PortName;
     connector.PortSource = PortSource;
-    if (RunPortDialog)
+    if (!choosePort)
+        connector.RunDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };  // the same port
+    else if (RunPortDialog)
         connector.RunDialog = RunPortDialog;
     connect(&connector, &BoardConnector::linkCreated, this, &TQuenboAppForm::WireLink);
     Connector = &connector;

@@ -157,7 +157,9 @@ public:
     // --- end of backup and restore block ---
 
     // --- connection ----------------------------------------------------------------
-    bool ConnectBoard();
+    // The port dialog, the link and the probe; without choosePort the dialog is
+    // confirmed as it opens (the same port or peer as before).
+    bool ConnectBoard(bool choosePort = true);
     // Gives the session a link made elsewhere (tests; the detection creates its own).
     void AttachLink(std::unique_ptr<TTComXDlg> link);
 

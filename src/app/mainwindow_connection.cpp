@@ -120,11 +120,7 @@ void TQuenboAppForm::ConnectAgain(bool choosePort)
         m_watch->Stop();
     m_inStartup = true;
     ShowConnection(ConnectionState::Reconnecting);
-    const auto runDialog = RunPortDialog;
-    if (!choosePort)
-        RunPortDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };  // the same port
-    const bool connected = ConnectBoard();
-    RunPortDialog = runDialog;
+    const bool connected = ConnectBoard(choosePort);
     if (connected && !m_closePending) {
         RememberDevice();
         StartupRead();

@@ -56,7 +56,6 @@ bool TextCarriesBytes(const QByteArray& bytes)
     return AnsiTextKeepsBytes(bytes) && !HasControlCharacter(ShowAnsiBytes(bytes).Text);
 }
 
-QString HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
 // "ssid" with the text, and "ssidHex" with the bytes when the text cannot carry them.
 void InsertStationBytes(QJsonObject& station, const QString& key, const QByteArray& bytes)

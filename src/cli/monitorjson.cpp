@@ -11,7 +11,6 @@ namespace {
 constexpr int FrameHeaderBytes = 4;  // STX ADR CMD LEN: no part of a password
 
 QString SpacedHexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
-QString CompactHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
 // The decoder's name for what a received CMD byte is.
 QString CodeName(uint8_t cmd)
@@ -47,7 +46,7 @@ void InsertTagFields(QJsonObject& o, const QByteArray& data)
         if (pos >= data.size())
             break;
         const int claimed = uint8_t(data[pos]);
-        o.insert(QLatin1String(name), CompactHex(data.mid(pos + 1, claimed)));
+        o.insert(QLatin1String(name), HexText(data.mid(pos + 1, claimed)));
         pos += 1 + claimed;
     }
 }
@@ -73,7 +72,7 @@ void InsertDecoded(QJsonObject& o, const QByteArray& frame)
         QByteArray uid;
         for (int k = 8; k >= 1; --k)
             uid += data[k];
-        o.insert(QStringLiteral("uid"), CompactHex(uid));
+        o.insert(QStringLiteral("uid"), HexText(uid));
     } else if (cmd == 0x6C) {
         InsertTagFields(o, data);
     }

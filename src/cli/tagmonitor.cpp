@@ -1,6 +1,7 @@
 #include "cli/tagmonitor.h"
 
 #include "cli/untilstopped.h"
+#include "frame/bytetext.h"
 #include "link/ttcomxdlg.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@ namespace {
 
 QJsonValue TidJson(const QByteArray& tid)
 {
-    return tid.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromLatin1(tid.toHex().toUpper()));
+    return tid.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(HexText(tid));
 }
 
 void AddKind(QJsonObject& o, const TagRead& tag)
@@ -61,7 +62,7 @@ QJsonObject TagReadJson(const TagRead& tag, qint64 ms)
 {
     QJsonObject o;
     AddKind(o, tag);
-    o.insert(QStringLiteral("id"), QString::fromLatin1(tag.Id.toHex().toUpper()));
+    o.insert(QStringLiteral("id"), HexText(tag.Id));
     o.insert(QStringLiteral("tid"), TidJson(tag.Tid));
     o.insert(QStringLiteral("time"), UtcTimeText(ms));
     return o;
@@ -73,7 +74,7 @@ QJsonObject TagTableJson(const TagTable& table, double seconds)
     for (const TagRow& row : table.Rows()) {
         QJsonObject o;
         AddKind(o, row.Tag);
-        o.insert(QStringLiteral("id"), QString::fromLatin1(row.Tag.Id.toHex().toUpper()));
+        o.insert(QStringLiteral("id"), HexText(row.Tag.Id));
         o.insert(QStringLiteral("tid"), TidJson(row.Tag.Tid));
         o.insert(QStringLiteral("count"), row.Count);
         o.insert(QStringLiteral("firstSeen"), UtcTimeText(row.FirstSeenMs));
@@ -100,8 +101,8 @@ QString TagTableText(const TagTable& table, double seconds)
     QString text = Column(QStringLiteral("KIND"), 7) + Column(QStringLiteral("ID"), idWidth + 2)
                    + Column(QStringLiteral("TID"), tidWidth + 2) + QStringLiteral("%1  FIRST SEEN (UTC)          LAST SEEN (UTC)\n").arg(QStringLiteral("COUNT"), 8);
     for (const TagRow& row : table.Rows()) {
-        text += Column(TagKindName(row.Tag.Kind), 7) + Column(QString::fromLatin1(row.Tag.Id.toHex().toUpper()), idWidth + 2)
-                + Column(QString::fromLatin1(row.Tag.Tid.toHex().toUpper()), tidWidth + 2)
+        text += Column(TagKindName(row.Tag.Kind), 7) + Column(HexText(row.Tag.Id), idWidth + 2)
+                + Column(HexText(row.Tag.Tid), tidWidth + 2)
                 + QStringLiteral("%1  %2  %3\n").arg(row.Count, 8).arg(UtcTimeText(row.FirstSeenMs), UtcTimeText(row.LastSeenMs));
     }
     text += QStringLiteral("%1 reads, %2 unique tags in %3 s").arg(table.Reads()).arg(table.Unique()).arg(seconds, 0, 'f', 1);

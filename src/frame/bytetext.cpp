@@ -15,6 +15,8 @@ QString BytesToChars(const uint8_t* bytes, int count)
 QString Hex2(uint8_t b) { return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper(); }
 QString Hex4(uint16_t v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper(); }
 
+QString HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+
 QString LogHexLine(const uint8_t* bytes, int count)
 {
     static const char digits[] = "0123456789ABCDEF";

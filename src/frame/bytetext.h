@@ -14,6 +14,9 @@ QString BytesToChars(const uint8_t* bytes, int count);
 // Two / four upper-case hex digits.
 QString Hex2(uint8_t b);
 QString Hex4(uint16_t v);
+// Every byte as two upper-case hex digits, nothing between ("41FF42"): identifiers
+// and bytes no text carries.
+QString HexText(const QByteArray& bytes);
 
 // Trace rendering: every byte as two upper-case hex digits and one blank.
 QString LogHexLine(const QByteArray& bytes);

@@ -1,5 +1,7 @@
 #include "tags/tagmodel.h"
 
+#include "frame/bytetext.h"
+
 #include <QDateTime>
 #include <QIODevice>
 
@@ -8,7 +10,6 @@ namespace {
 // How often an idle table is still refreshed: rates fall and rows grey without reads.
 constexpr qint64 IdleRefreshMs = 1000;
 
-QString HexId(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
 QString KindText(const TagRow& row)
 {
@@ -139,8 +140,8 @@ QVariant TagModel::data(const QModelIndex& index, int role) const
     const bool sorting = role == SortRole;
     switch (index.column()) {
     case KindColumn: return KindText(row);
-    case IdColumn: return HexId(row.Tag.Id);
-    case TidColumn: return HexId(row.Tag.Tid);
+    case IdColumn: return HexText(row.Tag.Id);
+    case TidColumn: return HexText(row.Tag.Tid);
     case CountColumn: return row.Count;
     case FirstSeenColumn: return sorting ? QVariant(row.FirstSeenMs) : QVariant(LocalTimeText(row.FirstSeenMs));
     case LastSeenColumn: return sorting ? QVariant(row.LastSeenMs) : QVariant(LocalTimeText(row.LastSeenMs));
