@@ -79,6 +79,8 @@ private:
     std::unique_ptr<TQuenboAppForm> WindowOnBoard(const sim::SimBoard& board, bool tcp, const QString& ini);
     // The simulated board on TCP (port 0: any free port) or on the pseudo-terminal at m_path.
     bool StartBoard(sim::SimBoard& board, bool tcp, quint16 port = 0);
+    // Shows the window; true once its first show connected and read the board.
+    static bool ShownAndConnected(TQuenboAppForm& w);
 
     QTemporaryDir m_dir;
     const QString m_path = m_dir.filePath(QStringLiteral("tty-board"));
@@ -167,6 +169,13 @@ std::unique_ptr<TQuenboAppForm> TestConnectionState::WindowOnBoard(const sim::Si
     return w;
 }
 
+bool TestConnectionState::ShownAndConnected(TQuenboAppForm& w)
+{
+    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    w.show();
+    return finished.wait(10000) && finished.first().first().toBool();
+}
+
 bool TestConnectionState::StartBoard(sim::SimBoard& board, bool tcp, quint16 port)
 {
     return tcp ? board.listenTcp(port) : board.startPty(m_path);
@@ -183,10 +192,7 @@ void TestConnectionState::boardGoneAndBack()
     const quint16 port = board.tcpPort();
     auto window = WindowOnBoard(board, tcp, QStringLiteral("AutoReconnect=%1\n").arg(autoReconnect ? 1 : 0));
     TQuenboAppForm& w = *window;
-    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
-    w.show();
-    QVERIFY(finished.wait(10000));
-    QVERIFY(finished.first().first().toBool());
+    QVERIFY(ShownAndConnected(w));
     auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
     const QString place = tcp ? QStringLiteral("TCP 127.0.0.1:%1").arg(port) : m_path;
     QVERIFY2(field->text().startsWith(place + QStringLiteral("  ")), qPrintable(field->text()));
@@ -238,10 +244,7 @@ void TestConnectionState::boardBackDuringTheSave()
     const quint16 port = board.tcpPort();
     auto window = WindowOnBoard(board, tcp, QStringLiteral("AutoReconnect=1\nVerifyWaitTime=1500\n"));
     TQuenboAppForm& w = *window;
-    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
-    w.show();
-    QVERIFY(finished.wait(10000));
-    QVERIFY(finished.first().first().toBool());
+    QVERIFY(ShownAndConnected(w));
     bool dropped = false;
     connect(&board, &sim::SimBoard::requestReceived, &board, [&](const QByteArray& frame) {
         const bool restart = frame.size() > 4 && uint8_t(frame[2]) == 0x45 && uint8_t(frame[4]) == RESTART_CMD;
