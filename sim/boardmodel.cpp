@@ -63,6 +63,30 @@ bool IsReadableItem(uint8_t it)
 
 }  // namespace
 
+bool ParseWriteEcho(const QString& text, WriteEcho& echo)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QStringLiteral("none"))
+        echo = WriteEcho::None;
+    else if (t == QStringLiteral("sub"))
+        echo = WriteEcho::Sub;
+    else if (t == QStringLiteral("item"))
+        echo = WriteEcho::SubAndItem;
+    else
+        return false;
+    return true;
+}
+
+QString WriteEchoText(WriteEcho echo)
+{
+    switch (echo) {
+    case WriteEcho::None: return QStringLiteral("none");
+    case WriteEcho::Sub: return QStringLiteral("sub");
+    case WriteEcho::SubAndItem: return QStringLiteral("item");
+    }
+    return QString();
+}
+
 RequestKey RequestKey::Of(const QByteArray& frame)
 {
     RequestKey key;
@@ -119,6 +143,19 @@ QByteArray BoardModel::nackFrame(uint8_t code) const
     return *BuildFrame(m_boardId, frame::NACK, QByteArray(1, char(code)));
 }
 
+Exchange BoardModel::written(const QByteArray& request, bool hasItem, bool storedChanged) const
+{
+    int echoed = 0;
+    switch (m_forms.Echo) {
+    case WriteEcho::None: echoed = 0; break;
+    case WriteEcho::Sub: echoed = 1; break;
+    case WriteEcho::SubAndItem: echoed = hasItem ? 2 : 1; break;
+    }
+    Exchange e{ack(request.left(echoed))};
+    e.StoredChanged = storedChanged;
+    return e;
+}
+
 Exchange BoardModel::handleBadSum(const QByteArray&) { return refuse(nack::Sum); }
 
 Exchange BoardModel::handle(const QByteArray& frame)
@@ -156,7 +193,7 @@ Exchange BoardModel::handleBoard(const QByteArray& data)
         if (n != 3)
             return refuse(nack::DataCount);
         m_state.PendingModeWord = Le16At(data, 1);
-        return Exchange{ack(echo)};
+        return written(data, false);
     case sub::GetParam: return handleGetParam(data);
     case sub::SetParam: return handleSetParam(data);
     case sub::MacAddress: return single([&] { return reply(echo + MacBytes(m_state.Identity.StationMac)); });
@@ -164,7 +201,7 @@ Exchange BoardModel::handleBoard(const QByteArray& data)
         return single([&] {
             m_state.Stored = StoredSettings{};
             m_state.PendingModeWord.reset();
-            return Exchange{ack(echo), 0, 0, true};
+            return written(data, false, true);
         });
     case sub::EspInfo: return handleEspInfo(data);
     case sub::ModeInfo: return single([&] { return reply(modeInfoReply()); });
@@ -177,9 +214,8 @@ Exchange BoardModel::handleBoard(const QByteArray& data)
             m_state.PendingModeWord.reset();
             m_state.ApplyStoredNetwork();
             m_state.SystemMode = 0x00;
-            Exchange e{ack(echo)};
+            Exchange e = written(data, false, modeChanged);
             e.SilenceAfterMs = m_restartSilenceMs;
-            e.StoredChanged = modeChanged;
             return e;
         });
     case sub::SystemMode:
@@ -188,7 +224,7 @@ Exchange BoardModel::handleBoard(const QByteArray& data)
         if (!IsKnownSystemMode(uint8_t(data[1])))
             return refuse(nack::BadCommand);
         m_state.SystemMode = uint8_t(data[1]);
-        return reply(echo);
+        return written(data, false);
     case sub::RtcSet: return handleRtcSet(data);
     case sub::RtcGet:
         return single([&] {
@@ -206,16 +242,16 @@ Exchange BoardModel::handleBoard(const QByteArray& data)
     case sub::LcdInit:
         return single([&] {
             m_state.LcdText.clear();
-            return reply(echo);
+            return written(data, false);
         });
     case sub::LcdPrint:
         // Text runs on from the cursor; the display keeps the last screenful.
         m_state.LcdText = (m_state.LcdText + data.mid(1)).right(LcdCapacity);
-        return reply(echo);
+        return written(data, false);
     case sub::TouchCalibrate:
         return single([&] {
             m_state.TouchCalibrated = true;
-            return reply(echo);
+            return written(data, false);
         });
     case sub::RomVersion: return single([&] { return reply(echo + m_state.Identity.RomVersion); });
     case sub::ModelName: return single([&] { return reply(echo + m_state.Identity.ModelName); });
@@ -233,24 +269,31 @@ Exchange BoardModel::handleGetParam(const QByteArray& data)
     if (data.size() != 2)
         return refuse(nack::DataCount);
 
-    QByteArray out = data.left(2);  // sub-command and item echoed
     const BoardState& s = m_state;
+    // Where the value is empty, a board may answer the sub-command alone.
+    const bool shortForm = m_forms.ShortEmpty
+                           && ((it == item::Ssid && s.Stored.Ssid.isEmpty())
+                               || (it == item::Password && s.Stored.Password.isEmpty())
+                               || (it == item::BtMac && !s.Stored.HasBtTarget));
     Exchange e;
+    e.Secret = it == item::Password || it == item::ApPassword;
+    if (shortForm) {
+        e.Reply = ack(data.left(1));
+        return e;
+    }
+    QByteArray out = data.left(2);  // sub-command and item echoed
     switch (it) {
     case item::Uart:
         out.append(char(s.Stored.Uart[0]));
         out.append(char(s.Stored.Uart[1]));
         break;
     case item::Ssid: out += s.Stored.Ssid; break;
-    case item::Password:
-        out += s.Stored.Password;
-        e.Secret = true;
-        break;
+    case item::Password: out += s.Stored.Password; break;
     case item::TcpIp: out += s.Stored.TcpIp.Encode(); break;
     case item::Prog: AppendLe16(out, s.Stored.ProgParam); break;
     case item::BtMac:
         out.append(char(s.BtTargetReserved));
-        out += MacBytes(s.Stored.BtTargetMac);
+        out += s.Stored.HasBtTarget ? MacBytes(s.Stored.BtTargetMac) : QByteArray(6, '\0');
         break;
     case item::Through: out.append(char(s.Stored.ThroughFlag)); break;
     case item::LedSw: out.append(char(s.SwitchState)); break;
@@ -272,10 +315,7 @@ Exchange BoardModel::handleGetParam(const QByteArray& data)
         out += s.SsidList;
         e.ReplyDelayMs = m_ssidScanMs;  // the board scans the air before it answers
         break;
-    case item::ApPassword:
-        out += s.ApPassword;
-        e.Secret = true;
-        break;
+    case item::ApPassword: out += s.ApPassword; break;
     }
     e.Reply = ack(out);
     return e;
@@ -294,7 +334,7 @@ Exchange BoardModel::handleSetParam(const QByteArray& data)
         return refuse(nack::DataCount);
 
     StoredSettings& st = m_state.Stored;
-    const Exchange done{ack(data.left(1)), 0, 0, true};
+    const Exchange done = written(data, true, true);
     switch (it) {
     case item::Uart:
         st.Uart[0] = uint8_t(value[0]);
@@ -318,6 +358,7 @@ Exchange BoardModel::handleSetParam(const QByteArray& data)
     case item::BtMac:
         for (int i = 0; i < 6; ++i)
             st.BtTargetMac[size_t(i)] = uint8_t(value[i]);
+        st.HasBtTarget = true;
         return done;
     case item::Through: st.ThroughFlag = uint8_t(value[0]); return done;
     case item::LedSw: {
@@ -325,7 +366,7 @@ Exchange BoardModel::handleSetParam(const QByteArray& data)
         const uint8_t select = uint8_t(value[0]);
         m_state.LedSelect = select;
         m_state.LedState = uint8_t((m_state.LedState & ~select) | (uint8_t(value[1]) & select));
-        return reply(data.left(1));
+        return written(data, true);
     }
     }
     return refuse(nack::BadCommand);
@@ -368,7 +409,7 @@ Exchange BoardModel::handleRtcSet(const QByteArray& data)
     m_state.RtcSetAt = now();
     // The weekday register is written as sent, even when it does not match the date.
     m_state.RtcWeekdayOffset = at(7) - date.dayOfWeek() % 7;
-    return reply(data.left(1));
+    return written(data, false);
 }
 
 Exchange BoardModel::handleRwControl(const QByteArray& data)

@@ -9,6 +9,11 @@
 // ESP_INFO. Writes answer with an ACK of LEN 1 that echoes the sub-command (the
 // buzzer, which has no sub-command, with an ACK of LEN 0).
 //
+// The protocol leaves open how much of the request a write's ACK echoes, and lets a
+// board answer an empty text or a missing Bluetooth target with the sub-command
+// alone. Boards differ there, so the model speaks every form (ReplyForms): a tool
+// has to take them all.
+//
 // Refusals are NACK frames (CMD '1') with the error code in DATA[0]:
 //   0x41 wrong data count, 0x42 bad SUM, 0x43 frame for another board ID,
 //   0x44 unknown command, sub-command, item or value.
@@ -79,6 +84,29 @@ constexpr int MaxPasswordBytes = 64;
 // Characters the LCD keeps (LCD_PRINT appends, LCD_INIT clears).
 constexpr int LcdCapacity = 80;
 
+// How much of the request the ACK of a write or an action echoes (SET_MODE, the
+// SET_PARAM items and the LED, EEPROM_INIT, RESTART, SYSTEM_MODE, the clock set and
+// the LCD and touch commands):
+//   None        an ACK of LEN 0
+//   Sub         the sub-command (LEN 1), as this board's firmware does
+//   SubAndItem  sub-command and item (LEN 2) for SET_PARAM; the sub-command alone
+//               for the commands that have no item
+enum class WriteEcho { None, Sub, SubAndItem };
+
+// "none", "sub", "item"; false for any other text.
+bool ParseWriteEcho(const QString& text, WriteEcho& echo);
+QString WriteEchoText(WriteEcho echo);
+
+// The forms the board answers in where the protocol allows more than one.
+struct ReplyForms {
+    WriteEcho Echo = WriteEcho::Sub;
+    // An empty SSID or password, and the Bluetooth target when the board has none,
+    // are answered with the sub-command alone (DATA 03, LEN 1) instead of the echo of
+    // sub-command and item with nothing (SSID, password: LEN 2) or a zero address
+    // (Bluetooth target: LEN 9).
+    bool ShortEmpty = false;
+};
+
 // Which request a frame is: CMD, sub-command (E and O) and item (E 03, 04, 07);
 // -1 where the frame has none. Faults are keyed by it.
 struct RequestKey {
@@ -117,6 +145,13 @@ public:
     int restartSilenceMs() const { return m_restartSilenceMs; }
     void setSsidScanMs(int ms) { m_ssidScanMs = ms; }
 
+    // The reply forms (default: the ACK echoes the sub-command, empty values in the
+    // long form).
+    void setReplyForms(const ReplyForms& forms) { m_forms = forms; }
+    const ReplyForms& replyForms() const { return m_forms; }
+    void setWriteEcho(WriteEcho echo) { m_forms.Echo = echo; }
+    void setShortEmptyReplies(bool on) { m_forms.ShortEmpty = on; }
+
     // The wall clock the RTC runs from (replaceable for tests).
     void setClock(Clock clock);
     QDateTime now() const { return m_clock(); }
@@ -142,6 +177,9 @@ private:
     QByteArray modeWordReply() const;
     QByteArray modeInfoReply() const;
     Exchange reply(const QByteArray& data) const { return Exchange{ack(data)}; }
+    // The ACK of a write or an action in the configured form; hasItem: the request's
+    // second byte is an item (SET_PARAM).
+    Exchange written(const QByteArray& request, bool hasItem, bool storedChanged = false) const;
     Exchange refuse(uint8_t code) const { return Exchange{nackFrame(code)}; }
 
     BoardState m_state;
@@ -150,6 +188,7 @@ private:
     bool m_ignoreOtherIds = false;
     int m_restartSilenceMs = 1000;
     int m_ssidScanMs = 300;
+    ReplyForms m_forms;
 };
 
 }  // namespace sim

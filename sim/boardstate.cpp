@@ -245,6 +245,20 @@ bool GetMac(const QJsonObject& o, const QString& key, MacAddress& field, QString
     return true;
 }
 
+// The Bluetooth target: a MAC, or null for none.
+bool GetBtTarget(const QJsonObject& o, StoredSettings& stored, QString* error)
+{
+    const QString key = QStringLiteral("btTargetMac");
+    if (o.contains(key) && o.value(key).isNull()) {
+        stored.HasBtTarget = false;
+        return true;
+    }
+    if (!GetMac(o, key, stored.BtTargetMac, error))
+        return false;
+    stored.HasBtTarget = stored.HasBtTarget || o.contains(key);
+    return true;
+}
+
 QString Hex16(uint16_t v)
 {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper();
@@ -283,7 +297,9 @@ QJsonObject StateToJson(const BoardState& s)
     PutBytes(stored, QStringLiteral("password"), s.Stored.Password);
     stored.insert(QStringLiteral("tcpip"), tcpip);
     stored.insert(QStringLiteral("progParam"), Hex16(s.Stored.ProgParam));
-    stored.insert(QStringLiteral("btTargetMac"), MacText(s.Stored.BtTargetMac));
+    // null: the board has no Bluetooth target.
+    stored.insert(QStringLiteral("btTargetMac"),
+                  s.Stored.HasBtTarget ? QJsonValue(MacText(s.Stored.BtTargetMac)) : QJsonValue(QJsonValue::Null));
     stored.insert(QStringLiteral("throughFlag"), s.Stored.ThroughFlag);
 
     QJsonObject ap;
@@ -344,7 +360,7 @@ bool StateFromJson(const QJsonObject& root, BoardState& out, QString* error)
               && GetAddress(tcp, QStringLiteral("gateway"), s.Stored.TcpIp.Gateway, error)
               && GetAddress(tcp, QStringLiteral("dnsServer"), s.Stored.TcpIp.DNSServer, error)
               && GetNumber(st, QStringLiteral("progParam"), s.Stored.ProgParam, error)
-              && GetMac(st, QStringLiteral("btTargetMac"), s.Stored.BtTargetMac, error)
+              && GetBtTarget(st, s.Stored, error)
               && GetNumber(st, QStringLiteral("throughFlag"), s.Stored.ThroughFlag, error)
               && GetAddress(ap, QStringLiteral("address"), s.Ap.Address, error)
               && GetNumber(ap, QStringLiteral("port"), s.Ap.Port, error)

@@ -64,6 +64,9 @@ struct StoredSettings {
     TcpIpBlock TcpIp;
     uint16_t ProgParam = 0x0000;
     MacAddress BtTargetMac = {0, 0, 0, 0, 0, 0};
+    // False: the board has no Bluetooth target (reads answer the short form or a zero
+    // address, see ReplyForms); writing a target sets it.
+    bool HasBtTarget = true;
     uint8_t ThroughFlag = 0;
 };
 

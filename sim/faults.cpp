@@ -115,6 +115,10 @@ bool ApplyFaultAction(const QString& action, Fault& f, QString* error)
         if (bytes.size() * 2 != value.size())
             return fail(QStringLiteral("expected ack=HEXBYTES (empty for an ACK without data)"));
         f.ack(bytes);
+    } else if (name == QStringLiteral("echo")) {
+        if (!hasValue || !ParseCount(value, n) || n > frame::MaxData)
+            return fail(QStringLiteral("expected echo=BYTES (0 for an ACK without data)"));
+        f.echo(n);
     } else {
         return fail(QStringLiteral("unknown fault"));
     }
@@ -161,6 +165,8 @@ QString Fault::Text() const
         parts << QStringLiteral("alter");
     if (ReplaceReply)
         parts << QStringLiteral("ack=") + QString::fromLatin1(ReplyData.toHex()).toUpper();
+    if (EchoBytes >= 0)
+        parts << QStringLiteral("echo=%1").arg(EchoBytes);
     return parts.join(QLatin1Char(','));
 }
 
@@ -278,6 +284,8 @@ Exchange HandleUnderFault(BoardModel& model, const QByteArray& frame, bool sumOk
         exchange = sumOk ? model.handle(fault.Alter ? Altered(frame) : frame) : model.handleBadSum(frame);
     if (fault.ReplaceReply && sumOk)
         exchange.Reply = model.ack(fault.ReplyData);
+    else if (fault.EchoBytes >= 0 && sumOk && exchange.Reply.size() > 2 && uint8_t(exchange.Reply[2]) == frame::ACK)
+        exchange.Reply = model.ack(frame.mid(4, std::min(int(uint8_t(frame[3])), fault.EchoBytes)));
     return exchange;
 }
 

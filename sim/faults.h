@@ -19,6 +19,10 @@
 //   ack       the board executes the request but answers an ACK carrying the given
 //             DATA instead of its own (replies of another length or layout, as an
 //             older or newer firmware would send them)
+//   echo      the board executes the request and acknowledges it with the request's
+//             first N data bytes (0: a bare ACK); meant for writes, where boards differ
+//             in how much they echo: "E01:echo=0" answers only the set-mode request
+//             (the tool's connection probe) with a bare ACK. A refusal stays a NACK.
 //   close/reset (TCP) the board drops the connection instead of executing the request
 //   the rest  the request is executed; only the answer is changed on its way out
 // On a pseudo-terminal close/reset only swallow the answer (there is no connection).
@@ -47,6 +51,7 @@ struct Fault {
     bool Alter = false;     // execute the request with its last data byte changed
     bool ReplaceReply = false;  // answer an ACK with ReplyData instead
     QByteArray ReplyData;
+    int EchoBytes = -1;     // >= 0: an ACK answers with this many of the request's data bytes
 
     static QByteArray DefaultGarbage() { return QByteArray::fromHex("ff0055aa"); }
 
@@ -66,6 +71,7 @@ struct Fault {
     Fault& truncate(int cut = 2) { TruncateBy = cut; return *this; }
     Fault& alter() { Alter = true; return *this; }
     Fault& ack(const QByteArray& data) { ReplaceReply = true; ReplyData = data; return *this; }
+    Fault& echo(int bytes) { EchoBytes = bytes; return *this; }
     Fault& closeLink() { Link = LinkAction::Close; return *this; }
     Fault& resetLink() { Link = LinkAction::Reset; return *this; }
 
@@ -107,7 +113,7 @@ struct DeliveryStep {
 
 // What the board does with a request under a fault (the fault taken from the plan for
 // it): a NACK fault refuses it unexecuted, alter executes it changed, ack replaces the
-// answer, close/reset leave it unexecuted. How the answer then travels is PlanDelivery's.
+// answer, echo reshapes an ACK into the echo of the request's leading bytes, close/reset leave it unexecuted. How the answer then travels is PlanDelivery's.
 Exchange HandleUnderFault(BoardModel& model, const QByteArray& frame, bool sumOk, const Fault& fault);
 
 // How an answer (a complete frame, or empty for none) goes out under a fault, after
@@ -117,8 +123,8 @@ QList<DeliveryStep> PlanDelivery(const QByteArray& answer, const Fault& fault, i
 // Command-line form "KEY:ACTION[,ACTION...]".
 //   KEY   * | C | Css | Css.ii   C command letter (E, O, B), ss sub-command, ii item (hex)
 //   ACTION  delay=MS  split=N/MS  drop  drop=N  badsum  nack=HH  garbage[=HEX]
-//         truncate[=N]  close  reset  alter  ack[=HEX]
-// Example: "E03.01:nack=44", "E01:drop=1", "O:delay=300", "*:split=3/20".
+//         truncate[=N]  close  reset  alter  ack[=HEX]  echo=N
+// Example: "E03.01:nack=44", "E01:drop=1", "O:delay=300", "*:split=3/20", "E04:echo=2".
 bool ParseFaultOption(const QString& option, FaultPlan& plan, QString* error);
 
 }  // namespace sim

@@ -23,7 +23,7 @@
 //
 // Behaviour in short (boardmodel.h has the details): every request of the command set
 // is answered in the board's reply layouts; writes change the state and answer an ACK
-// echoing the sub-command; EEPROM init restores the factory settings; restart
+// echoing the sub-command (or another form the protocol allows: model().setReplyForms); EEPROM init restores the factory settings; restart
 // acknowledges and then leaves the board deaf for restartSilenceMs (1000 ms by
 // default); wrong data counts, bad sums, other board IDs and unknown commands get the
 // NACK codes 0x41 to 0x44. Faults (faults.h) change single answers on purpose.

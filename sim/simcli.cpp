@@ -89,12 +89,27 @@ int RunSimulator(const QStringList& arguments)
     const QCommandLineOption scan(QStringLiteral("ssid-scan-ms"),
                                   QStringLiteral("Time the WiFi network list takes to answer (default 300)."),
                                   QStringLiteral("MS"));
+    const QCommandLineOption writeEcho(
+        QStringLiteral("write-echo"),
+        QStringLiteral("How much of a write's request its ACK echoes: none (LEN 0), sub (the sub-command, LEN 1; "
+                       "the default) or item (sub-command and item for parameter writes, LEN 2)."),
+        QStringLiteral("FORM"));
+    const QCommandLineOption shortEmpty(
+        QStringLiteral("short-empty"),
+        QStringLiteral("Answer an empty SSID or password, and a missing Bluetooth target, with the sub-command alone "
+                       "(LEN 1) instead of the echo of sub-command and item (LEN 2, or LEN 9 with a zero address)."));
+    const QCommandLineOption btTarget(QStringLiteral("bt-target"),
+                                      QStringLiteral("The Bluetooth target the board starts with: a MAC such as "
+                                                     "11-22-33-44-55-66, or none (until one is written)."),
+                                      QStringLiteral("MAC|none"));
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing at all (a dead board)."));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
         QStringLiteral("Add a fault, repeatable. KEY is * or a command letter with optional sub-command and item in hex "
                        "(E03.01, E90, O, B); ACTION is a comma list of delay=MS, split=BYTES/MS, drop, drop=N, badsum, "
-                       "nack=HH, garbage[=HEX], truncate[=N], close, reset, alter, ack=HEX. Example: --fault E03.01:nack=44"),
+                       "nack=HH, garbage[=HEX], truncate[=N], close, reset, alter, ack=HEX, echo=N (an ACK with the "
+                       "request's first N data bytes). Examples: --fault E03.01:nack=44, --fault E01:echo=0 (a bare ACK "
+                       "to the set-mode request only)"),
         QStringLiteral("KEY:ACTION"));
     const QCommandLineOption unsolicited(
         QStringLiteral("unsolicited"),
@@ -118,8 +133,8 @@ int RunSimulator(const QStringList& arguments)
                                      QStringLiteral("Print every request and answer in hex on stderr (password texts hidden)."));
     const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("End by itself after SECONDS."),
                                        QStringLiteral("SECONDS"));
-    p.addOptions({pty, listen, bind, connectTo, reconnect, id, ignoreOther, stateFile, restartSilence, scan, silent, fault,
-                  unsolicited, tags, tagRate, tagFile, tagCounts, verbose, exitAfter});
+    p.addOptions({pty, listen, bind, connectTo, reconnect, id, ignoreOther, stateFile, restartSilence, scan, writeEcho,
+                  shortEmpty, btTarget, silent, fault, unsolicited, tags, tagRate, tagFile, tagCounts, verbose, exitAfter});
     p.process(arguments);
 
     SimBoard board;
@@ -155,6 +170,13 @@ int RunSimulator(const QStringList& arguments)
             return Fail(QStringLiteral("--reconnect-ms: expected at least 10"));
         board.setReconnectDelayMs(n);
     }
+    if (p.isSet(writeEcho)) {
+        WriteEcho echo = WriteEcho::Sub;
+        if (!ParseWriteEcho(p.value(writeEcho), echo))
+            return Fail(QStringLiteral("--write-echo: expected none, sub or item"));
+        board.model().setWriteEcho(echo);
+    }
+    board.model().setShortEmptyReplies(p.isSet(shortEmpty));
     board.setSilent(p.isSet(silent));
     for (const QString& action : p.values(fault)) {
         QString why;
@@ -163,6 +185,17 @@ int RunSimulator(const QStringList& arguments)
     }
     if (p.isSet(stateFile) && !board.setStateFile(p.value(stateFile)))
         return Fail(board.errorString());
+    // After the state file: the command line says what this run starts with.
+    if (p.isSet(btTarget)) {
+        const QString target = p.value(btTarget);
+        StoredSettings& stored = board.state().Stored;
+        if (target.compare(QStringLiteral("none"), Qt::CaseInsensitive) == 0)
+            stored.HasBtTarget = false;
+        else if (ParseMac(target, stored.BtTargetMac))
+            stored.HasBtTarget = true;
+        else
+            return Fail(QStringLiteral("--bt-target: expected a MAC such as 11-22-33-44-55-66, or none"));
+    }
 
     Options o;
     o.pty = p.isSet(pty);

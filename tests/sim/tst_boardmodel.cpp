@@ -56,6 +56,14 @@ QByteArray Answer(BoardModel& m, const QByteArray& bytes)
 
 QByteArray Request(uint8_t cmd, const QByteArray& data, uint8_t adr = 0) { return *BuildFrame(adr, cmd, data); }
 
+// One request and its reply DATA under each write-echo form.
+struct EchoRow {
+    const char* name;
+    int cmd;
+    QByteArray request;
+    QByteArray none, sub, item;
+};
+
 QByteArray StateJson(const BoardModel& m) { return QJsonDocument(StateToJson(m.state())).toJson(QJsonDocument::Compact); }
 
 }  // namespace
@@ -69,6 +77,11 @@ private slots:
     void goldenFrames();
     void writeThenRead_data();
     void writeThenRead();
+    void writeEchoForms_data();
+    void writeEchoForms();
+    void emptyValueForms_data();
+    void emptyValueForms();
+    void writtenBtTargetEndsNoTarget();
     void refusals_data();
     void refusals();
     void hardwareEffects();
@@ -210,6 +223,123 @@ void TestBoardModel::writeThenRead()
     const Exchange w = m.handle(Request(uint8_t(cmd), write));
     QCOMPARE(uint8_t(w.Reply[2]), frame::ACK);
     QCOMPARE(m.handle(Request(uint8_t(cmd), read)).Reply.toHex(' '), Ack(readReply).toHex(' '));
+}
+
+Q_DECLARE_METATYPE(sim::WriteEcho)
+
+void TestBoardModel::writeEchoForms_data()
+{
+    // Every write and action of the command set under the three forms a board may
+    // acknowledge it in; reads and the buzzer keep their one form.
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<WriteEcho>("echo");
+    QTest::addColumn<QByteArray>("replyData");
+    const QByteArray block = Data("01 00 FF FF FF 07 0D 0A 01 A8 C0 07 0D 14 01 A8 C0 01 01 A8 C0 01 01 A8 C0");
+    const QList<EchoRow> rows = {
+        {"set mode (probe: word 0)", 0x45, Data("01 00 00"), {}, Data("01"), Data("01")},
+        {"UART", 0x45, Data("04 01 25 00"), {}, Data("04"), Data("04 01")},
+        {"SSID", 0x45, Data("04 02") + Text("Lab"), {}, Data("04"), Data("04 02")},
+        {"SSID empty", 0x45, Data("04 02"), {}, Data("04"), Data("04 02")},
+        {"password", 0x45, Data("04 03") + Text("pw"), {}, Data("04"), Data("04 03")},
+        {"TCP/IP", 0x45, Data("04 04") + block, {}, Data("04"), Data("04 04")},
+        {"program parameter", 0x45, Data("04 05 34 12"), {}, Data("04"), Data("04 05")},
+        {"BT target", 0x45, Data("04 06 11 22 33 44 55 66"), {}, Data("04"), Data("04 06")},
+        {"command-through", 0x45, Data("04 08 01"), {}, Data("04"), Data("04 08")},
+        {"LED", 0x45, Data("04 55 0F 05"), {}, Data("04"), Data("04 55")},
+        {"EEPROM init", 0x45, Data("06"), {}, Data("06"), Data("06")},
+        {"restart", 0x45, Data("0A"), {}, Data("0A"), Data("0A")},
+        {"system mode", 0x45, Data("0B F0"), {}, Data("0B"), Data("0B")},
+        {"RTC set", 0x45, Data("80 09 05 0E 03 05 15 01"), {}, Data("80"), Data("80")},
+        {"LCD init", 0x45, Data("83"), {}, Data("83"), Data("83")},
+        {"LCD print", 0x45, Data("84 48 49"), {}, Data("84"), Data("84")},
+        {"touch calibrate", 0x45, Data("85"), {}, Data("85"), Data("85")},
+        {"buzzer: always LEN 0", 0x42, Data("01 00"), {}, {}, {}},
+        {"read: value whatever the form", 0x45, Data("03 01"), Data("03 01 02 00"), Data("03 01 02 00"),
+         Data("03 01 02 00")},
+        {"station MAC read", 0x45, Data("05"), Data("05 24 0A C4 12 34 56"), Data("05 24 0A C4 12 34 56"),
+         Data("05 24 0A C4 12 34 56")},
+    };
+    for (const EchoRow& r : rows) {
+        QTest::addRow("%s, echo none", r.name) << r.cmd << r.request << WriteEcho::None << r.none;
+        QTest::addRow("%s, echo sub", r.name) << r.cmd << r.request << WriteEcho::Sub << r.sub;
+        QTest::addRow("%s, echo item", r.name) << r.cmd << r.request << WriteEcho::SubAndItem << r.item;
+    }
+}
+
+void TestBoardModel::writeEchoForms()
+{
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, request);
+    QFETCH(WriteEcho, echo);
+    QFETCH(QByteArray, replyData);
+    BoardModel m;
+    m.setClock([] { return FixedNow; });
+    BoardModel reference;  // the default form, whose effects the others must share
+    reference.setClock([] { return FixedNow; });
+    m.setWriteEcho(echo);
+    const Exchange e = m.handle(Request(uint8_t(cmd), request));
+    QCOMPARE(e.Reply.toHex(' ').toUpper(), Ack(replyData).toHex(' ').toUpper());
+    // Only the answer's form differs: the write is done the same way.
+    const Exchange r = reference.handle(Request(uint8_t(cmd), request));
+    QCOMPARE(StateJson(m), StateJson(reference));
+    QCOMPARE(e.StoredChanged, r.StoredChanged);
+    QCOMPARE(e.SilenceAfterMs, r.SilenceAfterMs);
+    QCOMPARE(m.state().PendingModeWord, reference.state().PendingModeWord);
+    QCOMPARE(m.state().LedState, reference.state().LedState);
+}
+
+void TestBoardModel::emptyValueForms_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("empty");  // empty SSID and password, no BT target
+    QTest::addColumn<bool>("shortEmpty");
+    QTest::addColumn<QByteArray>("replyData");
+    const QByteArray zeroTarget = Data("03 06 00 00 00 00 00 00 00");
+    QTest::newRow("SSID empty, long: LEN 2") << Data("03 02") << true << false << Data("03 02");
+    QTest::newRow("SSID empty, short: LEN 1") << Data("03 02") << true << true << Data("03");
+    QTest::newRow("SSID set, short form asked") << Data("03 02") << false << true << Data("03 02") + Text("KB05-Office");
+    QTest::newRow("password empty, long: LEN 2") << Data("03 03") << true << false << Data("03 03");
+    QTest::newRow("password empty, short: LEN 1") << Data("03 03") << true << true << Data("03");
+    QTest::newRow("password set, short form asked") << Data("03 03") << false << true << Data("03 03") + Text("kb05-secret");
+    QTest::newRow("no BT target, long: zero address") << Data("03 06") << true << false << zeroTarget;
+    QTest::newRow("no BT target, short: LEN 1") << Data("03 06") << true << true << Data("03");
+    QTest::newRow("BT target zero but set, short form asked") << Data("03 06") << false << true << zeroTarget;
+    QTest::newRow("AP password empty: always the echo") << Data("03 FE") << true << true << Data("03 FE");
+}
+
+void TestBoardModel::emptyValueForms()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, empty);
+    QFETCH(bool, shortEmpty);
+    QFETCH(QByteArray, replyData);
+    BoardModel m;
+    m.setReplyForms(ReplyForms{WriteEcho::Sub, shortEmpty});
+    if (empty) {
+        m.state().Stored.Ssid.clear();
+        m.state().Stored.Password.clear();
+        m.state().Stored.HasBtTarget = false;
+        m.state().ApPassword.clear();
+    }
+    const Exchange e = m.handle(Request(0x45, request));
+    QCOMPARE(e.Reply.toHex(' ').toUpper(), Ack(replyData).toHex(' ').toUpper());
+    // The trace hides passwords in either form.
+    QCOMPARE(e.Secret, request == Data("03 03") || request == Data("03 FE"));
+}
+
+void TestBoardModel::writtenBtTargetEndsNoTarget()
+{
+    BoardModel m;
+    m.setShortEmptyReplies(true);
+    m.state().Stored.HasBtTarget = false;
+    QCOMPARE(m.handle(Request(0x45, Data("03 06"))).Reply, Ack(Data("03")));
+    QCOMPARE(m.handle(Request(0x45, Data("04 06 11 22 33 44 55 66"))).Reply, Ack(Data("04")));
+    QCOMPARE(m.handle(Request(0x45, Data("03 06"))).Reply, Ack(Data("03 06 00 11 22 33 44 55 66")));
+    // A refused write leaves the board without a target.
+    m.state().Stored.HasBtTarget = false;
+    QCOMPARE(m.handle(Request(0x45, Data("04 06 11 22 33"))).Reply, m.nackFrame(nack::DataCount));
+    QCOMPARE(m.handle(Request(0x45, Data("03 06"))).Reply, Ack(Data("03")));
 }
 
 void TestBoardModel::refusals_data()
@@ -376,6 +506,7 @@ void TestBoardModel::stateFileKeepsSettings()
     m.handle(Request(0x45, Data("01 03 01")));
     m.handle(Request(0x45, Data("0A")));  // the mode word takes effect at the restart
     m.state().Identity.StationMac = {0x24, 0x0A, 0xC4, 0xAA, 0xBB, 0xCC};
+    m.state().Stored.HasBtTarget = false;  // written as null
     QString error;
     QVERIFY2(SaveStateFile(path, m.state(), &error), qPrintable(error));
     QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
@@ -386,7 +517,12 @@ void TestBoardModel::stateFileKeepsSettings()
     QCOMPARE(loaded.Stored.Ssid, Data("83 65 83 58 83 67"));
     QCOMPARE(loaded.Stored.Password, Text("pw"));
     QCOMPARE(loaded.Stored.ModeWord, uint16_t(0x0103));
+    QVERIFY(!loaded.Stored.HasBtTarget);
     QCOMPARE(StateToJson(loaded), StateToJson(m.state()));
+    // A MAC in the file gives the board a target again.
+    QVERIFY(StateFromJson(QJsonDocument::fromJson(R"({"stored":{"btTargetMac":"11-22-33-44-55-66"}})").object(), loaded,
+                          &error));
+    QVERIFY(loaded.Stored.HasBtTarget);
 }
 
 void TestBoardModel::stateFileRejectsBadValues()

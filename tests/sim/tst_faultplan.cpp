@@ -42,6 +42,8 @@ private slots:
     void dropFirstCountsDown();
     void delivery_data();
     void delivery();
+    void echoReshapesAcks_data();
+    void echoReshapesAcks();
 };
 
 void TestFaultPlan::parseOption_data()
@@ -63,6 +65,11 @@ void TestFaultPlan::parseOption_data()
     QTest::newRow("altered write") << "E04.04:alter" << Key('E', 4, 4) << "alter";
     QTest::newRow("chosen reply") << "E03.01:ack=030125" << Key('E', 3, 1) << "ack=030125";
     QTest::newRow("chosen reply without data") << "E00:ack=" << Key('E', 0) << "ack=";
+    QTest::newRow("bare ACK to set mode") << "E01:echo=0" << Key('E', 1) << "echo=0";
+    QTest::newRow("writes echo the item") << "E04:echo=2" << Key('E', 4) << "echo=2";
+    QTest::newRow("echo without a count") << "E04:echo" << Key(-1) << "";
+    QTest::newRow("echo negative") << "E04:echo=-1" << Key(-1) << "";
+    QTest::newRow("echo beyond a frame") << "E04:echo=256" << Key(-1) << "";
     QTest::newRow("odd reply hex") << "E03:ack=0301F" << Key(-1) << "";
     QTest::newRow("no colon") << "E03.01" << Key(-1) << "";
     QTest::newRow("no fault") << "E03:" << Key(-1) << "";
@@ -159,6 +166,42 @@ void TestFaultPlan::delivery()
     QFETCH(int, boardDelay);
     QFETCH(QString, steps);
     QCOMPARE(Describe(PlanDelivery(Hex("02 00 30 01 90 03 C6 0D"), fault, boardDelay)), steps);
+}
+
+void TestFaultPlan::echoReshapesAcks_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("ssidAfter");  // the write happened (or not)
+    QTest::newRow("probe's set mode: bare ACK") << "E01:echo=0" << MakeFrame(0, 'E', {0x01, 0x00, 0x00})
+                                                << MakeFrame(0, '0', {}) << QByteArray("KB05-Office");
+    QTest::newRow("set mode only: a write keeps its echo") << "E01:echo=0" << MakeFrame(0, 'E', {0x04, 0x02, 'L', 'a', 'b'})
+                                                           << MakeFrame(0, '0', {0x04}) << QByteArray("Lab");
+    QTest::newRow("write, sub-command and item") << "E04:echo=2" << MakeFrame(0, 'E', {0x04, 0x02, 'L', 'a', 'b'})
+                                                 << MakeFrame(0, '0', {0x04, 0x02}) << QByteArray("Lab");
+    QTest::newRow("more than the request: all of it") << "E0A:echo=9" << MakeFrame(0, 'E', {0x0A})
+                                                       << MakeFrame(0, '0', {0x0A}) << QByteArray("KB05-Office");
+    QByteArray tooLong = Hex("04 02") + QByteArray(33, 'S');
+    QTest::newRow("a refusal stays a NACK") << "E04:echo=2" << *BuildFrame(0, 'E', tooLong) << MakeFrame(0, '1', {0x41})
+                                            << QByteArray("KB05-Office");
+}
+
+void TestFaultPlan::echoReshapesAcks()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, ssidAfter);
+    FaultPlan plan;
+    QVERIFY(ParseFaultOption(option, plan, nullptr));
+    BoardModel model;
+    const Exchange e = HandleUnderFault(model, request, true, plan.take(RequestKey::Of(request)));
+    QCOMPARE(e.Reply.toHex(' '), reply.toHex(' '));
+    QCOMPARE(model.state().Stored.Ssid, ssidAfter);
+    // A bad SUM is refused as before.
+    QCOMPARE(HandleUnderFault(model, request, false, plan.take(RequestKey::Of(request))).Reply.toHex(' '),
+             MakeFrame(0, '1', {0x42}).toHex(' '));
 }
 
 QTEST_GUILESS_MAIN(TestFaultPlan)

@@ -91,6 +91,8 @@ private slots:
     void answersTheWholeCommandSet();
     void ptyWithLinkIdAndFault();
     void tcpListenStateFileAndHiddenPassword();
+    void replyFormsFromTheCommandLine_data();
+    void replyFormsFromTheCommandLine();
     void tcpConnectToToolInServerMode();
     void exitAfterEndsByItself();
 };
@@ -109,7 +111,8 @@ void TestSimCli::helpNamesEveryOption()
     QCOMPARE(p.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
     for (const char* option : {"--pty", "--tcp-listen", "--bind", "--tcp-connect", "--reconnect-ms", "--id", "--ignore-other-id",
-                               "--state", "--restart-silence", "--ssid-scan-ms", "--silent", "--fault", "--unsolicited",
+                               "--state", "--restart-silence", "--ssid-scan-ms", "--write-echo", "--short-empty", "--bt-target",
+                               "--silent", "--fault", "--unsolicited",
                                "--verbose", "--exit-after", "--help", "--version"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.contains(QLatin1String("tag8")));  // the unsolicited kinds are listed
@@ -124,6 +127,8 @@ void TestSimCli::refusesBadCommandLines_data()
     QTest::newRow("bad id") << QStringList{"--tcp-listen", "0", "--id", "300"} << "--id";
     QTest::newRow("bad connect target") << QStringList{"--tcp-connect", "localhost"} << "HOST:PORT";
     QTest::newRow("bad unsolicited kind") << QStringList{"--tcp-listen", "0", "--unsolicited", "bogus@100"} << "kinds:";
+    QTest::newRow("bad write echo") << QStringList{"--tcp-listen", "0", "--write-echo", "all"} << "--write-echo";
+    QTest::newRow("bad BT target") << QStringList{"--tcp-listen", "0", "--bt-target", "11-22-33"} << "--bt-target";
     QTest::newRow("bad bind address") << QStringList{"--tcp-listen", "0", "--bind", "nowhere"} << "--bind";
 }
 
@@ -247,6 +252,54 @@ void TestSimCli::tcpListenStateFileAndHiddenPassword()
         auto socket = Connect(sim->tcpPort());
         QVERIFY(socket);
         QCOMPARE(Talk(*socket, Request(QByteArray("\x03\x02", 2)), 15), *BuildFrame(0, 0x30, QByteArray("\x03\x02") + "Lab-5G"));
+    }
+}
+
+void TestSimCli::replyFormsFromTheCommandLine_data()
+{
+    // The options and the fault entry that shape the reply forms, each request with
+    // the reply DATA it gets; the state file gives the board an empty SSID.
+    using Exchanges = QList<QPair<QByteArray, QByteArray>>;
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Exchanges>("exchanges");
+    QTest::newRow("defaults: sub-command echo, long empty forms")
+        << QStringList{}
+        << Exchanges{{Hex("01 00 00"), Hex("01")}, {Hex("04 05 34 12"), Hex("04")}, {Hex("03 02"), Hex("03 02")},
+                     {Hex("03 06"), Hex("03 06 00 00 00 00 00 00 00")}};
+    QTest::newRow("echo none") << QStringList{"--write-echo", "none"}
+                               << Exchanges{{Hex("01 00 00"), {}}, {Hex("04 05 34 12"), {}}, {Hex("0B F0"), {}},
+                                            {Hex("03 05"), Hex("03 05 34 12")}};
+    QTest::newRow("echo item, short empty, no target, bare probe")
+        << QStringList{"--write-echo", "item", "--short-empty", "--bt-target", "none", "--fault", "E01:echo=0"}
+        << Exchanges{{Hex("01 00 00"), {}},
+                     {Hex("04 05 34 12"), Hex("04 05")},
+                     {Hex("0B F0"), Hex("0B")},
+                     {Hex("03 02"), Hex("03")},
+                     {Hex("03 06"), Hex("03")},
+                     {Hex("04 06 11 22 33 44 55 66"), Hex("04 06")},
+                     {Hex("03 06"), Hex("03 06 00 11 22 33 44 55 66")}};
+    QTest::newRow("BT target given") << QStringList{"--short-empty", "--bt-target", "0A:1B:2C:3D:4E:5F"}
+                                     << Exchanges{{Hex("03 06"), Hex("03 06 00 0A 1B 2C 3D 4E 5F")}};
+}
+
+void TestSimCli::replyFormsFromTheCommandLine()
+{
+    using Exchanges = QList<QPair<QByteArray, QByteArray>>;
+    QFETCH(QStringList, args);
+    QFETCH(Exchanges, exchanges);
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("board.json"));
+    QFile file(state);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"stored": {"ssid": ""}})");
+    file.close();
+    auto sim = Start(QStringList{"--tcp-listen", "0", "--state", state} + args);
+    QVERIFY(sim);
+    auto socket = Connect(sim->tcpPort());
+    QVERIFY(socket);
+    for (const auto& [request, replyData] : exchanges) {
+        const QByteArray expected = *BuildFrame(0, 0x30, replyData);
+        QCOMPARE(Talk(*socket, Request(request), int(expected.size())).toHex(' '), expected.toHex(' '));
     }
 }
 

@@ -31,6 +31,9 @@ public:
     std::unique_ptr<TTComXDlg> OpenLink(LogMemo* memo, const LinkOptions& options = {});
 
     sim::BoardModel& Model() { return m_model; }
+    // The forms the board answers in where the protocol allows several (how much a
+    // write's ACK echoes, LEN 1 for empty texts and no Bluetooth target).
+    void SetReplyForms(const sim::ReplyForms& forms) { m_model.setReplyForms(forms); }
     // Every request frame received so far (good or with a bad sum), in order.
     const QList<QByteArray>& Requests() const { return m_requests; }
 
