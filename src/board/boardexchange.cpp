@@ -63,9 +63,9 @@ bool BoardExchange::SendAndWait(const QByteArray& frame, const BoardRequest& req
     const bool acknowledged = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
                                                                       : m_link->WaitResponse(rc::Ack, request.timeoutMs);
     if (acknowledged && !request.layout.Fits(Response())) {
-        m_log.WriteLog(QStringLiteral("NG: the answer has a form this request does not have (%1)")
-                           .arg(AnswerMatch::Describe(Response())),
-                       request.force);
+        // A link line, as the waits' own: the handler writes its failure line.
+        m_link->LinkLog(QStringLiteral("NG: the answer has a form this request does not have (%1)")
+                            .arg(AnswerMatch::Describe(Response())));
         ++m_tally.Unanswered;
         return false;
     }

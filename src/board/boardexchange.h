@@ -57,7 +57,7 @@ public:
 
     // True when the board answered with an ACK that answers this request in a form its
     // layout documents (its frame is then in Response()). An ACK of another form is
-    // the request's failure at once, said in one line.
+    // the request's failure at once, said in one link-log line.
     // False without sending when there is no link, the data does not fit one frame
     // or another command is still waiting for its answer.
     bool Run(const BoardRequest& request);

@@ -454,6 +454,10 @@ void TTComXDlg::DecodeFrame()
         JudgeAck();
     } else if (cmd == frame::NACK && m_inFlight) {
         m_firstNack = QByteArray(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
+        // A NACK says nothing of the data the request asked for: a secret may still
+        // follow (a board that refused and answered after all), so the redaction lasts
+        // until a later request's ACK.
+        m_secretGivenUp = m_secretGivenUp || m_secretRequest;
         m_inFlight = false;
         UpdateRedaction();
     }

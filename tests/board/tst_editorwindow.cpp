@@ -109,6 +109,7 @@ private slots:
     void wifiEditorRefusesTextsTheBoardCannotKeep();
     void macAddressEditor();
     void refusedBluetoothTargetKeepsTheCopyAsRead();
+    void bluetoothReplyOfNoTargetShowsZeros();
     void tcpIpEditor();
     void modeWordEditorStatusLines_data();
     void modeWordEditorStatusLines();
@@ -356,9 +357,8 @@ void TestEditorWindow::wifiEditorReadEdges_data()
     QTest::addColumn<bool>("dialog");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("ssidWrite");  // DATA of the SSID write after OK unchanged
-    // LEN 1 cannot echo the item: it may be the answer to any item read, so it is
-    // no answer and the read runs into its time-out, as a refused one.
-    QTest::newRow("SSID of LEN 1") << 2 << "03" << true << QStringList{"OK", "OK", PanelsAreOld} << "04 02";
+    // LEN 1, the sub-command alone, is the board's short form of an empty text.
+    QTest::newRow("SSID of LEN 1") << 2 << "03" << true << QStringList{"", "OK", "OK", PanelsAreOld} << "04 02";
     QTest::newRow("SSID of LEN 2") << 2 << "03 02" << true << QStringList{"", "OK", "OK", PanelsAreOld} << "04 02";
     QTest::newRow("SSID read refused") << 2 << "nack" << true << QStringList{"OK", "OK", PanelsAreOld} << "04 02";
     QTest::newRow("password read refused") << 3 << "nack" << false << QStringList{"KB05-Office"} << "";
@@ -836,7 +836,6 @@ void TestEditorWindow::readRefusals_data()
     QTest::newRow("through ON, LEN 2") << "MnUartThroughON" << 3 << 8 << "03 08" << QStringList{"NG"};
     QTest::newRow("through OFF, NACK") << "MnUartThroughOFF" << 3 << 8 << "nack" << QStringList{"NG"};
     QTest::newRow("BlueTooth NACK") << "BlueTooth1" << 3 << 6 << "nack" << QStringList{"NG"};
-    QTest::newRow("BlueTooth LEN 1, no item echoed") << "BlueTooth1" << 3 << 6 << "03" << QStringList{"NG"};
     // The mode word's failures are silent.
     QTest::newRow("mode word NACK") << "ESP32_WRMODE" << 0 << -1 << "nack" << QStringList();
     QTest::newRow("mode word LEN 2") << "ESP32_WRMODE" << 0 << -1 << "00 03" << QStringList();
@@ -861,7 +860,7 @@ void TestEditorWindow::readRefusals()
         ++shown;
         return int(QDialog::Accepted);
     });
-    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;  // a reply of the wrong length is no answer: it times out
+    WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;  // a NACK's wait runs out
     Child<QAction>(w.get(), action)->trigger();
     QTest::qWait(50);
     QCOMPARE(shown, 0);
@@ -887,6 +886,24 @@ void TestEditorWindow::bluetoothReplyWithoutAddressKeepsThePrevious()
     QCOMPARE(MemoLines(*w), QStringList{"Mac address(BT): 40"});
     QCOMPARE(WindowTestAccess::Board(*w).BtMac, (BtTargetMac{0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6}));
     QCOMPARE(board.receivedRequests().size(), 1);
+}
+
+// A Bluetooth reply of the sub-command alone (LEN 1) says the board holds no target:
+// the read succeeds, writes no line, and the dialog shows the all-zero address.
+void TestEditorWindow::bluetoothReplyOfNoTargetShowsZeros()
+{
+    MemoryBoard board;
+    board.faults().forSub(0x03, 0x06).ack(Hex("03"));
+    QStringList shown;
+    auto w = Window(board, [&](QDialog& d) {
+        shown = Controls(d);
+        return int(QDialog::Rejected);
+    });
+    WindowTestAccess::Board(*w).BtMac = {0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6};
+    Trigger(*w, "BlueTooth1");
+    QCOMPARE(shown, (QStringList{"EdAddr0=00", "EdAddr1=00", "EdAddr2=00", "EdAddr3=00", "EdAddr4=00", "EdAddr5=00"}));
+    QCOMPARE(MemoLines(*w), QStringList{});
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac, BtTargetMac{});
 }
 
 void TestEditorWindow::passwordStaysOutOfTheLog()

@@ -76,7 +76,9 @@ void TestRwLink::requestsTraceOnlyWithDebug()
     f.link->SetTxTrace(1);
     f.link->RequestRomVersion();
     QCOMPARE(f.Sent(), Hex("02 00 4F 02 90 00 03 E6 0D"));
-    QCOMPARE(f.memo.lines, (QStringList{"ＲＯＭのバージョン情報", "02 00 4F 02 90 00 03 E6 0D "}));
+    // The model name's answer is still owed: the link gives it its pause, then up.
+    QCOMPARE(f.memo.lines, (QStringList{"ＲＯＭのバージョン情報", "02 00 4F 02 90 00 03 E6 0D ",
+                                        "1 earlier answer(s) did not come; given up"}));
 }
 
 QTEST_GUILESS_MAIN(TestRwLink)
