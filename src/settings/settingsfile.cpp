@@ -1,6 +1,7 @@
 #include "settings/settingsfile.h"
 
 #include "frame/bytetext.h"
+#include "settings/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,14 +52,7 @@ void OptionSection::SetPortName(const QString& name)
 
 QString SettingsFileUnusable(const QString& iniPath)
 {
-    const QFileInfo info(iniPath);
-    if (!info.exists())
-        return {};
-    if (!info.isFile())
-        return QStringLiteral("not a regular file");
-    if (info.size() > MaxSettingsFileBytes)
-        return QStringLiteral("larger than 1 MiB (%1 bytes)").arg(info.size());
-    return {};
+    return WholeFileRefusal(iniPath, MaxSettingsFileBytes);
 }
 
 QString IniOptionRefusal(const QString& iniPath)
@@ -115,20 +109,14 @@ QString ProblemOf(const QByteArray& all)
 }
 
 // The file's bytes: empty for a missing file; false when it cannot serve as the
-// settings file (SettingsFileUnusable) or cannot be read. The checks come before the
-// file is opened: opening a FIFO for reading would wait for a writer.
+// settings file (SettingsFileUnusable) or cannot be read.
 bool ReadFileBytes(const QString& path, QByteArray& bytes)
 {
     bytes.clear();
     if (!QFileInfo::exists(path))
         return true;
-    if (!SettingsFileUnusable(path).isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.read(MaxSettingsFileBytes + 1);
-    return bytes.size() <= MaxSettingsFileBytes;  // grew since the check
+    QString error;
+    return ReadWholeFile(path, MaxSettingsFileBytes, bytes, error);
 }
 
 // Lines holding a NUL byte are left out (the parser would stop at the first one and
