@@ -64,6 +64,11 @@ QString IniOptionRefusal(const QString& iniPath)
 namespace {
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
+// The UTF-8 byte order mark some Windows editors put before the first
+// line. The parser skips it, so it is no part of that line: the checks and the
+// writer judge the line after it, and the writer keeps it in its place.
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
 // A line the settings format keeps when the file is written back: blank, a comment,
 // a section header or key=value, judged as the INI parser reads it (CR ends a line
 // too; blanks are spaces and tabs; text after a section's "]" and a key=value line
@@ -101,7 +106,7 @@ QString ProblemOf(const QByteArray& all)
 {
     if (all.contains('\0'))
         return QStringLiteral("it holds NUL bytes");
-    const QList<QByteArray> lines = all.split('\n');
+    const QList<QByteArray> lines = (all.startsWith(Utf8Bom) ? all.mid(Utf8Bom.size()) : all).split('\n');
     for (int k = 0; k < lines.size(); ++k)
         if (!KeepableLine(lines[k]))
             return QStringLiteral("line %1 is neither a section, key=value, a comment nor blank").arg(k + 1);
@@ -183,7 +188,7 @@ public:
             Line line;
             line.text = content.mid(from, end - from);
             line.end = content.mid(end, next - end);
-            Judge(line, from == 0 && line.text.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+            Judge(line, from == 0 && line.text.startsWith(Utf8Bom) ? int(Utf8Bom.size()) : 0);
             m_lines.append(line);
             if (m_newline.isEmpty())
                 m_newline = line.end;
