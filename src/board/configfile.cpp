@@ -1,10 +1,12 @@
 #include "board/configfile.h"
 
+#include "settings/wholefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <filesystem>
 #include <system_error>
@@ -13,54 +15,84 @@ namespace {
 
 QString Failure(const QString& path, const QString& reason) { return path + QStringLiteral(": ") + reason; }
 
-// Truncates and writes in place: the file keeps its owner's choice of permissions.
-QString WriteInPlace(const QString& path, const QByteArray& text)
+// A new file beside target, open for writing: readable by its owner only, or with the
+// permissions any new file gets here (the umask's). A name already taken is tried
+// again with another suffix.
+bool OpenNewFile(QFile& file, const QString& target, bool ownerOnly)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush())
-        return Failure(path, f.errorString());
-    return {};
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions anyone =
+        owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        file.setFileName(target + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly ? owner : anyone))
+            return true;
+        if (!QFileInfo::exists(file.fileName()))
+            return false;  // not a taken name: the folder refuses
+    }
+    return false;
 }
 
-// Writes a new file, created for its owner only, then puts it in the place of path.
-// The old file stays whole until the new one is complete.
-QString WriteOwnerOnly(const QString& path, const QByteArray& text)
+// Every backup is a new file, written beside the old one and then put in its place in
+// one step (rename(2); MoveFileEx with its replace flag on Windows): the old file stays
+// whole until the new one is complete, and a reader who opened it keeps reading it.
+// A link keeps pointing at its file: the file it leads to is the one replaced. Without
+// the password the new file keeps the permissions its owner gave the old one.
+QString WriteNewFile(const QString& path, const QByteArray& text, bool ownerOnly)
 {
-    const QFileInfo target(path);
-    QTemporaryFile f(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!f.open() || f.write(text) != text.size() || !f.flush())
-        return Failure(path, f.errorString());
-    f.close();
-    // One step that replaces whatever is there (rename(2); MoveFileEx with its
-    // replace flag on Windows): never a moment without a backup at path.
+    if (const QString refusal = ConfigFileDestinationRefusal(path); !refusal.isEmpty())
+        return refusal;
+    const QFileInfo old(path);
+    if (old.exists() && !old.isWritable())
+        return Failure(path, QStringLiteral("the file is read-only"));
+    const QString target = old.exists() ? old.canonicalFilePath() : old.absoluteFilePath();
+    QFile file;
+    if (!OpenNewFile(file, target, ownerOnly))
+        return Failure(path, file.errorString());
+    bool written = file.write(text) == text.size() && file.flush();
+    if (written && !ownerOnly && old.exists())
+        written = file.setPermissions(old.permissions());
+    if (!written) {
+        const QString error = file.errorString();
+        file.remove();
+        return Failure(path, error);
+    }
+    file.close();
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(f.fileName().toStdU16String()),
-                            std::filesystem::path(path.toStdU16String()), error);
-    if (error)
+    std::filesystem::rename(file.filesystemFileName(), QFile(target).filesystemFileName(), error);
+    if (error) {
+        file.remove();
         return Failure(path, QString::fromStdString(error.message()));
-    f.setAutoRemove(false);
+    }
     return {};
 }
 
 }  // namespace
+
+QString ConfigFileDestinationRefusal(const QString& path)
+{
+    const QString why = NotRegularFile(path);
+    return why.isEmpty() ? QString() : Failure(path, why);
+}
 
 QString WriteConfigFile(const QString& path, const BoardConfig& config, bool withPassword)
 {
     if (config.NotRead())
         return Failure(path, QStringLiteral("not written: not read from the board: ") + ConfigGroupNames(config.NotRead()));
     const QByteArray text = QJsonDocument(ConfigToJson(config, withPassword)).toJson(QJsonDocument::Indented);
-    return withPassword ? WriteOwnerOnly(path, text) : WriteInPlace(path, text);
+    return WriteNewFile(path, text, withPassword);
 }
 
 ConfigFileResult ReadConfigFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray text;
+    QString error;
+    if (!ReadWholeFile(path, MaxConfigFileBytes, text, error)) {
         ConfigFileResult failed;
-        failed.Error = Failure(path, f.errorString());
+        failed.Error = Failure(path, error);
         return failed;
     }
-    ConfigFileResult r = ConfigFromJson(f.readAll());
+    ConfigFileResult r = ConfigFromJson(text);
     if (!r.File)
         r.Error = Failure(path, r.Error);
     return r;

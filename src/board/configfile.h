@@ -8,16 +8,29 @@
 #include <QString>
 #include <optional>
 
-// Writes the configuration as it was read from the board. The station password goes
-// in only with withPassword, and then the file is its owner's alone from its first
-// byte: it is written as a new file created readable by its owner only and put in
-// the place of any file of that name (a reader who opened the old file never sees the
-// password; nothing is chmod'ed afterwards). A configuration with a group the board
-// did not give is refused: the file would hold values nobody read.
+// The largest configuration file read. A backup is about 1.5 KB (2 KB with station
+// bytes in hex); 1 MiB leaves room for any hand edit and, as for the settings file,
+// bounds what a runaway file or a link to an endless device can make the tool read.
+constexpr qint64 MaxConfigFileBytes = 1024 * 1024;
+
+// "PATH: not a regular file" when a backup may not be written at path: it exists and
+// is a folder, a FIFO or a device (links followed). Such a path is never opened (a
+// FIFO's open waits for a reader) nor replaced. Empty when the path may be written.
+QString ConfigFileDestinationRefusal(const QString& path);
+
+// Writes the configuration as it was read from the board: always as a new file beside
+// the old one, put in its place when complete, so a reader who opened the old file
+// keeps reading it whole (ConfigFileDestinationRefusal first; a link's file is the one
+// replaced). The station password goes in only with withPassword, and then the file
+// is its owner's alone from its first byte: it is created readable by its owner only
+// (nothing is chmod'ed afterwards). Without the password the new file keeps the old
+// one's permissions. A configuration with a group the board did not give is refused:
+// the file would hold values nobody read.
 // Returns the failure as "PATH: reason", or an empty text when the file was written.
 QString WriteConfigFile(const QString& path, const BoardConfig& config, bool withPassword);
 
-// Reads and checks a configuration file; the error is "PATH: reason".
+// Reads and checks a configuration file; the error is "PATH: reason". A folder, FIFO
+// or device, or a file over MaxConfigFileBytes, is refused before it is read.
 ConfigFileResult ReadConfigFile(const QString& path);
 
 struct ConfigFileComparison {

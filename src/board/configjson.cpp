@@ -249,6 +249,106 @@ private:
     QString& m_error;
 };
 
+// The string whose text starts at k (after its opening quote): the index of its
+// closing quote (the text's end when it has none), and its text as the JSON parser
+// decodes it in decoded (raw bytes as UTF-8, escapes as their characters).
+qsizetype StringEnd(const QByteArray& text, qsizetype k, QString& decoded)
+{
+    qsizetype run = k;  // the raw bytes since the last escape
+    const auto flush = [&](qsizetype to) {
+        decoded += QString::fromUtf8(text.constData() + run, to - run);
+    };
+    for (; k < text.size() && text[k] != '"'; ++k) {
+        if (text[k] != '\\')
+            continue;
+        flush(k);
+        if (++k == text.size())
+            break;
+        bool hex = false;
+        const ushort code = k + 4 < text.size() ? text.mid(k + 1, 4).toUShort(&hex, 16) : 0;
+        switch (text[k]) {
+        case 'b': decoded += QChar(u'\b'); break;
+        case 'f': decoded += QChar(u'\f'); break;
+        case 'n': decoded += QChar(u'\n'); break;
+        case 'r': decoded += QChar(u'\r'); break;
+        case 't': decoded += QChar(u'\t'); break;
+        case 'u':
+            if (hex) {
+                decoded += QChar(code);
+                k += 4;
+                break;
+            }
+            [[fallthrough]];
+        default: decoded += QLatin1Char(text[k]);  // \" \\ \/
+        }
+        run = k + 1;
+    }
+    flush(k);
+    return k;
+}
+
+// The first key that one object of the document holds twice, with its path
+// ("tcpip.boardPort"; a list's element is "[index]"), or an empty text. Qt's parser
+// keeps the last of two equal keys without a word, so an edit above a forgotten line
+// would be lost; this scan of the text finds such a pair. Only quotes, brackets and
+// commas outside strings matter; the nesting is a list, not recursion, so no text can
+// exhaust the stack.
+QString DuplicateKey(const QByteArray& text)
+{
+    struct Level {
+        bool object = false;
+        bool keyNext = false;  // object: the next string is a key
+        QSet<QString> keys;
+        QString key;  // object: the last key read
+        int index = 0;  // list: the element being read
+    };
+    QList<Level> levels;
+    const auto path = [&levels](const QString& key) {
+        QString p;
+        for (qsizetype k = 0; k + 1 < levels.size(); ++k)
+            p = levels[k].object ? Reader::Join(p, levels[k].key) : p + QStringLiteral("[%1]").arg(levels[k].index);
+        return Reader::Join(p, key);
+    };
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        switch (text[k]) {
+        case '{':
+        case '[': {
+            Level level;
+            level.object = level.keyNext = text[k] == '{';
+            levels.append(level);
+            break;
+        }
+        case '}':
+        case ']':
+            if (!levels.isEmpty())
+                levels.removeLast();
+            break;
+        case ',':
+            if (!levels.isEmpty()) {
+                Level& top = levels.last();
+                top.keyNext = top.object;
+                top.index += top.object ? 0 : 1;
+            }
+            break;
+        case '"': {
+            QString decoded;
+            k = StringEnd(text, k + 1, decoded);
+            if (levels.isEmpty() || !levels.constLast().keyNext)
+                break;
+            Level& top = levels.last();
+            if (top.keys.contains(decoded))
+                return path(decoded);
+            top.keyNext = false;
+            top.keys.insert(decoded);
+            top.key = decoded;
+            break;
+        }
+        default: break;
+        }
+    }
+    return {};
+}
+
 // Every compared field: its name, its text and the group it belongs to. The access
 // point is the board's own and not written; the password is compared separately.
 struct Field {
@@ -353,6 +453,10 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     }
     if (!doc.isObject()) {
         result.Error = QStringLiteral("not a JSON object");
+        return result;
+    }
+    if (const QString key = DuplicateKey(document); !key.isEmpty()) {
+        result.Error = EscapeControlCharacters(key) + QStringLiteral(": duplicate field");
         return result;
     }
     const QJsonObject root = doc.object();

@@ -1,5 +1,6 @@
 #include "cli/cliargs.h"
 
+#include "board/configfile.h"
 #include "board/systemmodes.h"
 #include "frame/bytetext.h"
 #include "settings/serialcodes.h"
@@ -347,6 +348,10 @@ CliParseResult ParseCliArguments(const QStringList& arguments, const QHash<QStri
                 return fail(refusal);
             o.IniPath = value;
         } else if (name == QLatin1String("-o") || name == QLatin1String("--output")) {
+            // Before the port opens, as --ini: a FIFO or a device is never written.
+            if (value != QLatin1String("-"))
+                if (const QString refusal = ConfigFileDestinationRefusal(value); !refusal.isEmpty())
+                    return fail(refusal);
             o.Output = value;
         } else if (name == QLatin1String("--json")) {
             o.Json = true;

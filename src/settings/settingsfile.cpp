@@ -1,6 +1,7 @@
 #include "settings/settingsfile.h"
 
 #include "frame/bytetext.h"
+#include "settings/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,14 +52,7 @@ void OptionSection::SetPortName(const QString& name)
 
 QString SettingsFileUnusable(const QString& iniPath)
 {
-    const QFileInfo info(iniPath);
-    if (!info.exists())
-        return {};
-    if (!info.isFile())
-        return QStringLiteral("not a regular file");
-    if (info.size() > MaxSettingsFileBytes)
-        return QStringLiteral("larger than 1 MiB (%1 bytes)").arg(info.size());
-    return {};
+    return WholeFileRefusal(iniPath, MaxSettingsFileBytes);
 }
 
 QString IniOptionRefusal(const QString& iniPath)
@@ -69,6 +63,11 @@ QString IniOptionRefusal(const QString& iniPath)
 
 namespace {
 bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+// The UTF-8 byte order mark some Windows editors put before the first
+// line. The parser skips it, so it is no part of that line: the checks and the
+// writer judge the line after it, and the writer keeps it in its place.
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // A line the settings format keeps when the file is written back: blank, a comment,
 // a section header or key=value, judged as the INI parser reads it (CR ends a line
@@ -107,7 +106,7 @@ QString ProblemOf(const QByteArray& all)
 {
     if (all.contains('\0'))
         return QStringLiteral("it holds NUL bytes");
-    const QList<QByteArray> lines = all.split('\n');
+    const QList<QByteArray> lines = (all.startsWith(Utf8Bom) ? all.mid(Utf8Bom.size()) : all).split('\n');
     for (int k = 0; k < lines.size(); ++k)
         if (!KeepableLine(lines[k]))
             return QStringLiteral("line %1 is neither a section, key=value, a comment nor blank").arg(k + 1);
@@ -115,20 +114,14 @@ QString ProblemOf(const QByteArray& all)
 }
 
 // The file's bytes: empty for a missing file; false when it cannot serve as the
-// settings file (SettingsFileUnusable) or cannot be read. The checks come before the
-// file is opened: opening a FIFO for reading would wait for a writer.
+// settings file (SettingsFileUnusable) or cannot be read.
 bool ReadFileBytes(const QString& path, QByteArray& bytes)
 {
     bytes.clear();
     if (!QFileInfo::exists(path))
         return true;
-    if (!SettingsFileUnusable(path).isEmpty())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.read(MaxSettingsFileBytes + 1);
-    return bytes.size() <= MaxSettingsFileBytes;  // grew since the check
+    QString error;
+    return ReadWholeFile(path, MaxSettingsFileBytes, bytes, error);
 }
 
 // Lines holding a NUL byte are left out (the parser would stop at the first one and
@@ -195,7 +188,7 @@ public:
             Line line;
             line.text = content.mid(from, end - from);
             line.end = content.mid(end, next - end);
-            Judge(line, from == 0 && line.text.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+            Judge(line, from == 0 && line.text.startsWith(Utf8Bom) ? int(Utf8Bom.size()) : 0);
             m_lines.append(line);
             if (m_newline.isEmpty())
                 m_newline = line.end;

@@ -3,8 +3,8 @@
 // executable. Section "Option" belongs to the main window, "ComDebug" to the link
 // object. Keys and sections match without regard to case. A writer changes only the
 // lines of the keys whose value it changes and adds the keys the file lacks; every
-// other byte (comments, hand-added keys and sections, duplicate keys, texts in other
-// encodings, line ends) stays as it was. A missing key, section or file, or a value
+// other byte (comments, hand-added keys and sections, duplicate keys, a UTF-8 byte
+// order mark, texts in other encodings, line ends) stays as it was. A missing key, section or file, or a value
 // that is not a decimal integer, gives the key's default.
 #include <QString>
 #include <QStringList>

@@ -85,6 +85,10 @@ private slots:
     void badFileIsABoxWithItsReason();
     void fileWithoutPasswordNeedsTheBoardsStation();
     void readOfTheBoardEndsTheLoadedFile();
+    void openRefusesWhatIsNoBackup_data();
+    void openRefusesWhatIsNoBackup();
+    void backupReplacesOnlyARegularFile_data();
+    void backupReplacesOnlyARegularFile();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
@@ -373,6 +377,84 @@ void TestBackupWindow::readOfTheBoardEndsTheLoadedFile()
     QCOMPARE(board.state().Stored.ModeWord, uint16_t(0x00F4));
     QCOMPARE(board.state().Stored.TcpIp.ModeFlags, uint8_t(0x88));
     QCOMPARE(board.state().Stored.Password, BoardPassword);
+}
+
+void TestBackupWindow::openRefusesWhatIsNoBackup_data()
+{
+    QTest::addColumn<QString>("kind");    // what the chosen path is
+    QTest::addColumn<QString>("reason");  // after "PATH: " in the box
+    const QString irregular = QStringLiteral("not a regular file");
+    QTest::newRow("FIFO: the window froze") << "fifo" << irregular;
+    QTest::newRow("link to /dev/zero") << "zero" << irregular;
+    QTest::newRow("folder") << "folder" << irregular;
+    QTest::newRow("1 MiB + 1 byte") << "big" << "larger than 1 MiB (1048577 bytes)";
+    QTest::newRow("a key twice") << "duplicate" << "tcpip.boardPort: duplicate field";
+}
+
+void TestBackupWindow::openRefusesWhatIsNoBackup()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    QTemporaryDir dir;
+    m_path = dir.filePath(QStringLiteral("board.json"));
+    if (kind == QLatin1String("duplicate")) {
+        WriteFile(*w, OtherBoard, false);
+        QByteArray text = ReadBytes(m_path);
+        const QByteArray port = "\"boardPort\": 4001";
+        QCOMPARE(text.count(port), 1);
+        WriteAll(m_path, text.replace(port, "\"boardPort\": 3335, " + port));
+    } else if (!MakeOddPath(kind, m_path, 1024 * 1024 + 1)) {
+        QSKIP("no such path on this platform");
+    }
+    m_prompt.askAnswers = {true};
+
+    Action(*w, "FileOpen1")->trigger();
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
+    const QString named = QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + reason;
+    QVERIFY2(m_prompt.boxes[0].text.endsWith(named), qPrintable(m_prompt.boxes[0].text));
+    QCOMPARE(m_prompt.askAnswers.size(), 1);  // never asked
+    QVERIFY2(MemoText(*w).startsWith(QStringLiteral("NG: ")) && MemoText(*w).contains(named), qPrintable(MemoText(*w)));
+    QCOMPARE(Number(*w, "EdTCPPort")->value(), 3335);
+    QVERIFY(board.Requests().isEmpty());
+}
+
+void TestBackupWindow::backupReplacesOnlyARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withPassword");
+    for (const char* kind : {"fifo", "zero", "folder"})
+        for (bool withPassword : {false, true})
+            QTest::addRow("%s, %s", kind, withPassword ? "with password" : "without password")
+                << QString::fromLatin1(kind) << withPassword;
+}
+
+void TestBackupWindow::backupReplacesOnlyARegularFile()
+{
+    // Without the password the window opened a FIFO for writing and froze until a
+    // reader came; with it, a FIFO or a device link was replaced by the backup.
+    QFETCH(QString, kind);
+    QFETCH(bool, withPassword);
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    Seams(*w, withPassword);
+    QTemporaryDir dir;
+    m_path = dir.filePath(QStringLiteral("board.json"));
+    if (!MakeOddPath(kind, m_path))
+        QSKIP("no such path on this platform");
+
+    Action(*w, "FileSave1")->trigger();
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
+    const QString named = QDir::toNativeSeparators(m_path) + QStringLiteral(": not a regular file");
+    QVERIFY2(m_prompt.boxes[0].text.endsWith(named), qPrintable(m_prompt.boxes[0].text));
+    QVERIFY2(MemoText(*w).startsWith(QStringLiteral("NG: ")) && MemoText(*w).contains(named), qPrintable(MemoText(*w)));
+    const QFileInfo after(m_path);
+    QVERIFY(after.exists() && !after.isFile());
 }
 
 QTEST_MAIN(TestBackupWindow)

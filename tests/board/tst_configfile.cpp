@@ -3,6 +3,7 @@
 // moment, and a loaded file is compared field by field with what the board holds.
 #include "board/ansitext.h"
 #include "board/configfile.h"
+#include "support/testsupport.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -61,6 +62,12 @@ private slots:
     void fileComparedWithTheBoard_data();
     void fileComparedWithTheBoard();
     void brokenFileNamesPathAndField();
+    void oddPathsRefusedUnread_data();
+    void oddPathsRefusedUnread();
+    void writesReplaceOnlyRegularFiles_data();
+    void writesReplaceOnlyRegularFiles();
+    void fileWithoutPasswordIsANewFileToo();
+    void linkKeepsPointingAtItsFile();
 };
 
 void TestConfigFile::passwordFileIsTheOwnersFromItsFirstByte()
@@ -199,6 +206,109 @@ void TestConfigFile::brokenFileNamesPathAndField()
     const ConfigFileComparison missing = CompareConfigFile(dir.filePath("none.json"), Sample());
     QVERIFY(!missing.File);
     QVERIFY(missing.Error.startsWith(dir.filePath("none.json") + ": "));
+}
+
+void TestConfigFile::oddPathsRefusedUnread_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    const QString irregular = QStringLiteral("not a regular file");
+    QTest::newRow("FIFO: no wait for a writer") << "fifo" << irregular;
+    QTest::newRow("folder") << "folder" << irregular;
+    QTest::newRow("link to /dev/zero: no endless read") << "zero" << irregular;
+    QTest::newRow("1 MiB + 1 byte") << "big" << "larger than 1 MiB (1048577 bytes)";
+}
+
+void TestConfigFile::oddPathsRefusedUnread()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.json");
+    if (!MakeOddPath(kind, path, 1024 * 1024 + 1))
+        QSKIP("no such path on this platform");
+    const ConfigFileResult read = ReadConfigFile(path);
+    QVERIFY(!read.File);
+    QCOMPARE(read.Error, path + ": " + reason);
+    const ConfigFileComparison comparison = CompareConfigFile(path, Sample());
+    QVERIFY(!comparison.File);
+    QCOMPARE(comparison.Error, path + ": " + reason);
+}
+
+void TestConfigFile::writesReplaceOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withPassword");
+    for (const char* kind : {"fifo", "folder", "zero"})
+        for (bool withPassword : {false, true})
+            QTest::addRow("%s, %s", kind, withPassword ? "with password" : "without password")
+                << QString::fromLatin1(kind) << withPassword;
+}
+
+void TestConfigFile::writesReplaceOnlyRegularFiles()
+{
+    // Without the password a FIFO was opened for writing (and waited for a reader for
+    // ever); with it, the FIFO or the device link was replaced by a file.
+    QFETCH(QString, kind);
+    QFETCH(bool, withPassword);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.json");
+    if (!MakeOddPath(kind, path))
+        QSKIP("no such path on this platform");
+    const QFileInfo before(path);
+    QCOMPARE(WriteConfigFile(path, Sample(), withPassword), path + ": not a regular file");
+    const QFileInfo after(path);
+    QVERIFY(after.exists() && !after.isFile());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    const auto all = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(dir.path()).entryList(all), QStringList{"board.json"});
+}
+
+void TestConfigFile::fileWithoutPasswordIsANewFileToo()
+{
+    // Written in place, a backup was truncated under a reader's feet; it is now a new
+    // file put in the old one's place, which keeps the permissions its owner gave it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("board.json");
+    WriteFile(path, "an older backup\n");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QFileDevice::Permissions expected = QFile::permissions(path);  // as this platform keeps them
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+
+    QCOMPARE(WriteConfigFile(path, Sample(), false), QString());
+    QCOMPARE(reader.readAll(), QByteArray("an older backup\n"));
+    QVERIFY2(ReadConfigFile(path).File, qPrintable(ReadConfigFile(path).Error));
+    QCOMPARE(QFile::permissions(path), expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"board.json"});
+
+    // A new file without the password is an ordinary file, as any other program makes one.
+    const QString fresh = dir.filePath("fresh.json");
+    const QString plain = dir.filePath("plain.txt");
+    QCOMPARE(WriteConfigFile(fresh, Sample(), false), QString());
+    WriteFile(plain, "x");
+    QCOMPARE(QFile::permissions(fresh), QFile::permissions(plain));
+}
+
+void TestConfigFile::linkKeepsPointingAtItsFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("QFile::link makes shortcut files here");
+#else
+    QTemporaryDir dir;
+    const QString real = dir.filePath("backups/board-1.json");
+    const QString link = dir.filePath("current.json");
+    QVERIFY(QDir().mkpath(dir.filePath("backups")));
+    WriteFile(real, "old\n");
+    QVERIFY(QFile::link(real, link));
+    for (bool withPassword : {false, true}) {
+        QCOMPARE(WriteConfigFile(link, Sample(), withPassword), QString());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(Contents(real).contains("s3cret-Pass"), withPassword);
+        QCOMPARE(QDir(dir.filePath("backups")).entryList(QDir::Files), QStringList{"board-1.json"});
+    }
+    QVERIFY(!OthersMayRead(real));  // the password's file is its owner's alone
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)

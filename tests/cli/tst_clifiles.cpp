@@ -16,6 +16,10 @@ private slots:
     void badFilesRejectedWithNothingSent_data();
     void badFilesRejectedWithNothingSent();
     void stationBytesSurviveTheFile();
+    void filesRefusedBeforeTheyAreRead_data();
+    void filesRefusedBeforeTheyAreRead();
+    void readConfigWritesOnlyRegularFiles_data();
+    void readConfigWritesOnlyRegularFiles();
 
 private:
     QByteArray m_factoryFile;  // read-config --with-secrets of a factory-fresh board
@@ -119,6 +123,76 @@ void TestCliFiles::stationBytesSurviveTheFile()
     QCOMPARE(stored.value("ssidHex").toString(), QStringLiteral("41ff42"));
     QCOMPARE(stored.value("passwordHex").toString(), QStringLiteral("70ff77"));
     QCOMPARE(stored.value("tcpip").toObject().value("boardPort").toInt(), 4001);
+}
+
+void TestCliFiles::filesRefusedBeforeTheyAreRead_data()
+{
+    QTest::addColumn<QString>("kind");    // what board.json is
+    QTest::addColumn<QString>("reason");  // after "error: PATH: "
+    const QString irregular = QStringLiteral("not a regular file");
+    QTest::newRow("FIFO: diff waited for a writer for ever") << "fifo" << irregular;
+    QTest::newRow("link to /dev/zero: diff grew without bound") << "zero" << irregular;
+    QTest::newRow("folder") << "folder" << irregular;
+    QTest::newRow("1 MiB + 1 byte") << "big" << "larger than 1 MiB (1048577 bytes)";
+    QTest::newRow("a key twice: the last one won") << "duplicate" << "tcpip.boardPort: duplicate field";
+}
+
+void TestCliFiles::filesRefusedBeforeTheyAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("board.json"));
+    if (kind == QLatin1String("duplicate")) {
+        QByteArray text = m_factoryFile;
+        const QByteArray port = "\"boardPort\": 3335";
+        QCOMPARE(text.count(port), 1);
+        WriteAll(file, text.replace(port, "\"boardPort\": 4001, " + port));
+    } else if (!MakeOddPath(kind, file, 1024 * 1024 + 1)) {
+        QSKIP("no such path on this platform");
+    }
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    for (const char* command : {"diff", "write-config"}) {
+        const CliRun r = RunCli(QStringList{command, file} + sim->Connection(), 10000);
+        QCOMPARE(r.exit, 2);
+        QCOMPARE(r.err, QStringLiteral("error: %1: %2\n").arg(file, reason));
+        QVERIFY(r.out.isEmpty());
+    }
+    QVERIFY(sim->Finish().isEmpty());  // refused before the port opened
+}
+
+void TestCliFiles::readConfigWritesOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withSecrets");
+    for (const char* kind : {"fifo", "zero", "folder"})
+        for (bool withSecrets : {false, true})
+            QTest::addRow("%s%s", kind, withSecrets ? ", --with-secrets" : "") << QString::fromLatin1(kind) << withSecrets;
+}
+
+void TestCliFiles::readConfigWritesOnlyRegularFiles()
+{
+    // Without --with-secrets a FIFO was opened for writing (and waited for a reader);
+    // with it, a FIFO or a device link was replaced by the file.
+    QFETCH(QString, kind);
+    QFETCH(bool, withSecrets);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("board.json"));
+    if (!MakeOddPath(kind, file))
+        QSKIP("no such path on this platform");
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    QStringList args{"read-config", "-o", file};
+    if (withSecrets)
+        args << "--with-secrets";
+    const CliRun r = RunCli(args + sim->Connection(), 10000);
+    QCOMPARE(r.exit, 2);
+    QCOMPARE(r.err, QStringLiteral("error: %1: not a regular file\n").arg(file));
+    QVERIFY(r.out.isEmpty());
+    const QFileInfo after(file);
+    QVERIFY(after.exists() && !after.isFile());
+    QVERIFY(sim->Finish().isEmpty());  // refused before the port opened
 }
 
 QTEST_GUILESS_MAIN(TestCliFiles)

@@ -49,6 +49,8 @@ private slots:
     void stationFieldsRefused();
     void numbersOutOfRangeRefused_data();
     void numbersOutOfRangeRefused();
+    void duplicateKeysRefused_data();
+    void duplicateKeysRefused();
 };
 
 void TestConfigJson::everyFieldAndCarriedBitSurvives()
@@ -258,6 +260,60 @@ void TestConfigJson::numbersOutOfRangeRefused()
     const ConfigFileResult r = ConfigFromJson(text);
     QVERIFY(!r.File);
     QVERIFY2(r.Error.startsWith(error), qPrintable(r.Error));
+}
+
+void TestConfigJson::duplicateKeysRefused_data()
+{
+    // A text of the written file and what replaces it. Qt's parser keeps the last of
+    // two equal keys, so an edit above a forgotten line was silently lost.
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("error");  // the error line; empty: the file is taken
+    const QByteArray format = R"("format": "quenbo-board-config",)";
+    const QByteArray port = R"("boardPort": 65535)";
+    QTest::newRow("top level, same value") << format << format + format << "format: duplicate field";
+    QTest::newRow("nested: the last would win") << port << R"("boardPort": 4001, )" + port
+                                                << "tcpip.boardPort: duplicate field";
+    QTest::newRow("two levels down") << QByteArray(R"("flags": {)") << QByteArray(R"("flags": {"apMode": true,)")
+                                     << "tcpip.flags.apMode: duplicate field";
+    QTest::newRow("spelt with an escape") << port << port + R"(, "boardPort": 1)"
+                                          << "tcpip.boardPort: duplicate field";
+    QTest::newRow("a whole object twice") << QByteArray(R"("bluetooth": {)")
+                                          << QByteArray(R"("bluetooth": {}, "bluetooth": {)")
+                                          << "bluetooth: duplicate field";
+    QTest::newRow("after a key ending in an escaped backslash")
+        << format << format + R"( "a\\": 1, "a\\": 2,)" << "a\\: duplicate field";
+    QTest::newRow("in an object in a list") << format << format + R"( "list": [{"a": 1}, [], {"a": 2, "a": 3}],)"
+                                            << "list[2].a: duplicate field";
+    QTest::newRow("control character in the key shown escaped")
+        << format << format + R"( "\u001b[2J": 1, "\u001b[2J": 2,)" << "\\x1b[2J: duplicate field";
+    // Not duplicates: the same name in another object or in a list's other element, and
+    // keys inside a text.
+    QTest::newRow("same name in another object") << port << R"("targetMac": "11-22-33-AA-BB-CC", )" + port
+                                                 << "tcpip.targetMac: unknown field";
+    QTest::newRow("same key in two list elements") << format << format + R"( "list": [{"a": 1}, {"a": 2}],)"
+                                                   << "list: unknown field";
+    QTest::newRow("keys inside a text") << QByteArray(R"("ssid": ")")
+                                        << QByteArray(R"("ssid": "{\"ssid\":1,\\\"ssid\":2}\\)")
+                                        << "";
+}
+
+void TestConfigJson::duplicateKeysRefused()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, error);
+    QByteArray text = QJsonDocument(ConfigToJson(Sample(), false)).toJson(QJsonDocument::Indented);
+    QVERIFY2(text.count(from) == 1, text.constData());
+    text.replace(from, to);
+    QVERIFY2(!QJsonDocument::fromJson(text).isNull(), text.constData());
+    const ConfigFileResult r = ConfigFromJson(text);
+    if (error.isEmpty()) {
+        QVERIFY2(r.File, qPrintable(r.Error));
+        return;
+    }
+    QVERIFY(!r.File);
+    QCOMPARE(r.Error, error);
 }
 
 QTEST_GUILESS_MAIN(TestConfigJson)

@@ -190,6 +190,18 @@ void TestSettingsFile::rewriteChangesOnlyChangedValues_data()
         << Crlf(crlf) << 4
         << Crlf(QByteArray(crlf).replace("ComSpeed=2", "ComSpeed=4")
                     .replace("AutoReconnect=1\n", "AutoReconnect=1\nVerifyWaitTime = 15000\n"));
+    // A byte order mark, as Windows editors save UTF-8, is no part of the first line:
+    // the file is written, and the mark stays where it was.
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::newRow("UTF-8 BOM kept")
+        << QByteArray(bom + "[Option]\nComSpeed=2\n" + OtherOptionKeys) << 4
+        << QByteArray(bom + "[Option]\nComSpeed=4\n" + OtherOptionKeys);
+    QByteArray bomComment = bom + "; mine\r\n[Option]\r\nComSpeed=2\r\n" + Crlf(OtherOptionKeys);
+    bomComment.replace("VerifyWaitTime=15000\r\n", "");
+    QTest::newRow("UTF-8 BOM before a comment, CR LF, a missing key added")
+        << bomComment << 3
+        << QByteArray(bomComment).replace("ComSpeed=2", "ComSpeed=3")
+               .replace("AutoReconnect=1\r\n", "AutoReconnect=1\r\nVerifyWaitTime = 15000\r\n");
     QTest::newRow("missing section added at the end (last line without line end)")
         << QByteArray("; notes\n[ComDebug]\nIDNo=3") << 4
         << QByteArray("; notes\n[ComDebug]\nIDNo=3\n\n[Option]\nComPort = 1\nComSpeed = 4\nParity = 0\nUseUSB = 0\n"
@@ -245,6 +257,8 @@ void TestSettingsFile::filesARewriteWouldDamage_data()
     row("well-formed with comments and blanks", "; mine\n# also mine\n\n[Option]\n  ComPort = 4\nTCPPort=99\n", false,
         4, 99);
     row("well-formed with CR LF", "[Option]\r\nComPort=4\r\n\r\n[Other]\r\nx=1\r\n", false, 4, 3335);
+    row("UTF-8 BOM before the first section", "\xEF\xBB\xBF[Option]\nComPort=4\nTCPPort=99\n", false, 4, 99);
+    row("UTF-8 BOM, then a blank and a comment", "\xEF\xBB\xBF ; mine\n[Option]\nComPort=4\n", false, 4, 3335);
     row("NUL byte in a line: the lines after it still read",
         QByteArray("[Option]\nComPort=7\nJU\0NK\nTCPPort=99\n", 37), true, 7, 99);
     row("line without =", "[Option]\nComPort=5\nhello world\n", true, 5, 3335);

@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 #include "frame/frame.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -41,6 +42,23 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+bool MakeOddPath(const QString& kind, const QString& path, qint64 bigBytes)
+{
+    if (kind == QLatin1String("fifo"))
+        return MakeFifo(path);
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    if (kind == QLatin1String("zero")) {
+#ifdef Q_OS_UNIX
+        return QFile::exists(QStringLiteral("/dev/zero")) && QFile::link(QStringLiteral("/dev/zero"), path);
+#else
+        return false;  // QFile::link makes a shortcut file here
+#endif
+    }
+    QFile f(path);
+    return kind == QLatin1String("big") && f.open(QIODevice::WriteOnly) && f.resize(bigBytes);
 }
 
 QByteArray ReadBytes(const QString& path)

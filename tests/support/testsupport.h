@@ -17,6 +17,12 @@ QByteArray MakeFrame(uint8_t adr, uint8_t cmd, std::initializer_list<uint8_t> da
 void WriteAll(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);  // empty when it cannot be read
 
+// A path that is no ordinary file, for the checks that refuse one before opening it:
+// "fifo" (its open waits for a writer), "folder", "zero" (a link to /dev/zero, which
+// never ends) or "big" (a regular file of bigBytes zero bytes). False where the
+// platform has no such thing; the caller skips.
+bool MakeOddPath(const QString& kind, const QString& path, qint64 bigBytes = 0);
+
 // A loopback TCP port nobody listens on (free at the moment of the call).
 quint16 FreePort();
 // Runs the event loop until the condition holds or the time is up.
