@@ -28,6 +28,7 @@ TcpServerTransport::TcpServerTransport(const TcpServerSettings& settings, QObjec
 {
     connect(m_server, &QTcpServer::newConnection, this, &TcpServerTransport::NewConnection);
     m_trialTimer.setSingleShot(true);
+    m_trialTimer.setTimerType(Qt::PreciseTimer);
     m_trialTimer.setInterval(std::max(1, m_settings.TrialMs));
     connect(&m_trialTimer, &QTimer::timeout, this, &TcpServerTransport::TrialOver);
 }
