@@ -41,6 +41,10 @@ done
 grep -q '^READY' "$work/sim.out" || { cat "$work/sim.err" >&2; echo "the simulator did not start" >&2; exit 1; }
 echo "Simulated board: $(head -n1 "$work/sim.out")"
 
+# The tool's settings: the board on the pseudo-terminal, and its TCP addresses on this
+# machine only, should the file ever be switched to TCP.
+printf '[Option]\nTCPServAddr=127.0.0.1\nTCPServBindAddr=127.0.0.1\n' >"$work/quenbo.ini"
+
 shot="$PWD/quenbo-demo.png"
 args=(--ini "$work/quenbo.ini" --port "$work/tty-kb05" --connect --echo-log --screenshot "$shot")
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -87,6 +87,12 @@ uint32_t Le32At(const QByteArray& bytes, int pos)
     return v;
 }
 
+void TcpIpBlock::SetBoardConnects(bool connects)
+{
+    constexpr uint8_t RoleBits = 0x01 | 0x10;  // LAN and WiFi
+    ModeFlags = connects ? uint8_t(ModeFlags | RoleBits) : uint8_t(ModeFlags & ~RoleBits);
+}
+
 QByteArray TcpIpBlock::Encode() const
 {
     QByteArray out;

@@ -48,6 +48,13 @@ struct TcpIpBlock {
     uint32_t Gateway = Ipv4(192, 168, 1, 1);
     uint32_t DNSServer = Ipv4(192, 168, 1, 1);
 
+    // The TCP role bits (bit 0 on LAN, bit 4 on WiFi) as the tool reads them: set, the
+    // tool is the server and the board connects to it; clear, the board listens and
+    // the tool connects. The tool keeps bit 0 in its settings file (fTCPServer) when
+    // its window closes, so a record that contradicts how the board is reached turns
+    // the tool's next start to the wrong side of the connection.
+    void SetBoardConnects(bool connects);
+
     QByteArray Encode() const;
     static TcpIpBlock Decode(const QByteArray& bytes);  // bytes.size() == WireSize
     bool operator==(const TcpIpBlock& o) const { return Encode() == o.Encode(); }

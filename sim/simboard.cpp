@@ -87,6 +87,7 @@ bool SimBoard::listenTcp(quint16 port, const QHostAddress& address)
         return false;
     }
     trace(QStringLiteral("listening on %1:%2").arg(address.toString()).arg(m_server->serverPort()));
+    state().Stored.TcpIp.SetBoardConnects(false);  // the record says how it is reached
     return true;
 }
 
@@ -94,6 +95,7 @@ quint16 SimBoard::tcpPort() const { return m_server && m_server->isListening() ?
 
 void SimBoard::connectTcp(const QString& host, quint16 port)
 {
+    state().Stored.TcpIp.SetBoardConnects(true);  // the record says how it is reached
     adopt(new TcpChannel(host, port, m_reconnectDelayMs, this));
     trace(QStringLiteral("connecting to %1:%2").arg(host).arg(port));
 }

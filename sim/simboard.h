@@ -83,11 +83,13 @@ public:
     bool startPty(const QString& symlinkPath = QString());
     QString ptySlavePath() const;
     QString ptyLinkPath() const;
-    // Listens for a tool in TCP client mode; port 0 picks a free port.
+    // Listens for a tool in TCP client mode; port 0 picks a free port. The TCP/IP
+    // record's role bits say so from then on (TcpIpBlock::SetBoardConnects).
     bool listenTcp(quint16 port = 0, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     quint16 tcpPort() const;
     // Connects to a tool in TCP server mode, retrying every reconnectDelayMs while
-    // the port is refused and after the connection is lost.
+    // the port is refused and after the connection is lost. The TCP/IP record's role
+    // bits say so from then on.
     void connectTcp(const QString& host, quint16 port);
     void setReconnectDelayMs(int ms) { m_reconnectDelayMs = ms; }
     // TCP connections up right now (accepted and outgoing).

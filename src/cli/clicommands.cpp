@@ -15,6 +15,7 @@
 #include "cli/tagmonitor.h"
 #include "cli/untilstopped.h"
 #include "connect/boardprobe.h"
+#include "connect/linkboxes.h"
 #include "frame/bytetext.h"
 #include "link/logmemo.h"
 #include "link/portaccess.h"
@@ -25,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -192,8 +194,13 @@ public:
         LinkOptions linkOptions = LinkOptionsOf(c);
         if (m_options.TimeoutGiven)
             linkOptions.Times.LinkStateMs = uint32_t(m_options.TimeoutMs);
+        // As server, a peer gets the connection read's answer time to answer it before
+        // it is closed (and the board may connect instead); the link's own waits keep
+        // their answer time.
+        c.Times.AnswerMs = uint32_t(m_options.TimeoutMs);
         auto link = std::make_unique<TTComXDlg>(MakeTransport(c), linkOptions, &m_memo);
         m_link = link.get();
+        WatchTcpAttempts(*m_link);
         QObject::connect(m_link, &TTComXDlg::errorOccurred, m_link,
                          [this](LinkError error, const QString& text) { LinkFailed(error, text); });
         if (OnLink)
@@ -203,6 +210,11 @@ public:
         if (m_options.Id)
             m_link->SetIdNo(uint8_t(*m_options.Id));
         m_host.SetTimerEnabled(true);
+        if (!opened && c.TransportKind == TransportTcp && m_openFailure.isEmpty()) {
+            // No board connected, or the connection was refused or got no answer.
+            m_err << "error: " << TcpNoBoardLine(NoBoardOverTcp(*m_link, c)) << Qt::endl;
+            return ExitNoBoard;
+        }
         if (!opened) {
             m_err << "error: " << Where() << " could not be opened"
                   << (m_openFailure.isEmpty() ? QString() : QStringLiteral(": ") + m_openFailure) << Qt::endl;
@@ -219,13 +231,29 @@ public:
                     return ExitOk;
                 }
             }
-        } else if (m_board.Probe(m_options.TimeoutMs)) {
+        } else if (ProbeServedPeers()) {
             return ExitOk;
         }
         m_err << "error: no board answered on " << Where()
               << (m_options.Scan ? QStringLiteral(" at any speed (parity %1)").arg(m_options.Parity) : QString())
               << Qt::endl;
         return ExitNoBoard;
+    }
+
+    // The connection read. As server, a peer that lets it go unanswered is closed by
+    // the link, and the board may connect in its place: while the connection wait
+    // lasts, the next peer is asked too. A peer still connected has answered
+    // something, or is the one asked: it is not asked again.
+    bool ProbeServedPeers()
+    {
+        const QDeadlineTimer connectionWait(int(m_link->Times().LinkStateMs));
+        bool found = bool(m_board.Probe(m_options.TimeoutMs));
+        while (!found && m_options.ListenPort && !connectionWait.hasExpired() && !m_link->IsLinkOpen()) {
+            if (!m_link->WaitLinkState(1))
+                break;
+            found = bool(m_board.Probe(m_options.TimeoutMs));
+        }
+        return found;
     }
 
     QString Where() const

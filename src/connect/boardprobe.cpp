@@ -93,6 +93,7 @@ void BoardProbe::CreateLink()
     // The window's boxes for the link's errors, before the port opens: a port that
     // does not open is one of them.
     ShowLinkErrorBoxes(*m_link);
+    WatchTcpAttempts(*m_link);  // why no board came, should none come over TCP
     emit linkCreated(m_link);
     m_link->OpenLink();
     // The opening traced as "ComDebug" says; from now on the debug display decides.
@@ -166,6 +167,14 @@ bool BoardProbe::Conclude()
     } else if (m_noPort) {
         UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                       QStringLiteral("シリアルポートが見つかりません\r\n接続を確認後、再度実行してください"));
+    } else if (m_confirmed && m_link && m_option.UseUSB == TransportTcp) {
+        // Over TCP the log and the box say which way no board was reached; the serial
+        // port's box would send the user looking for a COM port.
+        const TcpNoBoard what = NoBoardOverTcp(*m_link, LinkConfigOf(m_option));
+        m_log.WriteLogAlways(QStringLiteral("NG: ") + TcpNoBoardLine(what));
+        if (what.kind != TcpNoBoard::Kind::NotListening)  // that box is up already, with the reason
+            UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
+                                          TcpNoBoardBox(what));
     } else if (m_confirmed) {
         UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                       QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください"));

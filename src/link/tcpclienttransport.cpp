@@ -12,7 +12,9 @@ TcpClientTransport::TcpClientTransport(const TcpClientSettings& settings, QObjec
 {
     connect(m_socket, &QTcpSocket::connected, this, &TcpClientTransport::Connected);
     connect(m_socket, &QTcpSocket::disconnected, this, &TcpClientTransport::Disconnected);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { AttemptFailed(m_socket->errorString()); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        AttemptFailed(m_socket->errorString(), error == QAbstractSocket::ConnectionRefusedError);
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, &TcpClientTransport::Read);
 
     // An unreachable board gives one error per attempt; retrying straight from the
@@ -24,7 +26,7 @@ TcpClientTransport::TcpClientTransport(const TcpClientSettings& settings, QObjec
             StartAttempt();
     });
     m_attempt.Connected = [this](qintptr descriptor) { AttemptConnected(descriptor); };
-    m_attempt.Failed = [this](const QString& why) { AttemptFailed(why); };
+    m_attempt.Failed = [this](const QString& why) { AttemptFailed(why, m_attempt.Refused()); };
 }
 
 TcpClientTransport::~TcpClientTransport()
@@ -72,7 +74,7 @@ void TcpClientTransport::AttemptConnected(qintptr descriptor)
     if (!m_active || !m_socket->setSocketDescriptor(descriptor)) {
         TcpConnectAttempt::CloseDescriptor(descriptor);
         if (m_active)
-            AttemptFailed(m_socket->errorString());
+            AttemptFailed(m_socket->errorString(), false);
         return;
     }
     Connected();
@@ -101,11 +103,11 @@ void TcpClientTransport::Disconnected()
         ReportLinkLost(Name(), reason.isEmpty() ? QStringLiteral("the board closed the connection") : reason);
 }
 
-void TcpClientTransport::AttemptFailed(const QString& why)
+void TcpClientTransport::AttemptFailed(const QString& why, bool refused)
 {
     emit traceLine(QStringLiteral("ClientSocket1Error"));
     if (State() != LinkState::Open)
-        emit errorOccurred(LinkError::ConnectFailed, why);
+        emit errorOccurred(refused ? LinkError::ConnectRefused : LinkError::ConnectFailed, why);
     // Never shown to the user: close the failed attempt and try again shortly.
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();

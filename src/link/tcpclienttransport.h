@@ -34,7 +34,8 @@ private:
     void AttemptConnected(qintptr descriptor);
     void Connected();
     void Disconnected();
-    void AttemptFailed(const QString& why);
+    // refused: nothing listens there (the board is not up, or not at this address).
+    void AttemptFailed(const QString& why, bool refused);
     void Read();
     // The always-visible lines when the board's TCP link is lost and when it is back.
 

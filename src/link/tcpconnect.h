@@ -25,6 +25,9 @@ public:
     // Drops a pending attempt without reporting it.
     void Cancel();
     bool IsPending() const { return m_fd >= 0; }
+    // The last attempt that failed was refused (nothing listens at that address and
+    // port), as opposed to getting no answer or no route.
+    bool Refused() const { return m_refused; }
     // Closes a descriptor handed over by Connected that was not taken after all.
     static void CloseDescriptor(qintptr descriptor);
 
@@ -35,5 +38,6 @@ private:
     void Finish();
 
     int m_fd = -1;
+    bool m_refused = false;
     QSocketNotifier* m_notifier = nullptr;
 };

@@ -77,6 +77,7 @@ void TcpConnectAttempt::Finish()
         return;
     }
     ::close(fd);
+    m_refused = error == ECONNREFUSED;
     if (Failed)
         Failed(QString::fromLocal8Bit(std::strerror(error)));
 }

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 constexpr int ServerReadLimit = 256;
 
@@ -25,6 +27,10 @@ TcpServerTransport::TcpServerTransport(const TcpServerSettings& settings, QObjec
     : Transport(parent), m_settings(settings), m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &TcpServerTransport::NewConnection);
+    m_trialTimer.setSingleShot(true);
+    m_trialTimer.setTimerType(Qt::PreciseTimer);
+    m_trialTimer.setInterval(std::max(1, m_settings.TrialMs));
+    connect(&m_trialTimer, &QTimer::timeout, this, &TcpServerTransport::TrialOver);
 }
 
 TcpServerTransport::~TcpServerTransport()
@@ -82,6 +88,7 @@ void TcpServerTransport::Close()
 {
     m_active = false;
     ForgetLinkLoss();
+    m_trialTimer.stop();
     m_server->close();
     const QList<QTcpSocket*> peers = m_peers;
     for (QTcpSocket* peer : peers)
@@ -92,6 +99,8 @@ void TcpServerTransport::Close()
 void TcpServerTransport::NewConnection()
 {
     while (QTcpSocket* peer = m_server->nextPendingConnection()) {
+        if (!m_peers.isEmpty())
+            SettleLeavingPeer(m_peers.constFirst());
         if (!m_peers.isEmpty()) {
             RefusePeer(peer);
             continue;
@@ -99,10 +108,30 @@ void TcpServerTransport::NewConnection()
         m_peers.append(peer);
         connect(peer, &QTcpSocket::disconnected, this, [this, peer] { PeerDisconnected(peer); });
         connect(peer, &QTcpSocket::readyRead, this, [this, peer] { PeerRead(peer); });
+        // A new stream: nothing the last peer left half sent may be taken for the
+        // start of this one's answers.
+        emit streamRestarted();
+        m_onTrial = true;
+        m_trialFrames.Reset();
+        m_trialTimer.stop();
+        m_leaveReason.clear();
         SetState(LinkState::Open);
         emit traceLine(QStringLiteral("ServerSocket1ClientConnect"));
         emit traceLine(QStringLiteral("ActiveConnections: %1").arg(m_peers.size()));
         ReportLinkBack(Endpoint());
+    }
+}
+
+void TcpServerTransport::SettleLeavingPeer(QTcpSocket* peer)
+{
+    // A board that drops its connection and connects again at once: its leaving and
+    // the new connection arrive together, and the event loop may hand us the new one
+    // first. Reading the old socket now takes in its last bytes and, behind them, its
+    // end (the disconnected signal runs PeerDisconnected here). A peer still there has
+    // nothing to read and stays. A few rounds: each read takes what had arrived.
+    for (int round = 0; round < 8 && peer->state() == QAbstractSocket::ConnectedState; ++round) {
+        if (!peer->waitForReadyRead(0))
+            break;
     }
 }
 
@@ -121,12 +150,38 @@ void TcpServerTransport::RefusePeer(QTcpSocket* peer)
 void TcpServerTransport::PeerDisconnected(QTcpSocket* peer)
 {
     // The peer going away closes the link; the next one to connect is served.
-    m_peers.removeAll(peer);
+    if (!m_peers.removeAll(peer))
+        return;
     peer->deleteLater();
+    m_trialTimer.stop();
     SetState(m_active ? LinkState::Lost : LinkState::Closed);
     emit traceLine(QStringLiteral("ServerSocket1ClientDisconnect"));
     if (m_peers.isEmpty() && m_active)
-        ReportLinkLost(Endpoint(), QStringLiteral("the last peer left"));
+        ReportLinkLost(Endpoint(), m_leaveReason.isEmpty() ? QStringLiteral("the last peer left") : m_leaveReason);
+    m_leaveReason.clear();
+}
+
+void TcpServerTransport::JudgeTrial(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    int left = int(bytes.size());
+    while (m_onTrial && left > 0) {
+        int used = 0;
+        if (m_trialFrames.Feed(data, left, used) == FrameAssembler::Event::GoodFrame) {
+            m_onTrial = false;  // a board: served for as long as it stays
+            m_trialTimer.stop();
+        }
+        data += used;
+        left -= used;
+    }
+}
+
+void TcpServerTransport::TrialOver()
+{
+    if (!m_onTrial || m_peers.isEmpty())
+        return;
+    m_leaveReason = QStringLiteral("the peer sent no good frame within %1 ms of a request").arg(m_settings.TrialMs);
+    m_peers.constFirst()->abort();  // PeerDisconnected follows and says why
 }
 
 void TcpServerTransport::PeerRead(QTcpSocket* peer)
@@ -138,6 +193,8 @@ void TcpServerTransport::PeerRead(QTcpSocket* peer)
         const QByteArray chunk = peer->read(ServerReadLimit);
         if (chunk.isEmpty())
             break;
+        if (m_onTrial)
+            JudgeTrial(chunk);
         emit received(chunk);
     }
 }
@@ -149,5 +206,7 @@ qint64 TcpServerTransport::Write(const QByteArray& bytes)
     QTcpSocket* target = m_peers.last();  // the most recently accepted connection
     const qint64 n = target->write(bytes);
     target->flush();  // out now, not at the next event-loop turn
+    if (m_onTrial && n > 0 && !m_trialTimer.isActive())
+        m_trialTimer.start();  // the first request it is asked: its trial runs
     return n < 0 ? 0 : n;
 }

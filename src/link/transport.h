@@ -27,6 +27,8 @@ enum class LinkError {
     OpenFailed,     // the port did not open for another reason; text: the system's words
     ListenFailed,   // the TCP server could not listen; text: the system's words
     ConnectFailed,  // one TCP connection attempt failed (another follows); text: the system's words
+    ConnectRefused, // one TCP connection attempt was refused: nothing listens there (another follows);
+                    // text: the system's words
     Disconnected,   // an open connection or device went away; text: the reason
     LineError,      // a framing, parity or overrun error on the serial line; text: the system's words
     BadFrame,       // a frame with a wrong SUM or ETX out of place; text: its bytes without CR

@@ -110,7 +110,8 @@ std::unique_ptr<Transport> MakeTransport(const LinkConfig& config)
     case TransportNone: return std::make_unique<NoTransport>();
     case TransportTcp:
         if (config.ServerMode)
-            return std::make_unique<TcpServerTransport>(TcpServerSettings{config.ListenPort, config.ListenAddress});
+            return std::make_unique<TcpServerTransport>(
+                TcpServerSettings{config.ListenPort, config.ListenAddress, int(config.Times.AnswerMs)});
         return std::make_unique<TcpClientTransport>(
             TcpClientSettings{config.RemoteAddress, config.RemotePort, config.Times.ClientRetryMs});
     default: break;

@@ -121,7 +121,7 @@ void TestCommandLine::executableConnectsEchoesAndQuits()
     const QString ini = dir.filePath(QStringLiteral("q.ini"));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Option]\nCHK_IFB_TIME=500\nWaitResetTime1=10\n");
+    f.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "CHK_IFB_TIME=500\nWaitResetTime1=10\n");
     f.close();
     sim::SimBoard board;
     QUENBO_REQUIRE_PTY();
@@ -161,7 +161,7 @@ void TestCommandLine::exitAfterEndsTheRunWhileASumBoxIsOpen()
     const QString ini = dir.filePath(QStringLiteral("q.ini"));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Option]\nCHK_IFB_TIME=500\nWaitResetTime1=10\n");
+    f.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "CHK_IFB_TIME=500\nWaitResetTime1=10\n");
     f.close();
     sim::SimBoard board;
     QUENBO_REQUIRE_PTY();

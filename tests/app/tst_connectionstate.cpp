@@ -148,14 +148,16 @@ std::unique_ptr<TQuenboAppForm> TestConnectionState::WindowOnBoard(const sim::Si
 {
     QString where;  // the settings that put the window on the board
     if (tcp)
-        where = QStringLiteral("UseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n").arg(board.tcpPort());
+        where = QStringLiteral("UseUSB=2\nfTCPServer=0\nTCPServPort=%1\n").arg(board.tcpPort());
     StartOptions options;
     options.IniPath = m_dir.filePath(QStringLiteral("board.ini"));
     if (!tcp)
         options.PortName = m_path;
     QFile file(options.IniPath);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write((QStringLiteral("[Option]\n%1CHK_IFB_TIME=1500\nWaitResetTime1=0\n").arg(where) + ini).toLatin1());
+    file.write((QStringLiteral("[Option]\n%1%2CHK_IFB_TIME=1500\nWaitResetTime1=0\n").arg(where, QLatin1String(LoopbackTcpKeys))
+                + ini)
+                   .toLatin1());
     file.close();
     auto w = std::make_unique<TQuenboAppForm>(options);
     w->setAttribute(Qt::WA_DontShowOnScreen);

@@ -596,7 +596,7 @@ void TestMainWindow::closeWithoutLinkWritesOptions()
     {
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Option]\nComPort=4\nfTCPServer=1\n[Mine]\nkeep=1\n");
+        f.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "ComPort=4\nfTCPServer=1\n[Mine]\nkeep=1\n");
     }
     TQuenboAppForm w(Options());
     QCOMPARE(WindowTestAccess::Option(w).ComPort, 4);
@@ -609,6 +609,7 @@ void TestMainWindow::closeWithoutLinkWritesOptions()
     QVERIFY(text.contains(QStringLiteral("ComPort = 4")) || text.contains(QStringLiteral("ComPort=4")));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("fTCPServer\\s*=\\s*0"))));
     QVERIFY(text.contains(QStringLiteral("[Mine]")));
+    QVERIFY(text.contains(QStringLiteral("TCPServAddr=127.0.0.1")));  // a client of this machine only
 }
 
 // The log below the panels takes the height the window gains; the panels keep theirs,

@@ -23,7 +23,7 @@
 namespace {
 // A complete "Option" section (nothing for a writer to add) and a "ComDebug" one.
 const QByteArray CompleteFile = "[Option]\nComPort=3\nComSpeed=0\nParity=0\nUseUSB=0\nTCPPort=3335\nfTCPServer=1\n"
-                                "TCPServPort=10777\nTCPServAddr=192.168.1.100\nCHK_IFB_TIME=500\nWaitResetTime1=10\n"
+                                "TCPServPort=10777\nTCPServAddr=127.0.0.1\nTCPServBindAddr=127.0.0.1\nCHK_IFB_TIME=500\nWaitResetTime1=10\n"
                                 "WaitResetTime2=1000\nVerifyAfterSave=1\nVerifyWaitTime=15000\nAutoReconnect=1\n[ComDebug]\nIDNo=2\n";
 
 struct ProgramRun {
@@ -144,7 +144,9 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter()
         shown = refused.first();
         QVERIFY(shown.startsWith(key + QLatin1Char(' ')));
         QCOMPARE(o.PortName(), QStringLiteral("COM3"));  // the default, not the value
-        QCOMPARE(o.TCPServAddr, QStringLiteral("192.168.1.100"));
+        // A refused address gives the default; the others keep the file's loopback.
+        QCOMPARE(o.TCPServAddr, key == QLatin1String("TCPServAddr") ? OptionSection{}.TCPServAddr
+                                                                     : QStringLiteral("127.0.0.1"));
         QVERIFY(WriteOptionSection(ini, o, flags));  // the refused value is left, not written back
         // The window says so in a line every user sees.
         StartOptions start;
@@ -198,7 +200,7 @@ void TestNamesAndFiles::unusableSettingsFilesRefused()
     } else {
         // Comment lines: a well-formed settings file, only too large.
         const qint64 size = MaxSettingsFileBytes + (file == QLatin1String("big") ? 1 : 0);
-        QByteArray text = "[Option]\nComPort=3\n";
+        QByteArray text = QByteArray("[Option]\n") + LoopbackTcpKeys + "ComPort=3\n";
         text += QByteArray(int(size - text.size() - 1), ';') + '\n';
         WriteAll(path, text);
     }

@@ -4,12 +4,14 @@
 // pseudo-terminal for the tests of the serial line itself), with the link's tick running and the
 // hidden "ESP32" menu shown, a settings file with short probe and reset waits, and a
 // short answer time: a board that answers does so within milliseconds.
+#include "support/testsupport.h"
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "app/startoptions.h"
 #include "link/ttcomxdlg.h"
 #include "sim/simboard.h"
 #include "support/memoryboard.h"
+#include "support/testsupport.h"
 #include "support/windowtestaccess.h"
 
 #include <QFile>
@@ -22,7 +24,7 @@ inline bool WriteQuickSettings(const QString& iniPath)
     QFile ini(iniPath);
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    return ini.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n") > 0;
+    return ini.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "CHK_IFB_TIME=1500\nWaitResetTime1=0\n") > 0;
 }
 
 inline std::unique_ptr<TQuenboAppForm> ServiceWindowWith(

@@ -598,7 +598,7 @@ void TestSaveWindow::firstShowThenSaveWithQuenboSim()
     const QString ini = m_dir.filePath(QStringLiteral("q.ini"));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n");
+    f.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "CHK_IFB_TIME=1500\nWaitResetTime1=0\n");
     f.close();
     StartOptions o;
     o.IniPath = ini;

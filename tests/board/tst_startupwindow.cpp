@@ -131,7 +131,7 @@ void TestStartupWindow::init()
     // Short probe, no pause after it: the test waits for the board, not for a clock.
     QFile ini(m_dir.filePath(QStringLiteral("q.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\n");
+    ini.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "CHK_IFB_TIME=1500\nWaitResetTime1=0\n");
 }
 
 void TestStartupWindow::firstShowFillsEveryControl()

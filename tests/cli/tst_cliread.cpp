@@ -5,6 +5,7 @@
 #include "cli/clitestsupport.h"
 #include "support/testsupport.h"
 
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void portsJson();
     void noBoardIsExitThree_data();
     void noBoardIsExitThree();
+    void listenServesTheBoardBehindASilentPeer();
 
 private:
     QByteArray m_factoryFile;  // read-config --with-secrets of a factory-fresh board
@@ -212,31 +214,62 @@ void TestCliRead::portsJson()
 void TestCliRead::noBoardIsExitThree_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("silent board") << "silent";
-    QTest::newRow("nobody listens") << "tcp";
+    QTest::addColumn<QString>("message");  // %1: the TCP port
+    QTest::newRow("silent board") << "silent" << "error: no board answered on ";
+    QTest::newRow("nobody listens") << "tcp" << "error: no board reached over TCP at 127.0.0.1:%1: connection refused\n";
+    QTest::newRow("nobody connects") << "listen" << "error: no board connected to TCP port %1 within 0.3 s\n";
 }
 
 void TestCliRead::noBoardIsExitThree()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     std::unique_ptr<Sim> sim;
     QStringList c;
+    const quint16 port = FreePort();
     if (kind == QLatin1String("silent")) {
         sim = StartSim(QStringLiteral("pty"), dir.path(), {"--silent"});
         QVERIFY(sim);
         c = sim->Connection();
+    } else if (kind == QLatin1String("tcp")) {
+        c = QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(port)};
     } else {
-        c = QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(FreePort())};
+        c = QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port)};
     }
     // --timeout bounds the TCP connection's wait too.
     for (const char* command : {"info", "read-config"}) {
         const CliRun r = RunCli(QStringList{command, "--timeout", "300", "--json"} + c);
         QCOMPARE(r.exit, 3);
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
-        QVERIFY(r.err.startsWith(QLatin1String("error: ")));
+        QVERIFY2(r.err.startsWith(message.arg(port)), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
     }
+}
+
+void TestCliRead::listenServesTheBoardBehindASilentPeer()
+{
+    // Something connects to the port first and says nothing: once it has let the
+    // connection read go unanswered it is closed, and the board, trying all along, gets in.
+    const quint16 port = FreePort();
+    QProcess cli;
+    cli.setProcessEnvironment(CliEnvironment());
+    cli.start(CliPath(), {"info", "--listen", QStringLiteral("127.0.0.1:%1").arg(port)});
+    QTcpSocket squatter;
+    QVERIFY(WaitFor([&] {
+        if (squatter.state() == QAbstractSocket::UnconnectedState)
+            squatter.connectToHost(QHostAddress::LocalHost, port);
+        return squatter.waitForConnected(50);
+    }));
+    QProcess board;
+    board.start(SimPath(), {"--tcp-connect", QStringLiteral("127.0.0.1:%1").arg(port), "--reconnect-ms", "50"});
+    QVERIFY(board.waitForStarted(3000));
+    const CliRun r = Finished(cli, 20000);
+    board.terminate();
+    board.waitForFinished(3000);
+    QVERIFY2(r.exit == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QLatin1String("Model  : ZN-KB05")), qPrintable(r.out));
+    QVERIFY(WaitFor([&] { return squatter.state() == QAbstractSocket::UnconnectedState; }));
 }
 
 QTEST_GUILESS_MAIN(TestCliRead)

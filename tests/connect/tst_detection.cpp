@@ -82,7 +82,8 @@ void TestDetection::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QFile ini(m_dir->filePath(QStringLiteral("q.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Option]\nCHK_IFB_TIME=%1\nWaitResetTime1=10\n").arg(ProbeMs).toLatin1());
+    ini.write(QByteArray("[Option]\n") + LoopbackTcpKeys
+              + QStringLiteral("CHK_IFB_TIME=%1\nWaitResetTime1=10\n").arg(ProbeMs).toLatin1());
     ini.close();
     m_board = std::make_unique<sim::SimBoard>();
     QUENBO_REQUIRE_PTY();
@@ -306,8 +307,8 @@ void TestDetection::tcpClientNeedsNoSerialPort()
     QVERIFY(m_board->listenTcp(0));
     QFile ini(WindowTestAccess::IniPath(*m_window));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServPort=%1\n"
-                             "CHK_IFB_TIME=%2\nWaitResetTime1=10\n")
+    ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=0\nTCPServAddr=127.0.0.1\nTCPServBindAddr=127.0.0.1\n"
+                             "TCPServPort=%1\nCHK_IFB_TIME=%2\nWaitResetTime1=10\n")
                   .arg(m_board->tcpPort())
                   .arg(ProbeMs)
                   .toLatin1());
@@ -333,8 +334,10 @@ void TestDetection::tcpServerListensOnTheSettingsBindAddress()
     const quint16 port = FreePort();
     QFile ini(WindowTestAccess::IniPath(*m_window));
     QVERIFY(ini.open(QIODevice::WriteOnly));
+    // 192.0.2.1 (TEST-NET-1, for documentation) is no interface here: nothing is ever
+    // listened on. The client address stays on the loopback all the same.
     ini.write(QStringLiteral("[Option]\nUseUSB=2\nfTCPServer=1\nTCPPort=%1\nTCPServBindAddr=192.0.2.1\n"
-                             "CHK_IFB_TIME=%2\nWaitResetTime1=10\n")
+                             "TCPServAddr=127.0.0.1\nCHK_IFB_TIME=%2\nWaitResetTime1=10\n")
                   .arg(port)
                   .arg(ProbeMs)
                   .toLatin1());

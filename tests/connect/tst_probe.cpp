@@ -10,6 +10,8 @@
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <memory>
 
@@ -67,6 +69,8 @@ private slots:
     void ackOfAnotherCommandIsNoBoard();
     void quietHostFindsBoard();
     void noPortListedGivesNoPortBox();
+    void tcpSaysWhyNoBoardWasReached_data();
+    void tcpSaysWhyNoBoardWasReached();
 
 private:
     bool Connect(const ConnectChoice& choice) { return m_probe->Connect(choice); }
@@ -214,6 +218,58 @@ void TestProbe::noPortListedGivesNoPortBox()
     QCOMPARE(m_link, nullptr);
     QVERIFY(m_board->receivedRequests().isEmpty());
     QCOMPARE(m_host->waitsShown, 0);
+}
+
+void TestProbe::tcpSaysWhyNoBoardWasReached_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QString>("peer");  // what is at the other end
+    QTest::addColumn<QString>("line");  // %1: the port
+    QTest::addColumn<QString>("box");
+    const QString todo = QStringLiteral("\r\n接続を確認後、再度実行してください");
+    QTest::newRow("server: no board connects")
+        << true << "nobody" << "NG: no board connected to TCP port %1 within 12 s"
+        << QStringLiteral("TCP ポート %1 に 12 秒以内にボードが接続しませんでした") + todo;
+    QTest::newRow("server: a peer connects and does not answer")
+        << true << "silent" << "NG: the board connected to TCP port %1 did not answer"
+        << QStringLiteral("TCP ポート %1 に接続したボードが応答しません") + todo;
+    QTest::newRow("client: refused") << false << "nobody" << "NG: no board reached over TCP at 127.0.0.1:%1: connection refused"
+                                     << QStringLiteral("TCP 127.0.0.1:%1 への接続が拒否されました") + todo;
+    QTest::newRow("client: connected, no answer")
+        << false << "silent" << "NG: the board at TCP 127.0.0.1:%1 did not answer"
+        << QStringLiteral("TCP 127.0.0.1:%1 のボードが応答しません") + todo;
+}
+
+void TestProbe::tcpSaysWhyNoBoardWasReached()
+{
+    // Over TCP the log and the box say which way no board was reached, not "COM port".
+    QFETCH(bool, server);
+    QFETCH(QString, peer);
+    QFETCH(QString, line);
+    QFETCH(QString, box);
+    const quint16 port = FreePort();
+    m_option.UseUSB = 2;
+    m_option.fTCPServer = server ? 1 : 0;
+    m_option.TCPPort = port;
+    m_option.TCPServBindAddr = QStringLiteral("127.0.0.1");
+    m_option.TCPServAddr = QStringLiteral("127.0.0.1");
+    m_option.TCPServPort = port;
+    QTcpServer silentBoard;
+    QTcpSocket silentPeer;
+    if (!server && peer == QLatin1String("silent"))
+        QVERIFY(silentBoard.listen(QHostAddress::LocalHost, port));
+    connect(m_probe.get(), &BoardProbe::linkCreated, this, [&](TTComXDlg* link) {
+        if (server && peer == QLatin1String("silent"))
+            QTimer::singleShot(50, this, [&] { silentPeer.connectToHost(QHostAddress::LocalHost, port); });
+        // The connection wait would last 12 s: a few attempts are enough.
+        QTimer::singleShot(600, link, [link] { link->AbortWaits(); });
+    });
+    ConnectChoice choice;
+    choice.Confirmed = true;
+    QVERIFY(!Connect(choice));
+    QCOMPARE(m_link, nullptr);
+    QCOMPARE(m_prompt->Texts(), QStringList{box.arg(port)});
+    QVERIFY2(m_memo.lines.contains(line.arg(port)), qPrintable(m_memo.lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestProbe)

@@ -66,6 +66,12 @@ private slots:
     void clientSaysWhenTheBoardIsLostAndBack();
     void serverSaysWhenItsPeerLeftAndOneIsBack();
     void oneConnectionAttemptPerRound();
+    void newPeerStartsClean_data();
+    void newPeerStartsClean();
+    void serverTakesAPeerThatReconnectsAtOnce();
+    void serverClosesAPeerThatDoesNotAnswer_data();
+    void serverClosesAPeerThatDoesNotAnswer();
+    void serverKeepsAQuietBoardThatAnswers();
 };
 
 void TestTcp::clientExchangesFramesAndLargeBlocks()
@@ -373,6 +379,199 @@ void TestTcp::oneConnectionAttemptPerRound()
 
     // A host name is looked up by the socket, which then connects as before.
     QVERIFY(!attempt.Start(QHostAddress(), 1));
+}
+
+namespace {
+// The answer time of these tests: short, so a silent peer is found out quickly.
+constexpr uint32_t kAnswerMs = 300;
+
+LinkConfig QuickServerConfig(quint16 port)
+{
+    LinkConfig c = ServerConfig(port);
+    c.Times.AnswerMs = kAnswerMs;
+    c.Times.LinkStateMs = 3000;
+    return c;
+}
+
+const QByteArray kRequest = MakeFrame(0, 0x45, {0x93});
+const QByteArray kAnswer = MakeFrame(0, 0x30, {0x93, 'K', 'X', '7'});
+
+QByteArray ResponseOf(const TTComXDlg& link, const QByteArray& like)
+{
+    return QByteArray(reinterpret_cast<const char*>(link.Response()), int(like.size()));
+}
+
+// The board's side: answers every whole request that reaches it with kAnswer.
+void AnswerRequests(QTcpSocket* board, QObject* context)
+{
+    QObject::connect(board, &QTcpSocket::readyRead, context, [board] {
+        if (board->bytesAvailable() >= kRequest.size()) {
+            board->read(kRequest.size());
+            board->write(kAnswer);
+            board->flush();
+        }
+    });
+}
+}  // namespace
+
+void TestTcp::newPeerStartsClean_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("server: the next peer") << true;
+    QTest::newRow("client: the board's next connection") << false;
+}
+
+void TestTcp::newPeerStartsClean()
+{
+    // The peer that leaves had sent the start of a long answer (LEN 0x20): had it stayed
+    // in the assembler, the next peer's answers would be taken for the rest of it.
+    QFETCH(bool, server);
+    const QByteArray halfFrame = MakeFrame(0, 0x30, {0x90, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                                     20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
+                                     .left(8);
+    StringListMemo memo;
+    QTcpServer boardServer;  // the board as server (the tool as client)
+    QList<QTcpSocket*> accepted;
+    std::unique_ptr<TTComXDlg> link;
+    QTcpSocket first;
+    QTcpSocket second;
+    QTcpSocket* firstPeer = nullptr;
+    if (server) {
+        const quint16 port = FreePort();
+        QTimer::singleShot(100, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
+        link = std::make_unique<TTComXDlg>(QuickServerConfig(port), &memo);
+        QVERIFY(link->IsLinkOpen());
+        QVERIFY(WaitFor([&] { return first.state() == QAbstractSocket::ConnectedState; }));
+        first.write(halfFrame);
+        first.flush();
+        QTest::qWait(100);  // taken in by the link
+        first.disconnectFromHost();
+        QVERIFY(WaitFor([&] { return !link->IsLinkOpen(); }));
+        second.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(WaitFor([&] { return link->IsLinkOpen() && second.state() == QAbstractSocket::ConnectedState; }));
+        AnswerRequests(&second, this);
+    } else {
+        QVERIFY(boardServer.listen(QHostAddress::LocalHost, 0));
+        connect(&boardServer, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* peer = boardServer.nextPendingConnection())
+                accepted << peer;
+        });
+        link = std::make_unique<TTComXDlg>(ClientConfig(boardServer.serverPort()), &memo);
+        QVERIFY(link->IsLinkOpen());
+        QVERIFY(WaitFor([&] { return accepted.size() == 1; }));
+        firstPeer = accepted.first();
+        firstPeer->write(halfFrame);
+        firstPeer->flush();
+        QTest::qWait(100);  // taken in by the link
+        firstPeer->disconnectFromHost();
+        QVERIFY(WaitFor([&] { return accepted.size() == 2 && link->IsLinkOpen(); }));
+        AnswerRequests(accepted.last(), this);
+    }
+    // Every request of the new peer is answered, the first one too.
+    for (int poll = 0; poll < 3; ++poll) {
+        QVERIFY(link->SendFrame(kRequest) > 0);
+        QVERIFY2(link->WaitAck(), qPrintable(QStringLiteral("poll %1").arg(poll)));
+        QCOMPARE(ResponseOf(*link, kAnswer), kAnswer);
+    }
+}
+
+void TestTcp::serverTakesAPeerThatReconnectsAtOnce()
+{
+    // The board drops its connection and connects again at once: its leaving and its
+    // new connection are both waiting when the link next looks, the new one first.
+    StringListMemo memo;
+    const quint16 port = FreePort();
+    QTcpSocket first;
+    QTimer::singleShot(100, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
+    TTComXDlg link(QuickServerConfig(port), &memo);
+    QVERIFY(link.IsLinkOpen());
+    QVERIFY(WaitFor([&] { return first.state() == QAbstractSocket::ConnectedState; }));
+    QVERIFY(link.SendFrame(kRequest) > 0);  // served: it answers
+    QVERIFY(WaitFor([&] { return first.bytesAvailable() >= kRequest.size(); }));
+    first.write(kAnswer);
+    QVERIFY(link.WaitAck());
+
+    QTcpSocket again;
+    first.write(kAnswer.left(5));  // and a last half frame
+    first.flush();
+    first.disconnectFromHost();
+    again.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(again.waitForConnected(1000));  // no event of the link's ran in between
+    AnswerRequests(&again, this);
+    QVERIFY(WaitFor([&] { return link.IsLinkOpen() && memo.lines.filter(kLost).size() == 1; }));
+    QTest::qWait(100);
+    QVERIFY2(memo.lines.filter(kRefused).isEmpty(), qPrintable(memo.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(again.state(), QAbstractSocket::ConnectedState);
+    QVERIFY(link.SendFrame(kRequest) > 0);
+    QVERIFY(link.WaitAck());
+    QCOMPARE(ResponseOf(link, kAnswer), kAnswer);
+}
+
+void TestTcp::serverClosesAPeerThatDoesNotAnswer_data()
+{
+    QTest::addColumn<QByteArray>("says");
+    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("a frame with a bad sum") << Hex("02 00 30 01 93 03 00 0D");
+    QTest::newRow("the start of a frame") << kAnswer.left(6);
+}
+
+void TestTcp::serverClosesAPeerThatDoesNotAnswer()
+{
+    // A peer that connects first and never sends a good frame: once it has had the
+    // answer time to answer a request, it is closed and the board gets in.
+    QFETCH(QByteArray, says);
+    StringListMemo memo;
+    const quint16 port = FreePort();
+    QTcpSocket squatter;
+    QTimer::singleShot(100, this, [&] { squatter.connectToHost(QHostAddress::LocalHost, port); });
+    TTComXDlg link(QuickServerConfig(port), &memo);
+    QVERIFY(link.IsLinkOpen());
+    QVERIFY(WaitFor([&] { return squatter.state() == QAbstractSocket::ConnectedState; }));
+    squatter.write(says);
+    squatter.flush();
+
+    // The board knocks while the squatter holds the link: refused for now.
+    QTcpSocket board;
+    board.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(WaitFor([&] { return memo.lines.filter(kRefused).size() == 1; }));
+    QVERIFY(link.SendFrame(kRequest) > 0);
+    QVERIFY(!link.WaitAck());
+    QVERIFY(WaitFor([&] { return squatter.state() == QAbstractSocket::UnconnectedState; }, int(4 * kAnswerMs)));
+    QVERIFY2(memo.lines.last().startsWith(kLost)
+                 && memo.lines.last().endsWith(QStringLiteral("no good frame within %1 ms of a request").arg(kAnswerMs)),
+             qPrintable(memo.lines.join(QLatin1Char('\n'))));
+
+    // The board tries again and is served.
+    board.abort();
+    board.connectToHost(QHostAddress::LocalHost, port);
+    AnswerRequests(&board, this);
+    QVERIFY(WaitFor([&] { return link.IsLinkOpen() && board.state() == QAbstractSocket::ConnectedState; }));
+    QVERIFY(link.SendFrame(kRequest) > 0);
+    QVERIFY(link.WaitAck());
+    QCOMPARE(ResponseOf(link, kAnswer), kAnswer);
+}
+
+void TestTcp::serverKeepsAQuietBoardThatAnswers()
+{
+    // A board says nothing until it is asked: connected for several answer times with
+    // nothing to answer, and answering late within the answer time, it stays.
+    StringListMemo memo;
+    const quint16 port = FreePort();
+    QTcpSocket board;
+    QTimer::singleShot(100, this, [&] { board.connectToHost(QHostAddress::LocalHost, port); });
+    TTComXDlg link(QuickServerConfig(port), &memo);
+    QVERIFY(link.IsLinkOpen());
+    QTest::qWait(int(3 * kAnswerMs));
+    QCOMPARE(board.state(), QAbstractSocket::ConnectedState);
+    for (int request = 0; request < 2; ++request) {
+        QVERIFY(link.SendFrame(kRequest) > 0);
+        QTimer::singleShot(int(kAnswerMs / 2), this, [&] { board.write(kAnswer); });
+        QVERIFY(link.WaitAck());
+        QTest::qWait(int(2 * kAnswerMs));  // and quiet again
+        QCOMPARE(board.state(), QAbstractSocket::ConnectedState);
+    }
+    QVERIFY(link.IsLinkOpen());
+    QVERIFY2(memo.lines.isEmpty(), qPrintable(memo.lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestTcp)

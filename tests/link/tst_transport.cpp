@@ -176,8 +176,10 @@ void TestTransport::windowBoxesFromTheErrors_data()
     QTest::newRow("NACK code 0") << int(LinkError::NackCodeZero) << QString() << int(UserPrompt::Kind::Plain)
                                  << QStringLiteral("NACK : 0x00");
     QTest::newRow("lost: said in the log, no box") << int(LinkError::Disconnected) << QStringLiteral("gone") << 0 << QString();
-    QTest::newRow("connect attempt: retried, no box") << int(LinkError::ConnectFailed) << QStringLiteral("refused") << 0
-                                                      << QString();
+    QTest::newRow("connect attempt: retried, no box") << int(LinkError::ConnectFailed) << QStringLiteral("No route to host")
+                                                      << 0 << QString();
+    QTest::newRow("refused attempt: retried, no box") << int(LinkError::ConnectRefused)
+                                                      << QStringLiteral("Connection refused") << 0 << QString();
 }
 
 void TestTransport::windowBoxesFromTheErrors()

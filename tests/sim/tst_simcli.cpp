@@ -5,6 +5,8 @@
 #include "sim/boardmodel.h"
 #include "support/testsupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTcpServer>
@@ -94,6 +96,8 @@ private slots:
     void replyFormsFromTheCommandLine_data();
     void replyFormsFromTheCommandLine();
     void tcpConnectToToolInServerMode();
+    void tcpRoleInTheRecord_data();
+    void tcpRoleInTheRecord();
     void exitAfterEndsByItself();
 };
 
@@ -324,6 +328,61 @@ void TestSimCli::tcpConnectToToolInServerMode()
     QByteArray got = Talk(*peer, QByteArray(), 2 * 16);
     QCOMPARE(got.left(4), QByteArray::fromHex("02004909"));
     QVERIFY(IsCompleteFrame(got.left(16)));
+}
+
+void TestSimCli::tcpRoleInTheRecord_data()
+{
+    // The tool keeps bit 0 as fTCPServer when its window closes: a board that connects
+    // must say so, or the tool that served it turns client of an address it never used.
+    QTest::addColumn<bool>("connects");
+    QTest::addColumn<int>("storedFlags");  // what the state file says before
+    QTest::addColumn<int>("flags");        // what the board reports
+    QTest::newRow("--tcp-connect: connects to a server") << true << 0x02 << 0x13;
+    QTest::newRow("--tcp-listen: listens") << false << 0x13 << 0x02;
+}
+
+void TestSimCli::tcpRoleInTheRecord()
+{
+    QFETCH(bool, connects);
+    QFETCH(int, storedFlags);
+    QFETCH(int, flags);
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("board.json"));
+    {
+        auto sim = Start({"--tcp-listen", "0", "--state", state, "--exit-after", "0.1"});
+        QVERIFY(sim);
+        QVERIFY(sim->process->waitForFinished(3000));
+    }
+    QJsonObject file = QJsonDocument::fromJson(ReadBytes(state)).object();
+    QJsonObject stored = file.value("stored").toObject();
+    QJsonObject tcpip = stored.value("tcpip").toObject();
+    tcpip.insert("modeFlags", storedFlags);
+    stored.insert("tcpip", tcpip);
+    file.insert("stored", stored);
+    WriteAll(state, QJsonDocument(file).toJson());
+
+    const QByteArray readTcpIp = Request(QByteArray("\x03\x04", 2));
+    constexpr int AnswerSize = 27 + 7;
+    QByteArray answer;
+    std::unique_ptr<Sim> sim;
+    if (connects) {
+        QTcpServer tool;
+        QVERIFY(tool.listen(QHostAddress::LocalHost, 0));
+        sim = Start({"--tcp-connect", QStringLiteral("127.0.0.1:%1").arg(tool.serverPort()), "--state", state});
+        QVERIFY(sim);
+        QVERIFY(tool.waitForNewConnection(3000));
+        std::unique_ptr<QTcpSocket> peer(tool.nextPendingConnection());
+        answer = Talk(*peer, readTcpIp, AnswerSize);
+    } else {
+        sim = Start({"--tcp-listen", "0", "--state", state});
+        QVERIFY(sim);
+        auto socket = Connect(sim->tcpPort());
+        QVERIFY(socket);
+        answer = Talk(*socket, readTcpIp, AnswerSize);
+    }
+    QCOMPARE(answer.size(), AnswerSize);
+    QVERIFY(IsCompleteFrame(answer));
+    QCOMPARE(int(uint8_t(answer[6])), flags);  // ModeFlags, the other bits as stored
 }
 
 void TestSimCli::exitAfterEndsByItself()

@@ -23,6 +23,13 @@ QByteArray ReadBytes(const QString& path);  // empty when it cannot be read
 // platform has no such thing; the caller skips.
 bool MakeOddPath(const QString& kind, const QString& path, qint64 bigBytes = 0);
 
+// The TCP addresses of every settings file a test hands the tool, as lines of section
+// "Option": the board's address (the tool as client) and the address to listen on
+// (as server) on this machine's loopback, so that no test reaches another machine or
+// listens on every interface, whatever the file or the board's record make of the
+// transport (the window's close turns fTCPServer to what the board reported).
+inline constexpr char LoopbackTcpKeys[] = "TCPServAddr=127.0.0.1\nTCPServBindAddr=127.0.0.1\n";
+
 // A loopback TCP port nobody listens on (free at the moment of the call).
 quint16 FreePort();
 // Runs the event loop until the condition holds or the time is up.

@@ -2,6 +2,7 @@
 // The main window on the simulated board in memory, filled by the start-up read as the
 // first show fills it, with waits cut to what a board in memory needs.
 #include "support/memoryboard.h"
+#include "support/testsupport.h"
 #include "support/windowtestaccess.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ inline std::unique_ptr<TQuenboAppForm> ReadWindowOnMemoryBoard(MemoryBoard& boar
 {
     QFile f(iniPath);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write("[Option]\nCHK_IFB_TIME=1500\nWaitResetTime1=0\nVerifyWaitTime=4000\n" + ini);
+    f.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "CHK_IFB_TIME=1500\nWaitResetTime1=0\nVerifyWaitTime=4000\n" + ini);
     f.close();
     StartOptions o;
     o.IniPath = iniPath;
