@@ -13,6 +13,7 @@ BoardRequest BoardRequest::Ack(QByteArray data, LogForce force, QString title)
 {
     BoardRequest r;
     r.expected = BoardAnswerTo(data);
+    r.layout = ReplyLayoutOf(data);
     r.data = std::move(data);
     r.force = force;
     r.title = std::move(title);
@@ -61,9 +62,16 @@ bool BoardExchange::SendAndWait(const QByteArray& frame, const BoardRequest& req
     const bool sent = m_link->SendFrame(frame, request.expected, request.secret != BoardRequest::Secret::None) > 0;
     const bool acknowledged = request.wait == BoardRequest::Wait::Ack ? m_link->WaitAck()
                                                                       : m_link->WaitResponse(rc::Ack, request.timeoutMs);
+    if (acknowledged && !request.layout.Fits(Response())) {
+        m_log.WriteLog(QStringLiteral("NG: the answer has a form this request does not have (%1)")
+                           .arg(AnswerMatch::Describe(Response())),
+                       request.force);
+        ++m_tally.Unanswered;
+        return false;
+    }
     if (acknowledged)
         ++m_tally.Acknowledged;
-    else if (m_link->ResponseCode() == rc::Nack)
+    else if (m_link->AnswerWasNack())
         ++m_tally.Refused;
     else if (sent)
         ++m_tally.Unanswered;

@@ -5,6 +5,7 @@
 // handler whether its answer came: an ACK that echoes the request and has a LEN its
 // reply can have (boardanswers.h), or a NACK. The handler then reads Response() with
 // the parsers of boardreplies.h, which check LEN and echo again, and writes its lines.
+#include "board/boardanswers.h"
 #include "decode/answermatch.h"
 #include "decode/responsedecoder.h"
 #include "link/logmemo.h"
@@ -24,6 +25,7 @@ struct BoardRequest {
 
     QByteArray data;    // DATA: the sub-command and its arguments
     AnswerMatch expected;  // the ACK that answers it (from data, BoardAnswerTo)
+    ReplyLayout layout;    // the forms of reply it documents (from data, ReplyLayoutOf)
     LogForce force = LogForce::Debug;  // of the trace lines
     QString title;      // written before the hex trace when not empty
     Wait wait = Wait::Ack;
@@ -41,7 +43,8 @@ struct BoardRequest {
 // What became of the requests one BoardExchange sent. A write the board acknowledged
 // took effect and one it refused (NACK) did not; one that left without an answer may
 // have taken effect all the same, because the board acts before it answers and the
-// answer can be lost on the way back.
+// answer can be lost on the way back. An ACK of a form the request does not document
+// counts with the unanswered: the board answered, but what it did is not known.
 struct ExchangeTally {
     int Acknowledged = 0;
     int Refused = 0;
@@ -52,8 +55,9 @@ class BoardExchange {
 public:
     BoardExchange(TTComXDlg* link, AppLog& log) : m_link(link), m_log(log) {}
 
-    // True when the board answered with an ACK that answers this request (its frame
-    // is then in Response()).
+    // True when the board answered with an ACK that answers this request in a form its
+    // layout documents (its frame is then in Response()). An ACK of another form is
+    // the request's failure at once, said in one line.
     // False without sending when there is no link, the data does not fit one frame
     // or another command is still waiting for its answer.
     bool Run(const BoardRequest& request);

@@ -261,12 +261,16 @@ bool BoardQueries::ReadBtTargetMac(BtTargetMac& mac, LogForce force, bool* whole
         LogLine(QStringLiteral("NG"), force);
         return false;
     }
+    // "No address" is a whole answer too: the copies then hold the all-zero address
+    // the panels show for a board without a target.
     if (whole)
-        *whole = reply->mac.has_value();
+        *whole = reply->mac.has_value() || reply->noAddress;
     for (const QString& line : reply->lines)
         LogLine(line, force);
     if (reply->mac)
         mac = *reply->mac;
+    else if (reply->noAddress)
+        mac = BtTargetMac{};
     return true;
 }
 

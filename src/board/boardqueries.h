@@ -46,9 +46,10 @@ public:
     // only then is *whole set.
     bool ReadTcpIpParam(TCPIPPARAM& record, bool* whole = nullptr);
     bool ReadWifiAp(WiFi_AP& record, LogForce force);
-    // Succeeds on any ACK; only a reply of LEN 9 changes mac. *whole tells whether the
-    // reply said what the board holds: the six bytes (LEN 9) or that it has no target
-    // (LEN 1); any other length leaves it unknown.
+    // Succeeds on any ACK; a reply of LEN 9 gives mac its six bytes, one of LEN 1 (no
+    // target) the all-zero address. *whole tells whether the reply said what the board
+    // holds: the six bytes (LEN 9) or that it has no target (LEN 1); any other length
+    // leaves it unknown.
     bool ReadBtTargetMac(BtTargetMac& mac, LogForce force, bool* whole = nullptr);
 
     // --- "ESP32" service menu (lines always written) -------------------------------

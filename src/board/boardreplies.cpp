@@ -13,13 +13,13 @@ QString TextRun(const uint8_t* r, int from, int count) { return BytesToChars(r +
 
 QString Decimal(quint64 v) { return QString::number(v); }
 
-// True when r is an answer the request with this DATA accepts (echo and LEN).
+// True when r is a reply of a form the request with this DATA documents (echo and LEN).
 bool Answers(const uint8_t* r, std::initializer_list<uint8_t> request)
 {
     QByteArray data;
     for (uint8_t b : request)
         data.append(char(b));
-    return BoardAnswerTo(data).Accepts(r);
+    return ReplyLayoutOf(data).Fits(r);
 }
 
 // "IP Address  : 192.168.10.5" from four reply bytes, the highest position first.
@@ -188,6 +188,10 @@ std::optional<BtMacReply> ParseBtTargetMac(const uint8_t* r)
         return std::nullopt;
     BtMacReply b;
     const int len = ReplyLen(r);
+    if (len == 1) {
+        b.noAddress = true;
+        return b;
+    }
     b.lines << QStringLiteral("Mac address(BT): ") + MacText(r + 7, std::max(len - 3, 1));
     if (len == 9) {
         BtTargetMac mac{};

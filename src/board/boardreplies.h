@@ -83,10 +83,12 @@ std::optional<WifiApReply> ParseWifiAp(const uint8_t* r);
 struct BtMacReply {
     QStringList lines;      // "Mac address(BT): ..." unless LEN is 1
     std::optional<BtTargetMac> mac;  // only with LEN 9
+    bool noAddress = false;  // LEN 1: the board holds no target address
 };
 // PARAM_BT_MAC reply: any reply that echoes 03 06 is a success: LEN - 3 bytes from
 // R[7] (at least one) are shown; the six bytes R[7..12] are taken only from a reply
-// of LEN 9. Nothing for another echo.
+// of LEN 9. A reply of LEN 1 (the sub-command alone) says the board holds no
+// address: a success with no line and no address. Nothing for another echo.
 std::optional<BtMacReply> ParseBtTargetMac(const uint8_t* r);
 
 // Service-menu items of the "ESP32の情報取得" submenu: echo 03 and the item, then

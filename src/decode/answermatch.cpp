@@ -5,21 +5,17 @@
 #include <algorithm>
 #include <utility>
 
-AnswerMatch AnswerMatch::Of(QByteArray echo, int minLen, int maxLen)
+AnswerMatch AnswerMatch::Of(QByteArray echo)
 {
     AnswerMatch m;
     m.echo = std::move(echo);
-    m.minLen = std::max(minLen, int(m.echo.size()));
-    m.maxLen = maxLen;
     return m;
 }
 
 bool AnswerMatch::Accepts(const uint8_t* frame) const
 {
-    const int len = frame[3];
-    if (len < minLen || len > maxLen || len < echo.size())
-        return false;
-    return std::equal(echo.cbegin(), echo.cend(), frame + 4,
+    const int compared = std::min(int(frame[3]), int(echo.size()));
+    return std::equal(echo.cbegin(), echo.cbegin() + compared, frame + 4,
                       [](char want, uint8_t got) { return uint8_t(want) == got; });
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// Which ACK answers a request. The board and the reader/writer answer with ACK
-// frames whose DATA begins with an echo of the request's leading bytes (the
-// sub-command, for some requests also the item), and each reply has the lengths its
-// layout allows. An ACK that lacks the echo or has another LEN is the late answer to
-// an earlier request or the answer to another command, never this one's.
+// Which ACK answers a request. The board answers one request at a time, in order,
+// and its ACK may begin with an echo of the request's leading bytes (the
+// sub-command, for items also the item). How much it echoes is the board's choice:
+// a write may come back with no echo at all, with the sub-command, or with the
+// sub-command and the item; a read's reply carries its echo before the value. So
+// an ACK answers a request unless the echo bytes it does carry contradict the
+// request. Whether the reply then has a form the request's layout documents is the
+// caller's judgement (board/boardanswers.h), made once the answer is taken: a reply
+// of another length is that request's failure, not a reason to wait on.
 //
 // A NACK carries no echo: it is judged by the waits, not here.
 #include <QByteArray>
@@ -11,13 +15,11 @@
 #include <cstdint>
 
 struct AnswerMatch {
-    QByteArray echo;  // DATA must begin with these bytes
-    int minLen = 0;   // LEN bounds of the reply, both included
-    int maxLen = 255;
+    QByteArray echo;  // the request bytes an ACK's DATA may echo, first byte first
 
-    // An ACK of these echo bytes whose LEN lies in [minLen, maxLen]; without echo
-    // bytes only LEN is judged (the default accepts every ACK: raw frames of tests).
-    static AnswerMatch Of(QByteArray echo, int minLen, int maxLen);
+    // An ACK answers unless its first min(LEN, echo size) DATA bytes differ from
+    // these; no bytes accept every ACK (the raw frames of tests and tools).
+    static AnswerMatch Of(QByteArray echo);
 
     // frame: a whole ACK frame, STX at index 0 (LEN at 3, DATA from 4).
     bool Accepts(const uint8_t* frame) const;

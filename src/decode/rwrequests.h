@@ -21,4 +21,7 @@ AnswerMatch RomVersionAnswer();     // 90, then the version text
 AnswerMatch ModelNameAnswer();      // 93, then the model text
 AnswerMatch OperationModeAnswer();  // 00, then the three mode bytes (LEN 4)
 AnswerMatch BuzzerAnswer();         // LEN 0
+// The operation-mode answer has one layout: echo 00 and the three mode bytes. Any
+// other ACK that answered the request is its failure.
+bool IsOperationModeReply(const uint8_t* frame);
 }  // namespace rw

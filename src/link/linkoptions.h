@@ -12,6 +12,10 @@ struct LinkTimes {
     uint32_t LinkStateMs = 12000;
     // TCP client: the pause between a failed connection attempt and the next one.
     int ClientRetryMs = 250;
+    // How long a request waits before it is sent while the answer to an earlier one
+    // whose wait ran out is still owed (at most AnswerMs): a late answer that comes
+    // in this time is recognised as late; one that comes after it is given up.
+    uint32_t LateAnswerMs = 500;
 };
 
 struct LinkOptions {

@@ -92,6 +92,10 @@ void TTComXDlg::ResetReceiveSide()
     RxReadIndex = 0;
     Assembler.Reset();
     m_overrunReported = false;
+    // A new connection or a reopened port carries no answer to what was sent before.
+    m_inFlight = false;
+    m_secretGivenUp = false;
+    ForgetOwedAnswers();
 }
 
 void TTComXDlg::TransportStateChanged(LinkState state)
@@ -152,11 +156,6 @@ bool TTComXDlg::IsLinkOpen() const
 
 void TTComXDlg::BeginExchange(const AnswerMatch& expected, bool secret)
 {
-    // A secret exchange whose answer never came may have left part of it unread or
-    // half assembled; completed with the new answer's bytes it would swallow that
-    // answer. Nothing received before this request can answer it: throw it away.
-    if (m_rxRedacted)
-        DiscardUnassembled();
     m_decoder.ResponseCode = 0;
     m_decoder.ResponseSeen = 0;
     m_codesSinceSend = 0;
@@ -164,8 +163,69 @@ void TTComXDlg::BeginExchange(const AnswerMatch& expected, bool secret)
     m_firstNack.clear();
     m_expected = expected;
     m_secretRequest = secret;
-    if (secret)
-        m_rxRedacted = true;
+    m_inFlight = true;
+    UpdateRedaction();
+}
+
+void TTComXDlg::UpdateRedaction()
+{
+    bool secretOwed = (m_inFlight && m_secretRequest) || m_secretGivenUp;
+    for (const OwedAnswer& owed : m_owed)
+        secretOwed = secretOwed || owed.secret;
+    m_rxRedacted = secretOwed;
+}
+
+void TTComXDlg::ForgetOwedAnswers()
+{
+    m_owed.clear();
+    UpdateRedaction();
+}
+
+bool TTComXDlg::SettleOwedAnswers()
+{
+    if (m_inFlight) {
+        m_owed.append({m_expected, m_secretRequest});
+        m_inFlight = false;
+    }
+    if (m_owed.isEmpty())
+        return true;
+    const int generation = m_abortGeneration;
+    const uint32_t ms = std::min(m_times.LateAnswerMs, m_times.AnswerMs);
+    Pump([this] { return m_owed.isEmpty(); }, ms);
+    if (generation != m_abortGeneration)
+        return false;
+    if (!m_owed.isEmpty()) {
+        LinkLog(QStringLiteral("%1 earlier answer(s) did not come; given up").arg(m_owed.size()));
+        // Part of a late secret answer may sit unread or half assembled; completed with
+        // the next answer's bytes it would swallow that answer and show the secret.
+        bool secret = false;
+        for (const OwedAnswer& owed : m_owed)
+            secret = secret || owed.secret;
+        m_secretGivenUp = m_secretGivenUp || secret;
+        ForgetOwedAnswers();
+        if (secret)
+            DiscardUnassembled();
+    }
+    return true;
+}
+
+bool TTComXDlg::TakeAsOwedAnswer(uint8_t cmd)
+{
+    if (m_owed.isEmpty())
+        return false;
+    const uint8_t* answer = m_decoder.Response;
+    int at = -1;
+    for (int k = 0; k < m_owed.size() && at < 0; ++k)
+        if (cmd == frame::NACK || m_owed[k].expected.Accepts(answer))
+            at = k;
+    if (at < 0)
+        return false;  // no owed request could have had it
+    m_owed.erase(m_owed.begin(), m_owed.begin() + at + 1);
+    LinkLog(QStringLiteral("%1 ignored: the late answer to an earlier request (%2)")
+                .arg(cmd == frame::NACK ? QStringLiteral("NACK") : QStringLiteral("ACK"),
+                     cmd == frame::NACK ? QStringLiteral("code %1").arg(answer[4]) : AnswerMatch::Describe(answer)));
+    UpdateRedaction();
+    return true;
 }
 
 int TTComXDlg::SendRaw(const QByteArray& frame)
@@ -185,6 +245,8 @@ int TTComXDlg::SendFrame(const QByteArray& frame, const AnswerMatch& expected, b
             m_memo->AppendLine(QStringLiteral("NG: busy, the previous command is still waiting for its answer"));
         return 0;
     }
+    if (!SettleOwedAnswers())
+        return 0;  // the waits were called off while the owed answers had their chance
     BeginExchange(expected, secret);
     return SendRaw(frame);
 }
@@ -384,10 +446,17 @@ void TTComXDlg::DecodeFrame()
     const int code = m_decoder.ResponseCode;
     if (code > 0 && code < 32)
         m_codesSinceSend |= 1u << code;
-    if (cmd == frame::ACK)
+    if ((cmd == frame::ACK || cmd == frame::NACK) && TakeAsOwedAnswer(cmd)) {
+        emit frameDecoded();
+        return;
+    }
+    if (cmd == frame::ACK) {
         JudgeAck();
-    else if (cmd == frame::NACK && m_firstNack.isEmpty())
+    } else if (cmd == frame::NACK && m_inFlight) {
         m_firstNack = QByteArray(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
+        m_inFlight = false;
+        UpdateRedaction();
+    }
     emit frameDecoded();
 }
 
@@ -398,14 +467,14 @@ void TTComXDlg::JudgeAck()
                     .arg(AnswerMatch::Describe(m_decoder.Response)));
         return;
     }
-    // The first accepted ACK is kept: a frame decoded after it in the same tick (a
-    // tag report, a 'G') may replace Response.
-    if (!m_answerAck.isEmpty())
+    // Only the request in flight takes an answer, and only its first one (a frame
+    // decoded after it in the same tick, a tag report or a 'G', may replace Response).
+    if (!m_inFlight)
         return;
     m_answerAck = QByteArray(reinterpret_cast<const char*>(m_decoder.Response), DecoderState::BufferSize);
-    // An answer is accounted for: whatever a secret exchange before it had to send
-    // has come before it.
-    m_rxRedacted = false;
+    m_inFlight = false;
+    m_secretGivenUp = false;  // answers come in order: a given-up one will not come now
+    UpdateRedaction();
 }
 
 void TTComXDlg::DiscardUnassembled()
@@ -581,6 +650,11 @@ bool TTComXDlg::ReadOperationMode(uint8_t& m1, uint8_t& m2, uint8_t& m3)
         return false;
     }
     TakeAnswer(rc::Ack);
+    if (!rw::IsOperationModeReply(m_decoder.Response)) {
+        LinkLog(QStringLiteral("NG: the answer has a form this request does not have (%1)")
+                    .arg(AnswerMatch::Describe(m_decoder.Response)));
+        return false;
+    }
     m1 = m_decoder.Response[5];
     m2 = m_decoder.Response[6];
     m3 = m_decoder.Response[7];
@@ -598,8 +672,12 @@ void TTComXDlg::LinkLog(const QString& text)
 
 void TTComXDlg::SetLineSettings(int baud, QSerialPort::Parity parity)
 {
-    if (SerialLine* serial = m_transport->Serial())
+    if (SerialLine* serial = m_transport->Serial()) {
         serial->SetLineSettings(baud, parity);
+        // Answers to what was sent at the old speed arrive as noise, if at all.
+        m_inFlight = false;
+        ForgetOwedAnswers();
+    }
 }
 
 void TTComXDlg::TickStart() { tick::Start(); }

@@ -23,6 +23,7 @@
 #include "link/transportfactory.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSerialPort>
@@ -100,6 +101,15 @@ public:
     // logged as always but does not end a wait: tag reports and the other report
     // kinds come whenever the reader sees a tag, and an ACK of another request (the
     // late answer to an earlier one) is ignored with one link-log line.
+    //
+    // Late answers. The board answers one request at a time, in order. A request whose
+    // answer had not come when the next one is sent still owes it, and neither LEN nor
+    // echo can always tell its late answer from the next request's (a write's ACK may
+    // be LEN 0; a poll repeats the same read). So before the next request goes out the
+    // link waits up to LateAnswerMs for the owed answers: an answer (ACK or NACK) an
+    // owed request could have had is taken as that late answer and answers nothing
+    // else; when none comes the owed answers are given up, and a lost answer costs one
+    // pause, not every later request. docs/protocol-replies.md says why.
     // WaitAck: an ACK or a NACK within AckWaitTime(); true for the ACK.
     bool WaitAck();
     // WaitResponse: a frame of `code` within ms (every caller waits for code 2, an
@@ -109,6 +119,10 @@ public:
     void SetAckWaitMs(uint32_t ms) { m_times.AnswerMs = ms; }
     uint32_t AckWaitTime() const { return m_times.AnswerMs; }
     bool IsBusy() const { return m_waitDepth > 0; }
+    // The last request's wait ended on a NACK: the board refused it.
+    bool AnswerWasNack() const { return !m_firstNack.isEmpty(); }
+    // Answers still owed by earlier requests (see "Late answers" above).
+    int AnswersOwed() const { return int(m_owed.size()); }
     // Ends every running wait with false (used when the window closes mid-wait).
     void AbortWaits();
 
@@ -213,6 +227,14 @@ private:
     void BeginExchange(const AnswerMatch& expected, bool secret);
     // An ACK was decoded: keep it when it answers the request, else say it was ignored.
     void JudgeAck();
+    // An answer frame (ACK or NACK) was decoded while answers are owed: true when it is
+    // taken as one of them (and so answers nothing else).
+    bool TakeAsOwedAnswer(uint8_t cmd);
+    // Before a send: the request in flight without its answer becomes owed, and owed
+    // answers get their last chance to come. False when the waits were called off.
+    bool SettleOwedAnswers();
+    void ForgetOwedAnswers();
+    void UpdateRedaction();
     void DiscardUnassembled();
     // The answer a wait ends with: the accepted ACK or the first NACK decoded since
     // SendFrame goes back into Response (a later frame of the same tick may have
@@ -233,6 +255,15 @@ private:
     // What answers the request in flight; every response code decoded since it was
     // sent (bit per code), the first ACK it accepted and the first NACK.
     AnswerMatch m_expected;
+    bool m_inFlight = false;  // the last request was sent and its answer has not come
+    struct OwedAnswer {
+        AnswerMatch expected;
+        bool secret = false;
+    };
+    QList<OwedAnswer> m_owed;  // oldest first
+    // A secret answer was given up without coming: it may still come, so received
+    // bytes stay redacted until a later request's answer shows it will not.
+    bool m_secretGivenUp = false;
     uint32_t m_codesSinceSend = 0;
     QByteArray m_answerAck;
     QByteArray m_firstNack;

@@ -1,6 +1,7 @@
 // Judging and rendering the board's replies, from byte fixtures. Each reply lies in
 // a Response-sized buffer whose bytes past the frame hold stale 'Z's, as the link's
 // copy of an earlier longer frame would: a parser that reads a text past LEN shows it.
+#include "board/boardanswers.h"
 #include "board/boardcommands.h"
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
@@ -72,6 +73,8 @@ private slots:
     void modeInfoOtherCases();
     void everyParserChecksEchoAndLen_data();
     void everyParserChecksEchoAndLen();
+    void replyFormsOfEachRequest_data();
+    void replyFormsOfEachRequest();
 };
 
 void TestBoardReplies::identityText_data()
@@ -295,6 +298,8 @@ void TestBoardReplies::btTargetMac_data()
     QTest::newRow("LEN 2 still shows R[7]") << Hex("03 06") << QStringList{"Mac address(BT): 40"} << false;
     QTest::newRow("LEN 6 shows three bytes") << Hex("03 06 00 11 22 33")
                                              << QStringList{"Mac address(BT): 11-22-33"} << false;
+    // The sub-command alone: the board holds no target, and no line is written.
+    QTest::newRow("LEN 1: no address") << Hex("03") << QStringList{} << false;
 }
 
 void TestBoardReplies::btTargetMac()
@@ -306,6 +311,7 @@ void TestBoardReplies::btTargetMac()
     QVERIFY(b);
     QCOMPARE(b->lines, lines);
     QCOMPARE(bool(b->mac), copied);
+    QCOMPARE(b->noAddress, data.size() == 1);
     if (copied)
         QCOMPARE(*b->mac, (BtTargetMac{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
 }
@@ -446,8 +452,9 @@ void TestBoardReplies::everyParserChecksEchoAndLen_data()
         {"WiFi AP: LEN 7", "wifiAp", Hex("03 71 01 04 A8 C0 50"), false},
         {"BT MAC: good", "btMac", Hex("03 06 00") + mac6, true},
         {"BT MAC: item 04 echoed", "btMac", Hex("03 04 00") + mac6, false},
-        // LEN 1 cannot echo the item: it may answer any GET_PARAM_CMD item.
-        {"BT MAC: LEN 1", "btMac", Hex("03"), false},
+        // The board's short form: no target address (a success that takes no address).
+        {"BT MAC: LEN 1", "btMac", Hex("03"), true},
+        {"BT MAC: LEN 1 of another sub-command", "btMac", Hex("04"), false},
         {"APRI title: good", "apriTitle", Hex("03 72") + "Q", true},
         {"APRI title: item FE echoed", "apriTitle", Hex("03 FE") + "Q", false},
         {"APRI title: LEN 1", "apriTitle", Hex("03"), false},
@@ -491,6 +498,60 @@ void TestBoardReplies::everyParserChecksEchoAndLen()
     };
     QVERIFY(parsers.contains(parser));
     QCOMPARE(parsers.value(parser)(), taken);
+}
+
+void TestBoardReplies::replyFormsOfEachRequest_data()
+{
+    // A request's DATA, an ACK's DATA, whether the link takes the ACK as its answer
+    // (its echo does not contradict the request) and whether the answer has a form
+    // the request documents (else the request fails at once instead of waiting on).
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<bool>("fits");
+    // SET_PARAM_CMD 04, item 01 (UART) and its two bytes: a write may come back with no
+    // echo, the sub-command, the sub-command and the item, or the whole request.
+    const QByteArray uartWrite = Hex("04 01 25 01");
+    QTest::newRow("write: no echo") << uartWrite << QByteArray() << true << true;
+    QTest::newRow("write: sub-command") << uartWrite << Hex("04") << true << true;
+    QTest::newRow("write: sub-command and item") << uartWrite << Hex("04 01") << true << true;
+    QTest::newRow("write: the whole request") << uartWrite << uartWrite << true << true;
+    QTest::newRow("write: another item") << uartWrite << Hex("04 02") << false << false;
+    QTest::newRow("write: a read's echo") << uartWrite << Hex("03 01 25 01") << false << false;
+    QTest::newRow("write: longer than the request") << uartWrite << uartWrite + Hex("00") << true << false;
+    // SET_MODE_CMD 01 with the word 0: the connection probe.
+    QTest::newRow("probe: no echo") << Hex("01 00 00") << QByteArray() << true << true;
+    QTest::newRow("probe: sub-command") << Hex("01 00 00") << Hex("01") << true << true;
+    QTest::newRow("probe: mode-word reply") << Hex("01 00 00") << Hex("00 03 00") << false << false;
+    QTest::newRow("restart: sub-command") << Hex("0A") << Hex("0A") << true << true;
+    QTest::newRow("restart: one byte more") << Hex("0A") << Hex("0A 00") << true << false;
+    // Reads: the echo, then the value; SSID and password may be the sub-command alone.
+    QTest::newRow("SSID: LEN 1, empty") << Hex("03 02") << Hex("03") << true << true;
+    QTest::newRow("SSID: LEN 2, empty") << Hex("03 02") << Hex("03 02") << true << true;
+    QTest::newRow("SSID: a text") << Hex("03 02") << Hex("03 02 41 42") << true << true;
+    QTest::newRow("SSID: no echo") << Hex("03 02") << QByteArray() << true << false;
+    QTest::newRow("SSID: the password's echo") << Hex("03 02") << Hex("03 03 41") << false << false;
+    QTest::newRow("password: LEN 1, empty") << Hex("03 03") << Hex("03") << true << true;
+    QTest::newRow("BT target: LEN 1, no address") << Hex("03 06") << Hex("03") << true << true;
+    QTest::newRow("BT target: LEN 9") << Hex("03 06") << Hex("03 06 00 11 22 33 44 55 66") << true << true;
+    // Items without a short form: LEN 1 does not carry their value.
+    QTest::newRow("UART read: LEN 1") << Hex("03 01") << Hex("03") << true << false;
+    QTest::newRow("UART read: LEN 3") << Hex("03 01") << Hex("03 01 05") << true << false;
+    QTest::newRow("mode word: no echo") << Hex("00") << QByteArray() << true << false;
+    QTest::newRow("mode word: LEN 3") << Hex("00") << Hex("00 03 00") << true << true;
+    QTest::newRow("station MAC: another sub-command") << Hex("05") << Hex("07 00 24 0A C4 12 34 56") << false << false;
+}
+
+void TestBoardReplies::replyFormsOfEachRequest()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, answers);
+    QFETCH(bool, fits);
+    const QByteArray frame = Reply(reply);
+    const uint8_t* r = R(frame);
+    QCOMPARE(BoardAnswerTo(request).Accepts(r), answers);
+    QCOMPARE(ReplyLayoutOf(request).Fits(r), fits);
 }
 
 QTEST_GUILESS_MAIN(TestBoardReplies)

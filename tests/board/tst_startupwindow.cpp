@@ -370,8 +370,9 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull_data()
     // One byte short of the block: the read goes on, the record is not taken.
     QTest::newRow("TCP/IP reply of LEN 26") << 0x04 << QByteArray::fromHex("0304") + QByteArray(24, '\x11') << "TCP/IP"
                                             << false;
-    // LEN 1 cannot echo the item: not the answer to this read, which runs into its time-out.
-    QTest::newRow("Bluetooth reply of LEN 1") << 0x06 << QByteArray::fromHex("03") << "Bluetooth target" << false;
+    // LEN 1, the sub-command alone: the board holds no target. The group is read, the
+    // address all zero.
+    QTest::newRow("Bluetooth reply of LEN 1") << 0x06 << QByteArray::fromHex("03") << "" << true;
     QTest::newRow("Bluetooth reply of LEN 5") << 0x06 << QByteArray::fromHex("0306001122") << "Bluetooth target" << false;
 }
 

@@ -40,7 +40,7 @@ const QByteArray kNack = MakeFrame(0, 0x31, {0x44});
 const QByteArray kPlainAck = Hex("02 00 30 00 03 35 0D");
 // A password read (GET_PARAM_CMD, item 03): only an ACK echoing 03 03 answers it.
 const QByteArray kPasswordRead = Hex("02 00 45 02 03 03 03 52 0D");
-const AnswerMatch kPasswordAnswer = AnswerMatch::Of(Hex("03 03"), 2, 255);
+const AnswerMatch kPasswordAnswer = AnswerMatch::Of(Hex("03 03"));
 }  // namespace
 
 class TestAssembler : public QObject {
@@ -264,7 +264,7 @@ void TestAssembler::nextRequestDiscardsWhatASecretExchangeLeft()
     b.run();
     b.feed(Hex("02 00 30"));  // a late piece, not assembled yet
     // The password's wait gave up; the next request (answered by an empty ACK) goes out.
-    b.link.SendFrame(Hex("02 00 45 01 0A 03 55 0D"), AnswerMatch::Of({}, 0, 0));
+    b.link.SendFrame(Hex("02 00 45 01 0A 03 55 0D"), AnswerMatch::Of({}));
     QCOMPARE(b.link.UnreadBytes(), 0);
     b.memo.lines.clear();
     // Without the discard, this answer would complete the stale frame (its CR lands

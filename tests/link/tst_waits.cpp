@@ -18,7 +18,7 @@ const QByteArray kRequest = Hex("02 00 45 01 90 03 DB 0D");
 // The operation-mode word read (GET_MODE_CMD, DATA 00) and what answers it: an ACK
 // echoing 00 with the word, LEN 3, or 11 with a network board's link state.
 const QByteArray kModeRead = Hex("02 00 45 01 00 03 4B 0D");
-const AnswerMatch kModeAnswer = AnswerMatch::Of(Hex("00"), 3, 11);
+const AnswerMatch kModeAnswer = AnswerMatch::Of(Hex("00"));
 const QByteArray kModeAck = MakeFrame(0, 0x30, {0x00, 0x03, 0x00});  // word 0x0003 (WiFi)
 // The answer to the ESP_INFO_CMD item 3 read before it (07 03, the LAN MAC): read as
 // a mode word it would be 0x2403.
@@ -55,6 +55,9 @@ private slots:
     void onlyTheAnswerToTheRequestEndsTheWait_data();
     void onlyTheAnswerToTheRequestEndsTheWait();
     void ackWaitTimeIsSettable();
+    void lateAnswersNeverAnswerTheNextRequest_data();
+    void lateAnswersNeverAnswerTheNextRequest();
+    void lateSecretAnswerStaysRedacted();
     void answerEndsTheWaitWithoutATick();
     void answersArriveWhileTheSumBoxIsOpen();
 };
@@ -281,7 +284,9 @@ void TestWaits::onlyTheAnswerToTheRequestEndsTheWait_data()
                                           << false << 1;
         row("stale ACK and the answer in one read") << QList<Arrival>{{50, kEspInfoAck + kModeAck}} << true
                                                     << kModeAck << false << 1;
-        row("right echo, impossible LEN") << QList<Arrival>{{50, wrongLen}} << false << QByteArray() << true << 1;
+        // An echo that does not contradict the request answers it; that LEN 2 is no form
+        // of the mode-word reply is the caller's judgement (ReplyLayout), made at once.
+        row("right echo, impossible LEN") << QList<Arrival>{{50, wrongLen}} << true << wrongLen << false << 0;
         row("tag reports around the answer")
             << QList<Arrival>{{30, kTagReport}, {100, kTagReport}, {200, kModeAck + kTagReport}, {260, kTagReport}}
             << true << kModeAck << false << 0;
@@ -323,6 +328,101 @@ void TestWaits::onlyTheAnswerToTheRequestEndsTheWait()
                  qPrintable(line));
     if (result)
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.link->Response()), int(answer.size())), answer);
+}
+
+namespace {
+// Writes of the UART bytes and of the command-through flag (SET_PARAM_CMD 04, items 01
+// and 08) and the mode-word read (GET_MODE_CMD 00), with the answers a board may give.
+const QByteArray kUartWrite = MakeFrame(0, 0x45, {0x04, 0x01, 0x25, 0x01});
+const QByteArray kThroughWrite = MakeFrame(0, 0x45, {0x04, 0x08, 0x01});
+const QByteArray kBareAck = MakeFrame(0, 0x30, {});                 // LEN 0: no echo
+const QByteArray kThroughAck = MakeFrame(0, 0x30, {0x04, 0x08});    // sub-command and item
+const QByteArray kModeAck4 = MakeFrame(0, 0x30, {0x00, 0x04, 0x00});  // word 0x0004 (LAN)
+}  // namespace
+
+void TestWaits::lateAnswersNeverAnswerTheNextRequest_data()
+{
+    // The first request's wait runs out (kShortWaitMs); then the frames arrive at the
+    // given times after the second request was handed to SendFrame, which sends it only
+    // once the late answer came or was given up (LateAnswerMs, here the answer time).
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QList<Arrival>>("arrivals");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QByteArray>("answer");  // the second request's answer in Response
+    QTest::addColumn<int>("late");           // lines saying a late answer was ignored
+
+    const QByteArray wordRead = kModeRead;
+    // Two writes acknowledged without echo: LEN cannot tell the answers apart, the
+    // order does.
+    QTest::newRow("bare ACKs: the first is the earlier write's")
+        << kUartWrite << kThroughWrite << QList<Arrival>{{40, kBareAck}, {120, kBareAck}} << true << kBareAck << 1;
+    QTest::newRow("bare late ACK, then the item echoed")
+        << kUartWrite << kThroughWrite << QList<Arrival>{{40, kBareAck}, {120, kThroughAck}} << true << kThroughAck
+        << 1;
+    // The same read twice (the polls after a restart): the echo cannot tell either.
+    QTest::newRow("the same read: the first word is the earlier read's")
+        << wordRead << wordRead << QList<Arrival>{{40, kModeAck}, {120, kModeAck4}} << true << kModeAck4 << 1;
+    // A late NACK is the earlier request's refusal, not this one's.
+    QTest::newRow("late NACK, then the answer")
+        << kUartWrite << kThroughWrite << QList<Arrival>{{40, MakeFrame(0, 0x31, {0x44})}, {120, kThroughAck}} << true
+        << kThroughAck << 1;
+    // The earlier answer is lost: after the pause the second request is sent and its
+    // answer taken, whatever its form.
+    QTest::newRow("the earlier answer never comes")
+        << kUartWrite << kThroughWrite << QList<Arrival>{{kShortWaitMs + 100, kBareAck}} << true << kBareAck << 0;
+    // The late answer and nothing else: the second write runs into its time-out; it was
+    // never acknowledged.
+    QTest::newRow("only the late answer comes")
+        << kUartWrite << kThroughWrite << QList<Arrival>{{40, kBareAck}} << false << QByteArray() << 1;
+}
+
+void TestWaits::lateAnswersNeverAnswerTheNextRequest()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QList<Arrival>, arrivals);
+    QFETCH(bool, result);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, late);
+    PlayedBoardFixture f;
+    f.link->SetTxTrace(1);
+    f.link->SetAckWaitMs(kShortWaitMs);
+    f.link->SendFrame(first, AnswerMatch::Of(first.mid(4, first.at(3))));
+    QVERIFY(!f.link->WaitAck());
+    QCOMPARE(f.link->AnswersOwed(), 0);  // owed once the next request is due
+    for (const Arrival& a : arrivals)
+        f.ReplyLater(a.frame, a.ms);
+    QCOMPARE(f.link->SendFrame(second, AnswerMatch::Of(second.mid(4, second.at(3)))), int(second.size()));
+    QCOMPARE(f.link->AnswersOwed(), 0);
+    QCOMPARE(f.link->WaitAck(), result);
+    QCOMPARE(f.memo.lines.filter(QStringLiteral("the late answer to an earlier request")).size(), late);
+    if (result)
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.link->Response()), int(answer.size())), answer);
+}
+
+void TestWaits::lateSecretAnswerStaysRedacted()
+{
+    // The password read (GET_PARAM_CMD 03, item 03) runs out; its answer comes while the
+    // next request is under way, after the link gave it up. It is shown as a byte count
+    // only, and the next request's own answer ends the redaction.
+    PlayedBoardFixture f;
+    f.link->SetTraces(1, 1);
+    f.link->SetAckWaitMs(kShortWaitMs);
+    const QByteArray passwordRead = MakeFrame(0, 0x45, {0x03, 0x03});
+    const QByteArray password = MakeFrame(0, 0x30, {0x03, 0x03, 's', 'e', 'c', 'r', 'e', 't'});
+    f.link->SendFrame(passwordRead, AnswerMatch::Of(Hex("03 03")), true);
+    QVERIFY(!f.link->WaitAck());
+    f.ReplyLater(password, kShortWaitMs + 60);  // past the pause before the next request
+    f.ReplyLater(kModeAck, kShortWaitMs + 120);
+    f.link->SendFrame(kModeRead, kModeAnswer);
+    QVERIFY(f.link->RxRedacted());
+    QVERIFY(f.link->WaitAck());
+    QVERIFY(!f.link->RxRedacted());
+    const QString joined = f.memo.lines.join(QLatin1Char('\n'));
+    QVERIFY2(!joined.contains(QLatin1String("73 65 63")) && !joined.contains(QLatin1String("secret")), qPrintable(joined));
+    QVERIFY(f.memo.lines.contains(QStringLiteral("RX:(%1 bytes)").arg(password.size())));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(f.link->Response()), int(kModeAck.size())), kModeAck);
 }
 
 void TestWaits::ackWaitTimeIsSettable()
