@@ -89,6 +89,9 @@ int RunSimulator(const QStringList& arguments)
     const QCommandLineOption scan(QStringLiteral("ssid-scan-ms"),
                                   QStringLiteral("Time the WiFi network list takes to answer (default 300)."),
                                   QStringLiteral("MS"));
+    const QCommandLineOption macAtRestart(QStringLiteral("mac-after-restart"),
+                                          QStringLiteral("Come up from a restart as another board: this station MAC."),
+                                          QStringLiteral("MAC"));
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing at all (a dead board)."));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
@@ -118,7 +121,7 @@ int RunSimulator(const QStringList& arguments)
                                      QStringLiteral("Print every request and answer in hex on stderr (password texts hidden)."));
     const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("End by itself after SECONDS."),
                                        QStringLiteral("SECONDS"));
-    p.addOptions({pty, listen, bind, connectTo, reconnect, id, ignoreOther, stateFile, restartSilence, scan, silent, fault,
+    p.addOptions({pty, listen, bind, connectTo, reconnect, id, ignoreOther, stateFile, restartSilence, scan, macAtRestart, silent, fault,
                   unsolicited, tags, tagRate, tagFile, tagCounts, verbose, exitAfter});
     p.process(arguments);
 
@@ -163,6 +166,12 @@ int RunSimulator(const QStringList& arguments)
     }
     if (p.isSet(stateFile) && !board.setStateFile(p.value(stateFile)))
         return Fail(board.errorString());
+    if (p.isSet(macAtRestart)) {
+        MacAddress mac{};
+        if (!ParseMac(p.value(macAtRestart), mac))
+            return Fail(QStringLiteral("--mac-after-restart: expected a MAC such as 24-0A-C4-12-34-57"));
+        board.state().StationMacAtRestart = mac;
+    }
 
     Options o;
     o.pty = p.isSet(pty);
