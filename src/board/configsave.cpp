@@ -205,8 +205,11 @@ SaveOutcome SaveRun::WriteAndRestart()
     // answers at the same address after the restart. A board whose MAC cannot be read
     // is still written (the user asked for it, and the writes do not depend on it),
     // but then nothing after the restart can be confirmed (Confirm).
-    if (!m_view.Cancelled())
+    if (!m_view.Cancelled()) {
         m_writtenBoard = m_q.CheckStationMac();
+        if (!m_writtenBoard)
+            Log().WriteLogAlways(QStringLiteral("NG: Get MAC Address"));
+    }
     if (!WriteGroups())
         return m_view.Cancelled() ? SaveOutcome::Cancelled : Fail(SaveOutcome::Failed);
     if (m_view.Cancelled())

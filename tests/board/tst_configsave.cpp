@@ -679,8 +679,9 @@ void TestConfigSave::onlyTheSameBoardIsConfirmed()
         QVERIFY(b.f.memo.lines.contains(line));
         QVERIFY(!b.f.memo.lines.contains(QStringLiteral("OK: 設定を確認しました")));
     }
-    // The board written is the one before the first write.
+    // The board written is the one before the first write; a MAC not read is said.
     QCOMPARE(r.WrittenBoard ? r.WrittenBoard->mac : QString(), macBefore);
+    QCOMPARE(b.f.memo.lines.contains(QStringLiteral("NG: Get MAC Address")), macBefore.isEmpty());
     // Another board's configuration was never read: no group of the copies is its.
     QCOMPARE(b.config.Read, copiesRead ? AllConfigGroups : ConfigGroups());
 }
