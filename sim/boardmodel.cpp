@@ -214,6 +214,7 @@ Exchange BoardModel::handleBoard(const QByteArray& data)
             m_state.PendingModeWord.reset();
             m_state.ApplyStoredNetwork();
             m_state.SystemMode = 0x00;
+            m_state.Identity.StationMac = m_state.StationMacAtRestart.value_or(m_state.Identity.StationMac);
             Exchange e = written(data, false, modeChanged);
             e.SilenceAfterMs = m_restartSilenceMs;
             return e;

@@ -133,6 +133,9 @@ struct BoardState {
     // report the word it runs with. (The tool's connection probe writes the word 0 on
     // every connect; a board that applied it at once would forget its interface.)
     std::optional<uint16_t> PendingModeWord;
+    // Another board at the same address: from the next restart the board answers with
+    // this station MAC (a test of the tool's same-board check).
+    std::optional<MacAddress> StationMacAtRestart;
 
     // Test hardware.
     uint8_t LedSelect = 0;

@@ -102,6 +102,9 @@ int RunSimulator(const QStringList& arguments)
                                       QStringLiteral("The Bluetooth target the board starts with: a MAC such as "
                                                      "11-22-33-44-55-66, or none (until one is written)."),
                                       QStringLiteral("MAC|none"));
+    const QCommandLineOption macAtRestart(QStringLiteral("mac-after-restart"),
+                                          QStringLiteral("Come up from a restart as another board: this station MAC."),
+                                          QStringLiteral("MAC"));
     const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Answer nothing at all (a dead board)."));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
@@ -134,7 +137,8 @@ int RunSimulator(const QStringList& arguments)
     const QCommandLineOption exitAfter(QStringLiteral("exit-after"), QStringLiteral("End by itself after SECONDS."),
                                        QStringLiteral("SECONDS"));
     p.addOptions({pty, listen, bind, connectTo, reconnect, id, ignoreOther, stateFile, restartSilence, scan, writeEcho,
-                  shortEmpty, btTarget, silent, fault, unsolicited, tags, tagRate, tagFile, tagCounts, verbose, exitAfter});
+                  shortEmpty, btTarget, macAtRestart, silent, fault, unsolicited, tags, tagRate, tagFile, tagCounts, verbose,
+                  exitAfter});
     p.process(arguments);
 
     SimBoard board;
@@ -195,6 +199,12 @@ int RunSimulator(const QStringList& arguments)
             stored.HasBtTarget = true;
         else
             return Fail(QStringLiteral("--bt-target: expected a MAC such as 11-22-33-44-55-66, or none"));
+    }
+    if (p.isSet(macAtRestart)) {
+        MacAddress mac{};
+        if (!ParseMac(p.value(macAtRestart), mac))
+            return Fail(QStringLiteral("--mac-after-restart: expected a MAC such as 24-0A-C4-12-34-57"));
+        board.state().StationMacAtRestart = mac;
     }
 
     Options o;

@@ -73,6 +73,8 @@ QString SaveStatusText(const SaveResult& result)
                    ? QStringLiteral("OK: ボードを再起動しました（設定の確認はしていません）")
                    : QStringLiteral("OK: 設定を書き込みました（ボードは再起動していません）");
     case SaveOutcome::Differs:
+    case SaveOutcome::OtherBoard:
+    case SaveOutcome::BoardUnknown:
     case SaveOutcome::NotBack:
     case SaveOutcome::ReadStopped: return QStringLiteral("NG: ボードを再起動しましたが、設定を確認できませんでした");
     case SaveOutcome::WaitStopped: return QStringLiteral("ボードを再起動しました。確認を中止したため、状態は不明です");

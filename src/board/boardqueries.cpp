@@ -133,6 +133,13 @@ std::optional<StationMac> BoardQueries::ReadStationMac()
     return mac;
 }
 
+std::optional<StationMac> BoardQueries::CheckStationMac()
+{
+    if (!m_exchange.Run(BoardRequest::Ack(Bytes({MAC_ADDRESS_CMD}), LogForce::Debug)))
+        return std::nullopt;
+    return ParseStationMac(m_exchange.Response());
+}
+
 QString BoardQueries::ReadEspInfo(int item)
 {
     const std::optional<QString> value = ReadEspInfoValue(item);

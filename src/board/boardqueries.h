@@ -31,6 +31,9 @@ public:
     std::optional<QString> ReadModelNameText(int timeoutMs);
     // The station MAC line and board ID for ST_Text1 / ST_ID ("NG: Get MAC Address").
     std::optional<StationMac> ReadStationMac();
+    // The same read without a line of its own: which board is there, for an operation
+    // that compares the board before and after a restart (it says what it found).
+    std::optional<StationMac> CheckStationMac();
     // The address-box line of an ESP32 item, or an empty text ("NG: GetESPMACWIFISTA").
     QString ReadEspInfo(int item);
     // The same read and lines; the address alone ("24-0A-C4-12-34-56").

@@ -212,10 +212,15 @@ SaveResult BoardSession::SaveFrom(const BoardConfig& start, const SavePanelValue
     SaveResult result = RunConfigSave(w, q, m_config, panel, progress, SaveOptionsNow());
     // Refused before a frame left: the board still holds what was read, and a backup
     // or a later save must not take other copies (a file's words) for the board's.
-    if (result.Outcome == SaveOutcome::NotRead || result.Outcome == SaveOutcome::Invalid)
+    if (result.Outcome == SaveOutcome::NotRead || result.Outcome == SaveOutcome::Invalid) {
         m_config = asRead;
-    else
+    } else {
         KeepWhatTheBoardHolds(m_config, asRead, result.Report.NotWritten);
+        // A write that got no answer may or may not have been taken: neither the value
+        // written nor the one read is known to be the board's. Not read, so a backup
+        // or a save refuses the group until the board has been read again.
+        m_config.Read &= ~SaveStepGroups(result.Report.Unknown);
+    }
     return result;
 }
 
@@ -362,11 +367,13 @@ std::optional<UartParam> BoardSession::ReadUart()
     return ServiceEditors(Link(), m_log, LogForce::Always).ReadUart();
 }
 
-bool BoardSession::WriteEditedGroup(const std::function<bool(BoardWrites&)>& write)
+bool BoardSession::WriteEditedGroup(ConfigGroup group, const std::function<bool(BoardWrites&)>& write)
 {
     Busy busy(*this, QStringLiteral("editor"));
     BoardWrites writes(Link(), m_log);
     const bool ok = write(writes);
+    if (writes.Exchange().Tally().Unanswered > 0)
+        m_config.Read.setFlag(group, false);
     const QString notice = EditedGroupNotice(writes.Exchange().Tally());
     if (!notice.isEmpty())
         m_log.WriteLog(notice, LogForce::Always);
@@ -375,7 +382,7 @@ bool BoardSession::WriteEditedGroup(const std::function<bool(BoardWrites&)>& wri
 
 bool BoardSession::WriteUart(const UartParam& param)
 {
-    return WriteEditedGroup([&](BoardWrites& w) { return w.SetUartParam(param, LogForce::Always); });
+    return WriteEditedGroup(ConfigGroup::Uart, [&](BoardWrites& w) { return w.SetUartParam(param, LogForce::Always); });
 }
 
 std::optional<StationRead> BoardSession::ReadStation()
@@ -386,8 +393,9 @@ std::optional<StationRead> BoardSession::ReadStation()
 
 bool BoardSession::WriteStation(const StationRead& texts)
 {
-    return WriteEditedGroup(
-        [&](BoardWrites& w) { return w.SetWiFiSSIDPassEach(texts.Ssid, texts.Password, LogForce::Always); });
+    return WriteEditedGroup(ConfigGroup::Station, [&](BoardWrites& w) {
+        return w.SetWiFiSSIDPassEach(texts.Ssid, texts.Password, LogForce::Always);
+    });
 }
 
 std::optional<TCPIPPARAM> BoardSession::ReadTcpIp()
@@ -398,7 +406,7 @@ std::optional<TCPIPPARAM> BoardSession::ReadTcpIp()
 
 bool BoardSession::WriteTcpIp(const TCPIPPARAM& record)
 {
-    return WriteEditedGroup([&](BoardWrites& w) { return w.SetTCPIPParam(record, LogForce::Always); });
+    return WriteEditedGroup(ConfigGroup::TcpIp, [&](BoardWrites& w) { return w.SetTCPIPParam(record, LogForce::Always); });
 }
 
 std::optional<BtTargetMac> BoardSession::ReadBtTarget()
@@ -412,7 +420,8 @@ std::optional<BtTargetMac> BoardSession::ReadBtTarget()
 bool BoardSession::WriteBtTarget(const BtTargetMac& mac)
 {
     // The copy takes the address only once the board took it.
-    const bool written = WriteEditedGroup([&](BoardWrites& w) { return w.SetBTMacAddr(mac, LogForce::Always); });
+    const bool written
+        = WriteEditedGroup(ConfigGroup::BtTarget, [&](BoardWrites& w) { return w.SetBTMacAddr(mac, LogForce::Always); });
     if (written)
         m_config.BtMac = mac;
     return written;
@@ -426,7 +435,8 @@ std::optional<ModeWordRead> BoardSession::ReadEditorModeWord()
 
 bool BoardSession::WriteEditorModeWord(SYS_DOUSA_PARAM word)
 {
-    return WriteEditedGroup([&](BoardWrites& w) { return w.SetSysDousaParam(word, LogForce::Always); });
+    return WriteEditedGroup(ConfigGroup::ModeWord,
+                            [&](BoardWrites& w) { return w.SetSysDousaParam(word, LogForce::Always); });
 }
 
 std::optional<uint16_t> BoardSession::ReadProgParam()

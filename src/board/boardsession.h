@@ -164,9 +164,10 @@ signals:
 private:
     class Busy;
     void SetState(SessionState state);
-    // Runs one editor's write and, when the board took (or may have taken) a frame of
-    // it, says that the panels no longer show the board.
-    bool WriteEditedGroup(const std::function<bool(BoardWrites&)>& write);
+    // Runs one editor's write of a group and, when the board took (or may have taken)
+    // a frame of it, says that the panels no longer show the board. A frame left
+    // without an answer leaves the group's copy unknown: not read, as after a save.
+    bool WriteEditedGroup(ConfigGroup group, const std::function<bool(BoardWrites&)>& write);
     SaveOptions SaveOptionsNow() const;
     // The save starting from `start` as its copies; afterwards Config() holds what the
     // board holds as far as the save knows it.

@@ -20,6 +20,14 @@ const QString SaveFailedText = QStringLiteral("設定の保存に失敗しまし
 const QString ConfirmFailedText = QStringLiteral("設定の確認に失敗しました");
 const QString RestartedLine = QStringLiteral("OK: ボードを再起動しました");
 const QString RestartedUnconfirmedLine = QStringLiteral("OK: ボードを再起動しました（設定の確認はしていません）");
+const QString UnknownWritesLine = QStringLiteral(
+    "書き込みに応答がありませんでした。次の設定は書き込まれた可能性があります: %1。"
+    "「ファイル」→「ボードから再読込」で読み直してください。");
+const QString OtherBoardLine = QStringLiteral("NG: 再起動の後に別のボードが応答しました: 書き込んだボード %1、応答したボード %2");
+const QString WrittenBoardUnknownLine = QStringLiteral(
+    "NG: 書き込みの前にボードの MAC アドレスを読めなかったため、再起動の後に応答したボードが書き込んだボードか確かめられません");
+const QString AnsweringBoardUnknownLine
+    = QStringLiteral("NG: 再起動の後に応答したボードの MAC アドレスを読めないため、書き込んだボードか確かめられません");
 const QString WaitStoppedLine = QStringLiteral(
     "確認を中止しました。ボードの状態は不明です: 設定の書き込みと再起動は受け付けられましたが、"
     "新しい設定で起動したかは分かりません。ボードが応答するようになったら「ファイル」→「ボードから再読込」で"
@@ -129,15 +137,21 @@ private:
     bool WriteStation();
     bool SaveIFMode();
     template <typename F> bool Step(F&& write) { return !m_view.Cancelled() && write(); }
-    // A step whose acknowledgement goes into the report.
+    int Unanswered() { return m_w.Exchange().Tally().Unanswered; }
+    // A step whose outcome goes into the report: acknowledged, or sent and left without
+    // an answer (the board may have taken it); a refused or unsent step is neither.
     template <typename F> bool WriteStep(SaveStep step, F&& write)
     {
+        const int unanswered = Unanswered();
         const bool ok = Step(std::forward<F>(write));
         if (ok)
             m_report.Written << step;
+        else if (Unanswered() > unanswered)
+            m_report.Unknown << step;
         return ok;
     }
-    // The report so far: what was acknowledged, and the rest of the plan as not written.
+    // The report so far: what was acknowledged, what may have been taken, and the rest
+    // of the plan as not written.
     SaveReport Report() const;
     // The failure as the user meets it: "NG: " with the report, and the box.
     SaveOutcome Fail(SaveOutcome outcome);
@@ -158,6 +172,8 @@ private:
     SaveReport m_report;
     QList<FieldDifference> m_differences;
     QString m_error;
+    std::optional<StationMac> m_writtenBoard;
+    std::optional<StationMac> m_answeringBoard;
 };
 
 SaveResult SaveRun::Run()
@@ -168,6 +184,8 @@ SaveResult SaveRun::Run()
     result.Report = Report();
     result.Differences = m_differences;
     result.Error = m_error;
+    result.WrittenBoard = m_writtenBoard;
+    result.AnsweringBoard = m_answeringBoard;
     return result;
 }
 
@@ -175,7 +193,7 @@ SaveReport SaveRun::Report() const
 {
     SaveReport report = m_report;
     for (SaveStep step : PlannedSteps(m_plan))
-        if (!report.Written.contains(step))
+        if (!report.Written.contains(step) && !report.Unknown.contains(step))
             report.NotWritten << step;
     return report;
 }
@@ -183,6 +201,15 @@ SaveReport SaveRun::Report() const
 SaveOutcome SaveRun::WriteAndRestart()
 {
     m_view.ShowPhase(SavePhase::Writing, QDeadlineTimer(QDeadlineTimer::Forever));
+    // Which board is written, for the confirmation to tell it from another board that
+    // answers at the same address after the restart. A board whose MAC cannot be read
+    // is still written (the user asked for it, and the writes do not depend on it),
+    // but then nothing after the restart can be confirmed (Confirm).
+    if (!m_view.Cancelled()) {
+        m_writtenBoard = m_q.CheckStationMac();
+        if (!m_writtenBoard)
+            Log().WriteLogAlways(QStringLiteral("NG: Get MAC Address"));
+    }
     if (!WriteGroups())
         return m_view.Cancelled() ? SaveOutcome::Cancelled : Fail(SaveOutcome::Failed);
     if (m_view.Cancelled())
@@ -208,9 +235,17 @@ SaveOutcome SaveRun::WriteAndRestart()
 
 SaveOutcome SaveRun::Fail(SaveOutcome outcome)
 {
-    const QString text = SaveReportText(Report());
+    const SaveReport report = Report();
+    const QString text = SaveReportText(report);
     Log().WriteLogAlways(QStringLiteral("NG: ") + text);
     m_error = SaveFailedText + QLatin1Char('\n') + text;
+    // A write without an answer may have been taken: the user must not take the
+    // panels (nor a backup) for what the board holds.
+    if (!report.Unknown.isEmpty()) {
+        const QString unknown = UnknownWritesLine.arg(SaveStepNames(report.Unknown).join(QStringLiteral(", ")));
+        Log().WriteLogAlways(unknown);
+        m_error += QLatin1Char('\n') + unknown;
+    }
     m_view.ShowSaveError(m_error);
     return outcome;
 }
@@ -250,13 +285,21 @@ bool SaveRun::WriteGroups()
 bool SaveRun::WriteStation()
 {
     bool ssidWritten = false;
+    const int unanswered = Unanswered();
     const bool ok = Step([&] {
         return m_w.SetWiFiSSIDPass(m_plan.SsidBytes, m_plan.PasswordBytes, LogForce::Debug, &ssidWritten);
     });
+    // The password leaves only after the SSID's acknowledgement: a frame left without
+    // an answer is the password's when the SSID was acknowledged, else the SSID's.
+    const bool lost = Unanswered() > unanswered;
     if (ssidWritten)
         m_report.Written << SaveStep::Ssid;
+    else if (lost)
+        m_report.Unknown << SaveStep::Ssid;
     if (ok)
         m_report.Written << SaveStep::Password;
+    else if (ssidWritten && lost)
+        m_report.Unknown << SaveStep::Password;
     return ok;
 }
 
@@ -321,6 +364,21 @@ SaveOutcome SaveRun::Confirm()
                                      .arg((m_options.VerifyWaitMs + 999) / 1000)});
     }
     m_view.ShowPhase(SavePhase::Confirming, QDeadlineTimer(QDeadlineTimer::Forever));
+    // The same board? Another board at the same address (a board swapped during the
+    // restart, another one taking over the TCP address) answers the mode word just as
+    // well, and may even hold the same settings.
+    m_answeringBoard = m_q.CheckStationMac();
+    if (m_view.Cancelled())
+        return SaveOutcome::Cancelled;
+    if (m_view.WaitStopped())
+        return StopWaiting();
+    const SameBoard same = CompareBoards(m_writtenBoard, m_answeringBoard);
+    if (same == SameBoard::Other) {
+        // Nothing of the board now connected was read: the copies are not its.
+        m_config.Read = {};
+        return FailConfirmation(SaveOutcome::OtherBoard,
+                                {OtherBoardLine.arg(m_writtenBoard->mac, m_answeringBoard->mac)});
+    }
     BoardConfig read = m_config;
     StoppablePanels panels(m_view);
     const StartupOutcome outcome = RunConfigurationRead(m_q, read, panels, m_options.AnswerMs);
@@ -339,6 +397,10 @@ SaveOutcome SaveRun::Confirm()
         Log().WriteLogAlways(line);
     m_differences = SavedConfigDifferences(m_plan, read);
     if (m_differences.isEmpty()) {
+        // Without both MACs the board that answered may be another one: never confirmed.
+        if (same == SameBoard::Unknown)
+            return FailConfirmation(SaveOutcome::BoardUnknown,
+                                    {m_writtenBoard ? AnsweringBoardUnknownLine : WrittenBoardUnknownLine});
         Log().WriteLogAlways(QStringLiteral("OK: 設定を確認しました"));
         return SaveOutcome::Confirmed;
     }
@@ -541,11 +603,36 @@ QStringList SaveStepNames(const QList<SaveStep>& steps)
     return names;
 }
 
+ConfigGroups SaveStepGroups(const QList<SaveStep>& steps)
+{
+    ConfigGroups groups;
+    for (SaveStep step : steps) {
+        switch (step) {
+        case SaveStep::Uart: groups |= ConfigGroup::Uart; break;
+        case SaveStep::TcpIp: groups |= ConfigGroup::TcpIp; break;
+        case SaveStep::BtTarget: groups |= ConfigGroup::BtTarget; break;
+        case SaveStep::Ssid:
+        case SaveStep::Password: groups |= ConfigGroup::Station; break;
+        case SaveStep::ModeWord: groups |= ConfigGroup::ModeWord; break;
+        }
+    }
+    return groups;
+}
+
+SameBoard CompareBoards(const std::optional<StationMac>& before, const std::optional<StationMac>& after)
+{
+    if (!before || !after)
+        return SameBoard::Unknown;
+    return before->mac == after->mac ? SameBoard::Same : SameBoard::Other;
+}
+
 QString SaveReportText(const SaveReport& report)
 {
     const QString none = QStringLiteral("nothing");
     const QString written = SaveStepNames(report.Written).join(QStringLiteral(", "));
     QString text = QStringLiteral("written: ") + (written.isEmpty() ? none : written);
+    if (!report.Unknown.isEmpty())
+        text += QStringLiteral("; may have been written: ") + SaveStepNames(report.Unknown).join(QStringLiteral(", "));
     if (!report.NotWritten.isEmpty())
         text += QStringLiteral("; not written: ") + SaveStepNames(report.NotWritten).join(QStringLiteral(", "));
     switch (report.RestartState) {

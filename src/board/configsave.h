@@ -6,7 +6,12 @@
 // acknowledged does the board get the restart that makes it come up with the new
 // settings. The first refused or unanswered write ends the save: later groups, the
 // mode word and the restart are not sent (what was written before stays; the board
-// has no rollback).
+// has no rollback). A write that got no answer may have been taken all the same: the
+// board acts before it answers, and the answer can be lost on the way back.
+//
+// Before the first write the save reads the board's station MAC; after the restart it
+// reads it again, so that another board answering at the same address is never taken
+// for the one that was written.
 //
 //   USB (and anything else)  UART bytes, mode word
 //   Bluetooth                TCP/IP block, target MAC (master mode only), mode word
@@ -21,6 +26,7 @@
 //   CompareSavedConfig  what was written against what the board reports afterwards
 #include "board/boardcommands.h"
 #include "board/boardconfig.h"
+#include "board/boardreplies.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -192,10 +198,16 @@ enum class SaveOutcome {
     // acknowledged, but whether the board came up with them is not known.
     WaitStopped,
     RestartFailed,  // everything written, but the restart was refused, unanswered or cut
-                    // off: the board runs on with its old mode word; nothing confirmed
+                    // off: the board runs on with its old mode word (unless it restarted
+                    // and lost the answer); nothing confirmed
     Saved,          // everything written and the restart acknowledged (or switched off);
                     // not confirmed (confirmation off, or no restart)
     Confirmed,      // the board came back and holds what was written
+    OtherBoard,     // another board (another station MAC) answered after the restart
+    // The board that answered after the restart holds what was written, but whether it
+    // is the board that was written is not known: its station MAC could not be read
+    // before the save or after the restart.
+    BoardUnknown,
     Differs,        // the board came back with other values
     NotBack,        // the board did not answer within the wait
     ReadStopped,    // the board came back but a query of the read failed
@@ -205,10 +217,14 @@ enum class SaveOutcome {
 // board may acknowledge the SSID and then refuse the password.
 enum class SaveStep { Uart, TcpIp, BtTarget, Ssid, Password, ModeWord };
 
-// What a save did to the board, whatever its outcome.
+// What a save did to the board, whatever its outcome. Every planned step is in one of
+// the three lists.
 struct SaveReport {
     QList<SaveStep> Written;     // acknowledged by the board
-    QList<SaveStep> NotWritten;  // planned but not acknowledged: refused, unanswered or never sent
+    // Sent, but no answer came (or the link went before it did): the board may hold
+    // the new value or the old one.
+    QList<SaveStep> Unknown;
+    QList<SaveStep> NotWritten;  // refused by the board, or never sent
     enum class Restart { NotSent, NotAcknowledged, Acknowledged };
     Restart RestartState = Restart::NotSent;
 };
@@ -216,16 +232,31 @@ struct SaveReport {
 // "UART", "TCP/IP", "Bluetooth target", "SSID", "password", "mode word"; an SSID
 // and its password side by side are one "SSID/password".
 QStringList SaveStepNames(const QList<SaveStep>& steps);
+// The groups of the configuration the steps write (an SSID or a password alone is the
+// station's group).
+ConfigGroups SaveStepGroups(const QList<SaveStep>& steps);
 // The one text of a save's report, for the log, the box, stderr and the JSON:
 // "written: UART, SSID/password; not written: TCP/IP, mode word; the board was not
-// restarted", "written: TCP/IP, mode word; restart not acknowledged".
+// restarted", "written: TCP/IP, mode word; restart not acknowledged",
+// "written: nothing; may have been written: TCP/IP; not written: mode word; ...".
 QString SaveReportText(const SaveReport& report);
+
+// Whether the board that answers after a restart is the one that was restarted, by
+// their station MACs: read before the restart (before the save's first write) and
+// once the board answered again. Without either MAC nothing can be told.
+enum class SameBoard { Same, Other, Unknown };
+SameBoard CompareBoards(const std::optional<StationMac>& before, const std::optional<StationMac>& after);
 
 struct SaveResult {
     SaveOutcome Outcome = SaveOutcome::Invalid;
     SaveReport Report;
     QList<FieldDifference> Differences;  // what the confirmation found (Differs)
     QString Error;                       // the text of the failure box, if one was shown
+    // The board written: its station MAC as read before the first write (nothing when
+    // the read failed, or the save sent nothing).
+    std::optional<StationMac> WrittenBoard;
+    // The board that answered after the restart, as far as the save read it.
+    std::optional<StationMac> AnsweringBoard;
 };
 
 // After an acknowledged restart: waits options.SettleMs, then reads the mode word at
@@ -237,8 +268,10 @@ std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveVie
 
 // The whole save. config holds the board-side copies: they take the plan's values
 // before the first frame leaves (and keep them, whatever the outcome), and the
-// confirmation's read afterwards. A save that stopped part-way, or whose restart was
-// not acknowledged, writes "NG: " and its report and shows the failure box with it.
+// confirmation's read afterwards; when another board answered after the restart, no
+// group of them is the board's (config.Read is empty). A save that stopped part-way,
+// or whose restart was not acknowledged, writes "NG: " and its report and shows the
+// failure box with it (and a line that names the groups that may have been written).
 // An acknowledged restart is said in the log; a confirmation that failed writes its
 // lines and shows them in a box as well.
 SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig& config,

@@ -116,6 +116,7 @@ QJsonObject SaveReportJson(const SaveReport& report)
 {
     QJsonObject o;
     o.insert(QStringLiteral("written"), QJsonArray::fromStringList(SaveStepNames(report.Written)));
+    o.insert(QStringLiteral("unknown"), QJsonArray::fromStringList(SaveStepNames(report.Unknown)));
     o.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(SaveStepNames(report.NotWritten)));
     o.insert(QStringLiteral("restart"), RestartName(report.RestartState));
     o.insert(QStringLiteral("report"), SaveReportText(report));
@@ -510,6 +511,25 @@ void PrintChanges(const CliOptions& o, const WriteTarget& t, QTextStream& out)
 
 int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTextStream& err, SaveResult& result);
 
+// "another board answered after the restart: station MAC 24-0A-C4-12-34-57; the board
+// written was 24-0A-C4-12-34-56"
+QString OtherBoardText(const StationMac& before, const StationMac& after, const char* done)
+{
+    return QStringLiteral("another board answered after the restart: station MAC %1; the board %2 was %3")
+        .arg(after.mac, QLatin1String(done), before.mac);
+}
+
+// Why the board that answered after the restart cannot be told from another one.
+QString UnknownBoardText(bool macBefore, const char* done)
+{
+    return macBefore ? QStringLiteral("the station MAC of the board that answered after the restart could not be read: "
+                                      "whether it is the board %1 is unknown")
+                           .arg(QLatin1String(done))
+                     : QStringLiteral("the station MAC could not be read before the board was %1: whether the board "
+                                      "that answered after the restart is the same is unknown")
+                           .arg(QLatin1String(done));
+}
+
 // write-config's report for provision and scripts: what changed, the result, the board.
 void PrintWriteReport(const WriteTarget& target, const QString& result, const SaveReport* saved, int code,
                       const std::optional<StationMac>& mac, QTextStream& out)
@@ -564,11 +584,11 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
     }
     SaveResult saved;
     const int code = WriteConfig(o, s, target, err, saved);
-    if (o.Json) {
-        const std::optional<StationMac> mac = code == ExitOk ? s.Board().ReadStationMac() : std::nullopt;
+    // The board that was written (its MAC read before the first write), whatever
+    // answers now.
+    if (o.Json)
         PrintWriteReport(target, code == ExitOk ? QStringLiteral("written") : QStringLiteral("failed"), &saved.Report, code,
-                         mac, out);
-    }
+                         saved.WrittenBoard, out);
     return code;
 }
 
@@ -603,6 +623,13 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
             err << line << Qt::endl;
         err << "error: the board reports other values than were written" << Qt::endl;
         return ExitDiffers;
+    case SaveOutcome::OtherBoard:
+        err << "error: " << OtherBoardText(*result.WrittenBoard, *result.AnsweringBoard, "written") << Qt::endl;
+        return ExitDiffers;
+    case SaveOutcome::BoardUnknown:
+        err << "error: " << UnknownBoardText(result.WrittenBoard.has_value(), "written") << "; not confirmed"
+            << Qt::endl;
+        return ExitDiffers;
     case SaveOutcome::NotBack:
         err << "error: the board did not answer after its restart" << Qt::endl;
         return ExitDiffers;
@@ -615,6 +642,8 @@ int WriteConfig(const CliOptions& o, Session& s, const WriteTarget& target, QTex
     case SaveOutcome::Failed:
     case SaveOutcome::Cancelled:
         err << "error: the board refused or did not answer a write; " << SaveReportText(result.Report) << Qt::endl;
+        if (!result.Report.Unknown.isEmpty())
+            err << "the board may hold the unanswered writes or not: read it again before relying on it" << Qt::endl;
         return ExitDiffers;
     }
     return ExitDiffers;
@@ -812,6 +841,11 @@ int RunProvision(const CliOptions& o, QTextStream& out, QTextStream& err)
 int RunRestart(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
     QJsonObject root;
+    // Which board is restarted, so that another board answering at the same address
+    // afterwards is never reported as this one back. Read even with --no-wait: the
+    // document names the board either way.
+    const std::optional<StationMac> before = s.Board().ReadStationMac();
+    root.insert(QStringLiteral("stationMac"), before ? QJsonValue(before->mac) : QJsonValue());
     const bool acknowledged = s.Board().Restart();
     root.insert(QStringLiteral("acknowledged"), acknowledged);
     root.insert(QStringLiteral("waited"), acknowledged && o.WaitRestart);
@@ -825,13 +859,26 @@ int RunRestart(const CliOptions& o, Session& s, QTextStream& out, QTextStream& e
         CliSaveView view;
         const std::optional<SYS_DOUSA_PARAM> word = s.Board().WaitUntilBack(o.RestartTimeoutMs, view);
         const double seconds = double(clock.elapsed()) / 1000.0;
-        root.insert(QStringLiteral("back"), word.has_value());
+        const std::optional<StationMac> after = word ? s.Board().ReadStationMac() : std::nullopt;
+        // Back is the board that was restarted, known by its MAC; a board whose MAC was
+        // not read before or after may be another one, so it is not called back either.
+        const SameBoard same = CompareBoards(before, after);
+        const bool back = word && same == SameBoard::Same;
+        root.insert(QStringLiteral("back"), back);
         root.insert(QStringLiteral("seconds"), qRound(seconds * 1000) / 1000.0);
-        root.insert(QStringLiteral("modeWord"), word ? QJsonValue(QStringLiteral("0x") + Hex4(*word)) : QJsonValue());
-        if (word) {
+        root.insert(QStringLiteral("modeWord"), back ? QJsonValue(QStringLiteral("0x") + Hex4(*word)) : QJsonValue());
+        if (word)
+            root.insert(QStringLiteral("answeredMac"), after ? QJsonValue(after->mac) : QJsonValue());
+        if (back) {
             err << "restarted; the board answered again after " << QString::number(seconds, 'f', 1) << " s" << Qt::endl;
-        } else {
+        } else if (!word) {
             err << "error: the board did not answer within " << o.RestartTimeoutMs << " ms after its restart"
+                << Qt::endl;
+            code = ExitDiffers;
+        } else {
+            err << "error: "
+                << (same == SameBoard::Other ? OtherBoardText(*before, *after, "restarted")
+                                             : UnknownBoardText(before.has_value(), "restarted"))
                 << Qt::endl;
             code = ExitDiffers;
         }

@@ -77,6 +77,8 @@ private slots:
     void backupHoldsTheBoardAsRead();
     void backupRefusedWithoutTheBoardsValues_data();
     void backupRefusedWithoutTheBoardsValues();
+    void backupRefusedWhereTheSaveLeftTheBoardUnknown_data();
+    void backupRefusedWhereTheSaveLeftTheBoardUnknown();
     void backupWriteFailureNamesTheFile();
     void openAnsweredNoChangesNothing();
     void openThenSaveWritesTheFile_data();
@@ -211,6 +213,44 @@ void TestBackupWindow::backupRefusedWithoutTheBoardsValues()
     QVERIFY(MemoText(*w).startsWith(QStringLiteral("NG: ")));
 }
 
+void TestBackupWindow::backupRefusedWhereTheSaveLeftTheBoardUnknown_data()
+{
+    QTest::addColumn<bool>("otherBoard");
+    QTest::addColumn<QString>("groups");
+    // The board took the TCP/IP record with the new port, but its answer was lost:
+    // the copies' old port may no longer be the board's.
+    QTest::newRow("TCP/IP write unanswered") << false << "TCP/IP";
+    // After the restart another board answered: nothing of it has been read.
+    QTest::newRow("another board after the restart")
+        << true << "mode word, UART, SSID/password, TCP/IP, access point, Bluetooth target";
+}
+
+void TestBackupWindow::backupRefusedWhereTheSaveLeftTheBoardUnknown()
+{
+    QFETCH(bool, otherBoard);
+    QFETCH(QString, groups);
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    if (otherBoard)
+        board.state().StationMacAtRestart = sim::MacAddress{0x24, 0x0A, 0xC4, 0x12, 0x34, 0x57};
+    else
+        board.faults().forSub(SET_PARAM_CMD, PARAM_TCPIP).drop();
+    Number(*w, "EdTCPPort")->setValue(4001);
+    Action(*w, "MnConfSave")->trigger();
+    QCOMPARE(board.state().Stored.TcpIp.BoardPort, uint16_t(4001));
+    QCOMPARE(m_prompt.boxes.size(), 1);  // the save's failure
+    m_prompt.boxes.clear();
+    w->Memo()->Clear();
+
+    Action(*w, "FileSave1")->trigger();
+    QVERIFY(m_fileDialogs.isEmpty());
+    QVERIFY(!QFile::exists(m_path));
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    QVERIFY2(m_prompt.boxes[0].text.contains(QStringLiteral("ファイルに保存できません: ") + groups + QLatin1Char('\n')),
+             qPrintable(m_prompt.boxes[0].text));
+}
+
 void TestBackupWindow::backupWriteFailureNamesTheFile()
 {
     MemoryBoard board;
@@ -250,8 +290,9 @@ void TestBackupWindow::openAnsweredNoChangesNothing()
     QCOMPARE(MemoText(*w), QString());
     // The save writes the panels as before: the board's LAN, its own flags.
     Action(*w, "MnConfSave")->trigger();
-    QVERIFY(board.Requests().size() >= 2);
-    QCOMPARE(DataOf(board.Requests()[0]).mid(2, 1), QByteArray("\x88", 1));
+    QVERIFY(board.Requests().size() >= 3);
+    QCOMPARE(DataOf(board.Requests()[0]), QByteArray(1, '\x05'));  // the board's MAC, before the writes
+    QCOMPARE(DataOf(board.Requests()[1]).mid(2, 1), QByteArray("\x88", 1));
     QCOMPARE(board.state().Stored.ModeWord, uint16_t(0x00F4));
 }
 

@@ -61,6 +61,9 @@ private slots:
     void saveStoppedPartWayKeepsWhatTheBoardHolds_data();
     void saveStoppedPartWayKeepsWhatTheBoardHolds();
     void saveSignalsItsPhases();
+    void unansweredWriteMayHaveBeenTaken_data();
+    void unansweredWriteMayHaveBeenTaken();
+    void anotherBoardAfterTheRestartLeavesNothingRead();
 
 private:
     // A session on the simulated board, its link ticked every 10 ms, times short.
@@ -198,7 +201,7 @@ void TestBoardSession::saveOutcomes_data()
                                << QList<SaveStep>() << QStringList();
     QTest::newRow("UART unanswered")
         << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).drop(); })
-        << SaveOutcome::Failed << QList<SaveStep>() << both << QStringList();
+        << SaveOutcome::Failed << QList<SaveStep>() << QList<SaveStep>{SaveStep::ModeWord} << QStringList();
     QTest::newRow("UART refused") << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).nack(0x44); })
                                   << SaveOutcome::Failed << QList<SaveStep>() << both << QStringList();
     QTest::newRow("mode word refused")
@@ -314,6 +317,87 @@ void TestBoardSession::saveStoppedPartWayKeepsWhatTheBoardHolds()
     QCOMPARE(now.Uart.SpeedCode(), uartTaken ? panel.ComSpeed : asRead.Uart.SpeedCode());
     QCOMPARE(now.ModeWord, asRead.ModeWord);
     QCOMPARE(now.Read, AllConfigGroups);
+}
+
+void TestBoardSession::unansweredWriteMayHaveBeenTaken_data()
+{
+    // The board executes the write; only its answer is lost.
+    QTest::addColumn<int>("selector");
+    QTest::addColumn<SimSetup>("lose");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<ConfigGroups>("unread");
+    const QString unrestarted = QStringLiteral("; the board was not restarted");
+    QTest::newRow("UART") << int(SelectorUsb)
+                          << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).drop(); })
+                          << "written: nothing; may have been written: UART; not written: mode word" + unrestarted
+                          << ConfigGroups(ConfigGroup::Uart);
+    QTest::newRow("mode word") << int(SelectorUsb)
+                               << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_MODE_CMD).drop(); })
+                               << "written: UART; may have been written: mode word" + unrestarted
+                               << ConfigGroups(ConfigGroup::ModeWord);
+    QTest::newRow("SSID: no password sent")
+        << int(SelectorWiFi) << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_SSID).drop(); })
+        << "written: TCP/IP; may have been written: SSID; not written: password, mode word" + unrestarted
+        << ConfigGroups(ConfigGroup::Station);
+    QTest::newRow("password after the SSID")
+        << int(SelectorWiFi)
+        << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_PASSWORD).drop(); })
+        << "written: TCP/IP, SSID; may have been written: password; not written: mode word" + unrestarted
+        << ConfigGroups(ConfigGroup::Station);
+}
+
+void TestBoardSession::unansweredWriteMayHaveBeenTaken()
+{
+    // A write without an answer is neither written nor not written: the board may
+    // hold the new value (the simulated one does). The report and the box say so, and
+    // the copies mark the group as not read: a backup would record a value the board
+    // may no longer hold, a save would write back one read before. Until the board
+    // is read again, a save of the group is refused before a frame leaves.
+    QFETCH(int, selector);
+    QFETCH(SimSetup, lose);
+    QFETCH(QString, report);
+    QFETCH(ConfigGroups, unread);
+    OpenSession();
+    m_board->state().Stored.ModeWord = 0x00F0;  // USB
+    NoPanels panels;
+    QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
+    SavePanelValues panel = UsbPanel(m_session->Config());
+    panel.Interface = selector;
+    panel.Ssid = QStringLiteral("Lab-5G");
+    panel.Password = QStringLiteral("n3w-pass");
+    lose(*m_board);
+
+    QuietSave view;
+    const SaveResult r = m_session->Save(panel, view);
+    QCOMPARE(r.Outcome, SaveOutcome::Failed);
+    QCOMPARE(SaveReportText(r.Report), report);
+    QCOMPARE(view.Boxes.size(), 1);
+    QVERIFY2(view.Boxes[0].contains(QStringLiteral("書き込まれた可能性があります: ")), qPrintable(view.Boxes[0]));
+    QCOMPARE(m_session->Config().Read, AllConfigGroups & ~unread);
+
+    m_board->faults().clear();
+    m_board->clearReceived();
+    QCOMPARE(m_session->Save(panel, view).Outcome, SaveOutcome::NotRead);
+    QVERIFY(m_board->receivedRequests().isEmpty());
+    QCOMPARE(m_session->Reload(panels).Read, AllConfigGroups);
+    QCOMPARE(m_session->Save(panel, view).Outcome, SaveOutcome::Confirmed);
+}
+
+void TestBoardSession::anotherBoardAfterTheRestartLeavesNothingRead()
+{
+    // Another board answers at the same address after the restart, holding the very
+    // values written: never confirmed, and nothing of it counts as read.
+    OpenSession();
+    NoPanels panels;
+    QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
+    m_board->state().StationMacAtRestart = sim::MacAddress{0x24, 0x0A, 0xC4, 0x12, 0x34, 0x57};
+    QuietSave view;
+    const SaveResult r = m_session->Save(UsbPanel(m_session->Config()), view);
+    QVERIFY(r.Outcome != SaveOutcome::Confirmed);
+    QVERIFY2(r.Error.contains(QStringLiteral("24-0A-C4-12-34-56")) && r.Error.contains(QStringLiteral("24-0A-C4-12-34-57")),
+             qPrintable(r.Error));
+    QCOMPARE(m_session->Config().Read, ConfigGroups());
+    QCOMPARE(m_session->Save(UsbPanel(m_session->Config()), view).Outcome, SaveOutcome::NotRead);
 }
 
 void TestBoardSession::saveSignalsItsPhases()

@@ -96,6 +96,8 @@ private slots:
     void saveReportText();
     void restartedBoardIsFoundSoonAfterItsSilence();
     void stoppingTheWaitNeverCutsAWrite();
+    void onlyTheSameBoardIsConfirmed_data();
+    void onlyTheSameBoardIsConfirmed();
 };
 
 // Each write as it leaves, with ADR 0x00 (the link's default IDNo).
@@ -606,12 +608,82 @@ void TestConfigSave::stoppingTheWaitNeverCutsAWrite()
     QStringList sent;
     for (const QByteArray& frame : b.f.board.receivedRequests())
         sent << HexOf(frame.mid(4, uint8_t(frame[3])));
-    QCOMPARE(sent, (QStringList{"04 01 E2 F1", "01 F0 00", "0A"}));  // no poll after the restart
+    // The board's MAC first, for the confirmation to know it again; no poll after the restart.
+    QCOMPARE(sent, (QStringList{"05", "04 01 E2 F1", "01 F0 00", "0A"}));
     QCOMPARE(view.phases, (QList<SavePhase>{SavePhase::Writing, SavePhase::Restarting, SavePhase::WaitingForBoard}));
     QVERIFY(view.errors.isEmpty());
     const QStringList& lines = b.f.memo.lines;
     QCOMPARE(lines.mid(lines.size() - 2).first(), QStringLiteral("OK: ボードを再起動しました"));
     QVERIFY(lines.last().contains(QStringLiteral("ボードの状態は不明です")));
+}
+
+using BoardSetup = std::function<void(MemoryBoard&)>;
+Q_DECLARE_METATYPE(BoardSetup)
+
+void TestConfigSave::onlyTheSameBoardIsConfirmed_data()
+{
+    // The board's station MAC is read before the first write and once the restarted
+    // board answers. Every case below holds exactly what was written afterwards: only
+    // the MACs decide.
+    QTest::addColumn<BoardSetup>("setup");
+    QTest::addColumn<SaveOutcome>("outcome");
+    QTest::addColumn<QString>("line");  // the failure's line, in the log and the box
+    QTest::addColumn<bool>("copiesRead");  // the copies are the answering board's
+    QTest::addColumn<QString>("macBefore");
+    const QString mac = QStringLiteral("24-0A-C4-12-34-56");
+    QTest::newRow("the same board") << BoardSetup([](MemoryBoard&) {}) << SaveOutcome::Confirmed << QString() << true << mac;
+    QTest::newRow("another board at the same address")
+        << BoardSetup([](MemoryBoard& b) { b.state().StationMacAtRestart = sim::MacAddress{0x24, 0x0A, 0xC4, 0x12, 0x34, 0x57}; })
+        << SaveOutcome::OtherBoard
+        << QStringLiteral("NG: 再起動の後に別のボードが応答しました: 書き込んだボード 24-0A-C4-12-34-56、応答したボード "
+                          "24-0A-C4-12-34-57")
+        << false << mac;
+    // A board that refuses the MAC read before the save may be swapped unseen.
+    QTest::newRow("MAC not read before the save")
+        << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x05).nack(0x44); }) << SaveOutcome::BoardUnknown
+        << QStringLiteral("NG: 書き込みの前にボードの MAC アドレスを読めなかったため、再起動の後に応答したボードが"
+                          "書き込んだボードか確かめられません")
+        << true << QString();
+    QTest::newRow("MAC not read after the restart")
+        << BoardSetup([](MemoryBoard& b) {
+               QObject::connect(&b, &MemoryBoard::requestReceived, &b, [&b](const QByteArray& frame) {
+                   if (uint8_t(frame[4]) == 0x0A)
+                       b.faults().forSub(0x05).nack(0x44);
+               });
+           })
+        << SaveOutcome::BoardUnknown
+        << QStringLiteral("NG: 再起動の後に応答したボードの MAC アドレスを読めないため、書き込んだボードか確かめられません")
+        << true << mac;
+}
+
+void TestConfigSave::onlyTheSameBoardIsConfirmed()
+{
+    QFETCH(BoardSetup, setup);
+    QFETCH(SaveOutcome, outcome);
+    QFETCH(QString, line);
+    QFETCH(bool, copiesRead);
+    QFETCH(QString, macBefore);
+    RestartingBoard b;
+    b.f.board.Model().setRestartSilenceMs(100);
+    setup(b.f.board);
+    EventLoopSaveView view;
+    const SaveResult r = RunConfigSave(b.w, b.q, b.config, Panel(0), view);
+
+    QCOMPARE(r.Outcome, outcome);
+    QCOMPARE(r.Report.Written, (QList<SaveStep>{SaveStep::Uart, SaveStep::ModeWord}));
+    QCOMPARE(b.f.board.state().Stored.Uart[0], uint8_t(0xE2));  // written, whichever board answers now
+    if (line.isEmpty()) {
+        QVERIFY(view.errors.isEmpty());
+    } else {
+        QCOMPARE(view.errors, QStringList{QStringLiteral("設定の確認に失敗しました\n") + line});
+        QVERIFY(b.f.memo.lines.contains(line));
+        QVERIFY(!b.f.memo.lines.contains(QStringLiteral("OK: 設定を確認しました")));
+    }
+    // The board written is the one before the first write; a MAC not read is said.
+    QCOMPARE(r.WrittenBoard ? r.WrittenBoard->mac : QString(), macBefore);
+    QCOMPARE(b.f.memo.lines.contains(QStringLiteral("NG: Get MAC Address")), macBefore.isEmpty());
+    // Another board's configuration was never read: no group of the copies is its.
+    QCOMPARE(b.config.Read, copiesRead ? AllConfigGroups : ConfigGroups());
 }
 
 QTEST_MAIN(TestConfigSave)

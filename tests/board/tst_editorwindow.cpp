@@ -808,7 +808,12 @@ void TestEditorWindow::writtenGroupSaysThePanelsAreOld()
     }
     auto w = Window(board);
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
+    BoardConfig& copies = WindowTestAccess::Session(*w).Config();
+    copies.Read = AllConfigGroups;  // as if read
     Trigger(*w, action.toLatin1().constData());
+    // A group the board may have taken without an answer is no longer known: a backup
+    // or a save refuses it until the board is read again, as after a save.
+    QCOMPARE(copies.Read == AllConfigGroups, notice != QLatin1String("may"));
     const QString may = QStringLiteral("書き込みに応答がありませんでした。ボードの設定が画面の表示と異なる可能性があります。"
                                        "「ファイル」→「ボードから再読込」で読み直してください。");
     if (notice == QLatin1String("changed"))

@@ -97,11 +97,25 @@ QByteArray Data(const char* hex) { return QByteArray::fromHex(hex); }
 // DATA of a request frame.
 QByteArray DataOf(const QByteArray& frame) { return frame.mid(4, uint8_t(frame[3])); }
 
+// DATA of every request the board received but the station-MAC reads, with which the
+// save tells the board it wrote from another one answering after the restart.
+QList<QByteArray> SaveData(MemoryBoard& board)
+{
+    QList<QByteArray> sent;
+    for (const QByteArray& f : board.receivedRequests())
+        if (DataOf(f) != QByteArray(1, '\x05'))
+            sent << DataOf(f);
+    return sent;
+}
+
 // Everything on fd 1 while it lives goes to a temporary file.
 const QString SaveFailed = QStringLiteral("設定の保存に失敗しました");
 const QString Confirmed = QStringLiteral("OK: 設定を確認しました");
 const QString Restarted = QStringLiteral("OK: ボードを再起動しました");
 const QString ConfirmFailed = QStringLiteral("設定の確認に失敗しました");
+const QString MayHaveBeenWritten = QStringLiteral(
+    "書き込みに応答がありませんでした。次の設定は書き込まれた可能性があります: %1。"
+    "「ファイル」→「ボードから再読込」で読み直してください。");
 const QString WaitStopped = QStringLiteral(
     "確認を中止しました。ボードの状態は不明です: 設定の書き込みと再起動は受け付けられましたが、"
     "新しい設定で起動したかは分かりません。ボードが応答するようになったら「ファイル」→「ボードから再読込」で"
@@ -288,8 +302,23 @@ void TestSaveWindow::saveCases_data()
            })
         << QList<QByteArray>{TcpIpWrite(0x8C)}
         << refused("NG: Set BlueTooth Parameter",
-                   "written: nothing; not written: TCP/IP, Bluetooth target, mode word; the board was not restarted")
-        << SaveFailed << false;
+                   "written: nothing; may have been written: TCP/IP; not written: Bluetooth target, mode word; "
+                   "the board was not restarted")
+               + QStringList{MayHaveBeenWritten.arg(QStringLiteral("TCP/IP"))}
+        << SaveFailed + QStringLiteral("\nwritten: nothing; may have been written: TCP/IP; not written: Bluetooth "
+                                       "target, mode word; the board was not restarted\n")
+               + MayHaveBeenWritten.arg(QStringLiteral("TCP/IP"))
+        << false;
+    // The board acknowledged the SSID, then its answer to the password was lost.
+    QTest::newRow("password unanswered")
+        << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x03).drop(); })
+        << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
+        << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
+        << refused("NG: Set WiFi Parameter",
+                   "written: TCP/IP, SSID; may have been written: password; not written: mode word; the board was "
+                   "not restarted")
+               + QStringList{MayHaveBeenWritten.arg(QStringLiteral("password"))}
+        << MayHaveBeenWritten.arg(QStringLiteral("password")) << false;
     QTest::newRow("Bluetooth target refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x06).nack(0x44); })
         << PanelEdit([](TQuenboAppForm& w) {
@@ -409,9 +438,7 @@ void TestSaveWindow::saveCases()
 
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
 
-    QList<QByteArray> sent;
-    for (const QByteArray& f : board.receivedRequests())
-        sent << DataOf(f);
+    const QList<QByteArray> sent = SaveData(board);
     QCOMPARE(sent.mid(0, writes.size()), writes);
     const QList<QByteArray> after = sent.mid(writes.size());
     QCOMPARE(!after.isEmpty(), reread);
@@ -502,8 +529,9 @@ void TestSaveWindow::debugLinesOfTheSave()
     QStringList lines = MemoLines(*w);
     lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("RX:")); }),
                 lines.end());
+    // The station-MAC read before the writes has no line of its own but its trace.
     const QStringList expected{
-        "02 00 45 04 04 01 C5 F3 03 0B 0D ", "OK", "02 00 45 03 01 F0 00 03 3E 0D ", "OK", "OK: Set Mode",
+        "02 00 45 01 05 03 50 0D ", "02 00 45 04 04 01 C5 F3 03 0B 0D ", "OK", "02 00 45 03 01 F0 00 03 3E 0D ", "OK", "OK: Set Mode",
         "OK: Set UART Parameter", "RESTART_CMD: ", "02 00 45 01 0A 03 55 0D ", notConfirmed,
     };
     QCOMPARE(lines, expected);
@@ -669,9 +697,7 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
     QCOMPARE(m_prompt.Texts(), QStringList());
     QCOMPARE(MemoLines(*w).last(), Confirmed);
-    QList<QByteArray> sent;
-    for (const QByteArray& f : board.receivedRequests())
-        sent << DataOf(f);
+    const QList<QByteArray> sent = SaveData(board);
     QCOMPARE(sent.mid(0, 3), (QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}));
     QCOMPARE(board.state().Stored.Password, OldPassword);
 }
@@ -700,7 +726,7 @@ void TestSaveWindow::groupsNotReadInFull()
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
     if (box.isEmpty()) {
         QCOMPARE(m_prompt.Texts(), QStringList());
-        QCOMPARE(DataOf(board.receivedRequests().value(0)), Data("0401C5F3"));
+        QCOMPARE(SaveData(board).value(0), Data("0401C5F3"));
         return;
     }
     QVERIFY(board.receivedRequests().isEmpty());
@@ -739,9 +765,7 @@ void TestSaveWindow::stationBytesSurviveASaveThatChangedAPort()
     m_prompt.boxes.clear();
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
 
-    QList<QByteArray> sent;
-    for (const QByteArray& f : board.receivedRequests())
-        sent << DataOf(f);
+    const QList<QByteArray> sent = SaveData(board);
     QCOMPARE(sent.value(1), Data("0402") + ssid);
     QCOMPARE(sent.value(2), Data("0403") + password);
     QCOMPARE(board.state().Stored.Ssid, ssid);
@@ -801,7 +825,7 @@ void TestSaveWindow::waitWindowShowsThePhaseAndTheSecondsLeft()
         const QByteArray data = DataOf(sent[k]);
         const WaitShown& s = shown[k];
         const char* at = data.toHex(' ').constData();
-        if (k < 2) {  // the UART bytes and the mode word: no way to stop a write
+        if (k < 3) {  // the board's MAC, the UART bytes and the mode word: no way to stop a write
             QVERIFY2(s.phase == QStringLiteral("設定を書き込んでいます") && s.seconds.isEmpty() && !s.cancel, at);
         } else if (data == Data("0A")) {
             QVERIFY2(s.phase == QStringLiteral("ボードを再起動しています") && !s.cancel, at);

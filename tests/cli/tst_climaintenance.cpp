@@ -74,6 +74,11 @@ void TestCliMaintenance::restartWaitsForTheBoard_data()
         << false << "error: the board did not answer within 700 ms after its restart";
     QTest::newRow("--no-wait") << QStringList{"--restart-silence", "1000"} << QStringList{"--no-wait"} << 0 << 0 << 900
                                << false << "";
+    // The board that answers is not the one restarted: never "back".
+    QTest::newRow("another board answers")
+        << QStringList{"--mac-after-restart", "24-0A-C4-12-34-57"} << QStringList{} << 1 << 0 << 6000 << true
+        << "error: another board answered after the restart: station MAC 24-0A-C4-12-34-57; the board restarted was "
+           "24-0A-C4-12-34-56";
     QTest::newRow("refused") << QStringList{"--fault", "E0A:nack=44"} << QStringList{} << 1 << 0 << 3000 << true
                              << "error: restart not acknowledged";
 }
@@ -104,6 +109,7 @@ void TestCliMaintenance::restartWaitsForTheBoard()
              qPrintable(DocumentMismatch(r.out, QStringLiteral("restart"))));
     const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
     QCOMPARE(o.value("acknowledged").toBool(), error != QLatin1String("error: restart not acknowledged"));
+    QCOMPARE(o.value("stationMac").toString(), QStringLiteral("24-0A-C4-12-34-56"));  // the board restarted
     QCOMPARE(o.value("waited").toBool(), o.value("acknowledged").toBool() && !options.contains("--no-wait"));
     if (o.value("waited").toBool())
         QCOMPARE(o.value("back").toBool(), exit == 0);

@@ -101,9 +101,10 @@ void TestCliProvision::provisionJsonAndSkipUnchanged()
 
 void TestCliProvision::failuresSayWhatWasWritten()
 {
-    // Four boards, each failing one way, each command on its own board at the same time:
+    // Five boards, each failing one way, each command on its own board at the same time:
     // a restart the board refuses, leaves unanswered or cuts off is no success, and a
-    // save that stopped says what it wrote and what it did not.
+    // save that stopped says what it wrote, what it did not, and what the board took
+    // without an answer.
     struct Case {
         QStringList simFaults;
         QStringList command;  // FILE: the factory file with USB and speed 3, LANFILE with LAN
@@ -113,15 +114,17 @@ void TestCliProvision::failuresSayWhatWasWritten()
         {{"--fault", "E0A:drop"}, {"write-config", "FILE", "--json"}},
         {{"--fault", "E0A:truncate"}, {"provision", "FILE"}},
         {{"--fault", "E04.04:nack=44"}, {"write-config", "LANFILE", "--json"}},
+        {{"--fault", "E04.01:drop"}, {"provision", "FILE"}},
     };
     QTemporaryDir dir;
     const QString file = WriteFactoryFile(m_factoryFile, dir.path(), {"uart", "speedCode"}, "3");
     const QString lanFile = dir.filePath(QStringLiteral("lan.json"));
     WriteJson(lanFile, Edited(QJsonDocument::fromJson(m_factoryFile).object(), {"interface"}, "\"lan\""));
-    QTemporaryDir simDirs[4];
-    std::unique_ptr<Sim> sims[4];
-    std::unique_ptr<QProcess> runs[4];
-    for (int k = 0; k < 4; ++k) {
+    constexpr int n = 5;
+    QTemporaryDir simDirs[n];
+    std::unique_ptr<Sim> sims[n];
+    std::unique_ptr<QProcess> runs[n];
+    for (int k = 0; k < n; ++k) {
         sims[k] = StartSim(QStringLiteral("pty"), simDirs[k].path(), cases[k].simFaults);
         QVERIFY(sims[k]);
         QStringList args = cases[k].command;
@@ -129,8 +132,8 @@ void TestCliProvision::failuresSayWhatWasWritten()
         runs[k] = std::make_unique<QProcess>();
         runs[k]->start(CliPath(), args + sims[k]->Connection());
     }
-    CliRun r[4];
-    for (int k = 0; k < 4; ++k) {
+    CliRun r[n];
+    for (int k = 0; k < n; ++k) {
         QVERIFY(runs[k]->waitForFinished(30000));
         r[k].exit = runs[k]->exitCode();
         r[k].out = QString::fromUtf8(runs[k]->readAllStandardOutput());
@@ -158,7 +161,13 @@ void TestCliProvision::failuresSayWhatWasWritten()
     QCOMPARE(save.value("notWritten").toVariant().toStringList(), (QStringList{"TCP/IP", "mode word"}));
     QCOMPARE(save.value("restart").toString(), QStringLiteral("not sent"));
     QCOMPARE(save.value("report").toString(), stopped);
-    for (int k = 0; k < 4; ++k)
+
+    const QStringList taken = r[4].out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+    QCOMPARE(taken.size(), 1);
+    QVERIFY2(taken[0].contains(QLatin1String(" failed "))
+                 && taken[0].contains(QLatin1String("written: nothing; may have been written: UART; not written: mode word")),
+             qPrintable(taken[0]));
+    for (int k = 0; k < n; ++k)
         QCOMPARE(HasWrite(sims[k]->Finish(), RESTART_CMD), k < 3);
 }
 

@@ -18,6 +18,8 @@ private slots:
     void diffShowsAndWriteApplies();
     void diffAndWriteJson();
     void skipUnchangedLeavesTheBoardAlone();
+    void anotherBoardAfterTheRestartFails();
+    void unansweredWriteMayHaveBeenWritten();
 
 private:
     QByteArray m_factoryFile;  // read-config --with-secrets of a factory-fresh board
@@ -211,6 +213,50 @@ void TestCliWrite::skipUnchangedLeavesTheBoardAlone()
     QVERIFY2(whole.exit == 0, qPrintable(whole.err));
     const QList<QByteArray> frames = plain->Finish();
     QVERIFY(HasWrite(frames, SET_MODE_CMD) && HasWrite(frames, RESTART_CMD));
+}
+
+void TestCliWrite::anotherBoardAfterTheRestartFails()
+{
+    // Another board answers at the same TCP address after the restart, holding the
+    // very values written: exit 1 naming both MACs, and the report's board is the one
+    // that was written.
+    QTemporaryDir dir;
+    auto sim = StartSim(QStringLiteral("tcp"), dir.path(), {"--mac-after-restart", "24-0A-C4-12-34-57"});
+    QVERIFY(sim);
+    const QString file = WriteFactoryFile(m_factoryFile, dir.path());
+    const CliRun w = RunCli(QStringList{"write-config", file, "--json"} + sim->Connection());
+    QVERIFY2(w.exit == 1, qPrintable(w.err));
+    QVERIFY2(w.err.split(QLatin1Char('\n'))
+                 .contains(QStringLiteral("error: another board answered after the restart: station MAC "
+                                          "24-0A-C4-12-34-57; the board written was 24-0A-C4-12-34-56")),
+             qPrintable(w.err));
+    QVERIFY2(!w.err.contains(QLatin1String("confirmed")), qPrintable(w.err));
+    QVERIFY2(DocumentMismatch(w.out, QStringLiteral("write-config")).isEmpty(),
+             qPrintable(DocumentMismatch(w.out, QStringLiteral("write-config"))));
+    const QJsonObject report = QJsonDocument::fromJson(w.out.toUtf8()).object();
+    QCOMPARE(report.value("result").toString(), QStringLiteral("failed"));
+    QCOMPARE(report.value("stationMac").toString(), QStringLiteral("24-0A-C4-12-34-56"));
+    QCOMPARE(report.value("boardId").toString(), QStringLiteral("5634"));
+}
+
+void TestCliWrite::unansweredWriteMayHaveBeenWritten()
+{
+    // The board takes the UART write but its answer is lost: reported as neither
+    // written nor not written.
+    QTemporaryDir dir;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path(), {"--fault", "E04.01:drop"});
+    QVERIFY(sim);
+    const QString file = WriteFactoryFile(m_factoryFile, dir.path());
+    const CliRun w = RunCli(QStringList{"write-config", file, "--json"} + sim->Connection());
+    QVERIFY2(w.exit == 1, qPrintable(w.err));
+    QVERIFY2(w.err.contains(QLatin1String("written: nothing; may have been written: UART; not written: mode word")),
+             qPrintable(w.err));
+    QVERIFY2(DocumentMismatch(w.out, QStringLiteral("write-config")).isEmpty(),
+             qPrintable(DocumentMismatch(w.out, QStringLiteral("write-config"))));
+    const QJsonObject save = QJsonDocument::fromJson(w.out.toUtf8()).object().value("save").toObject();
+    QCOMPARE(save.value("written").toArray(), QJsonArray());
+    QCOMPARE(save.value("unknown").toArray(), QJsonArray{"UART"});
+    QCOMPARE(save.value("notWritten").toArray(), QJsonArray{"mode word"});
 }
 
 QTEST_GUILESS_MAIN(TestCliWrite)
