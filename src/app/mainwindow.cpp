@@ -422,8 +422,11 @@ void TQuenboAppForm::SetBusy(bool busy)
     // The memo, the panels and the window itself stay usable. A lost link takes
     // nothing: the commands stay off until the board is back.
     const bool usable = !busy && !LinkLost();
-    for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->MnConfSave, ui->FileNew1})
+    for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->FileNew1})
         a->setEnabled(usable);
+    // The save also waits until the board is known to be the one the panels show.
+    for (QAction* a : {ui->MnConfSave, ui->MnSetConfig})
+        a->setEnabled(usable && SaveHeldReason().isEmpty());
     if (MnReloadBoard)
         MnReloadBoard->setEnabled(usable);
 }
