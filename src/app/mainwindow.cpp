@@ -31,6 +31,7 @@ namespace {
 const QString Cream = QStringLiteral("#FFFBF0");
 const QString AllFilesFilter = QStringLiteral("すべてのファイル (*.*)");
 constexpr int TimerIntervalMs = 50;
+const QString SaveTip = QStringLiteral("設定値を保存します");
 
 // Writes bytes to path all or nothing, readable by its owner only from the first byte
 // on: a temporary file beside the target (QTemporaryFile creates it owner-only) takes
@@ -424,9 +425,14 @@ void TQuenboAppForm::SetBusy(bool busy)
     const bool usable = !busy && !LinkLost();
     for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->FileNew1})
         a->setEnabled(usable);
-    // The save also waits until the board is known to be the one the panels show.
-    for (QAction* a : {ui->MnConfSave, ui->MnSetConfig})
-        a->setEnabled(usable && SaveHeldReason().isEmpty());
+    // The save also waits until the board is known to be the one the panels show, and
+    // its tip says why meanwhile.
+    const QString held = SaveHeldReason();
+    for (QAction* a : {ui->MnConfSave, ui->MnSetConfig}) {
+        a->setEnabled(usable && held.isEmpty());
+        a->setToolTip(held.isEmpty() ? SaveTip : held);
+        a->setStatusTip(held.isEmpty() ? SaveTip : held);
+    }
     if (MnReloadBoard)
         MnReloadBoard->setEnabled(usable);
 }

@@ -474,6 +474,7 @@ void TestStartupWindow::readTellsWhichBoardAnswers()
     QCOMPARE(Text(w.get(), "ST_ROM").isEmpty(), !identified);
     QCOMPARE(Text(w.get(), "ST_Model").isEmpty(), !identified);
     QCOMPARE(save->isEnabled(), saveOffered);
+    QCOMPARE(save->toolTip().endsWith(QStringLiteral("「設定の保存」はできません。")), !saveOffered);
     if (!saveOffered) {
         // Its shortcut path says why and sends nothing.
         const qsizetype sent = board.Requests().size();
@@ -489,6 +490,7 @@ void TestStartupWindow::readTellsWhichBoardAnswers()
     w->Memo()->Clear();
     WindowTestAccess::MnReloadBoard(*w)->trigger();
     QVERIFY(save->isEnabled());
+    QCOMPARE(save->toolTip(), QStringLiteral("設定値を保存します"));
     // The board the unidentified read met is compared with the one known before it.
     const QStringList later{QStringLiteral("前とは別のボードです（MAC 24-0A-C4-12-34-56 → 24-0A-C4-65-43-21）。"
                                            "表示はこのボードから読み出した値です。")};
