@@ -250,7 +250,7 @@ private:
     bool m_closed = false;
     bool m_inSave = false;  // the save (with its confirmation) is running
     QLabel* m_connectionField = nullptr;  // the status bar's permanent field
-    QLabel* m_lastReadNote = nullptr;     // over the panels while the link is lost
+    QLabel* m_lastReadNote = nullptr;     // across the window's top while the link is lost
     ConnectionState m_connection = ConnectionState::Connecting;
     QString m_boardId;  // "5634": what the last read of the identity gave
     // Another board answered and its configuration was not read in full yet.
