@@ -31,6 +31,7 @@ namespace {
 const QString Cream = QStringLiteral("#FFFBF0");
 const QString AllFilesFilter = QStringLiteral("すべてのファイル (*.*)");
 constexpr int TimerIntervalMs = 50;
+const QString SaveTip = QStringLiteral("設定値を保存します");
 
 // Writes bytes to path all or nothing, readable by its owner only from the first byte
 // on: a temporary file beside the target (QTemporaryFile creates it owner-only) takes
@@ -422,8 +423,16 @@ void TQuenboAppForm::SetBusy(bool busy)
     // The memo, the panels and the window itself stay usable. A lost link takes
     // nothing: the commands stay off until the board is back.
     const bool usable = !busy && !LinkLost();
-    for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->MnConfSave, ui->FileNew1})
+    for (QAction* a : {ui->ESP321->menuAction(), ui->MnSetting->menuAction(), ui->FileNew1})
         a->setEnabled(usable);
+    // The save also waits until the board is known to be the one the panels show, and
+    // its tip says why meanwhile.
+    const QString held = SaveHeldReason();
+    for (QAction* a : {ui->MnConfSave, ui->MnSetConfig}) {
+        a->setEnabled(usable && held.isEmpty());
+        a->setToolTip(held.isEmpty() ? SaveTip : held);
+        a->setStatusTip(held.isEmpty() ? SaveTip : held);
+    }
     if (MnReloadBoard)
         MnReloadBoard->setEnabled(usable);
 }

@@ -111,6 +111,14 @@ public:
     void ESPMACWIFISTA1Click();  // the eight ESP32 information items, by sender
     // The start-up read's panel filler, for other reads of the configuration.
     std::unique_ptr<StartupView> MakeStartupView();
+    // After a read with the identity: another board, or one the read could not
+    // identify, is said in one line, and the save waits for what it needs.
+    void NoteWhichBoard(const BoardReadResult& read);
+    // Why "設定の保存" cannot run now (the board is not known to be the one the panels
+    // show); empty when it can.
+    QString SaveHeldReason() const;
+    // The identity labels keep their values, greyed, while the link is lost.
+    void ShowIdentityAsLastRead(bool lastRead);
     // --- end of board queries block ---
 
     // --- maintenance, system modes and hardware tests (mainwindow_service.cpp) ---
@@ -242,9 +250,14 @@ private:
     bool m_closed = false;
     bool m_inSave = false;  // the save (with its confirmation) is running
     QLabel* m_connectionField = nullptr;  // the status bar's permanent field
-    QLabel* m_lastReadNote = nullptr;     // over the panels while the link is lost
+    QLabel* m_lastReadNote = nullptr;     // across the window's top while the link is lost
     ConnectionState m_connection = ConnectionState::Connecting;
-    QString m_boardId;  // "5634", once the identity was read
+    QString m_boardId;  // "5634": what the last read of the identity gave
+    // Another board answered and its configuration was not read in full yet.
+    bool m_otherBoardNotWhole = false;
+    // A board was known, and the last read did not get the station MAC: the board
+    // that answers may be another one.
+    bool m_boardUnconfirmed = false;
     QAction* MnReconnect = nullptr;
     QAction* MnChangePort = nullptr;
     ReconnectWatch* m_watch = nullptr;
@@ -252,4 +265,5 @@ private:
     // The file "開く" loaded into the panels: the next save takes the bits no control
     // owns from it, until a read of the board replaces what the panels show.
     std::optional<ConfigFile> m_loadedFile;
+    QString m_loadedFilePath;  // the file m_loadedFile came from
 };

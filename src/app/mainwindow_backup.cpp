@@ -187,6 +187,7 @@ void TQuenboAppForm::FileOpen1Execute()
     ShowFileValues(*MakeStartupView(), *read.File, target.Panel);
     UpdateTcpFields();
     m_loadedFile = *read.File;
+    m_loadedFilePath = path;
     WriteLogAlways(QStringLiteral("OK: 設定ファイルをパネルに読み込みました: ") + Shown(path));
     for (const QString& line : target.Changes)
         WriteLogAlways(QStringLiteral("  ") + line);

@@ -12,10 +12,12 @@
 #include "board/boardreplies.h"
 #include "board/boardsession.h"
 #include "board/startupread.h"
+#include "link/ttcomxdlg.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
 
 #include <QAction>
+#include <QDir>
 #include <QSignalBlocker>
 #include <array>
 
@@ -107,14 +109,67 @@ private:
 
 void TQuenboAppForm::StartupRead()
 {
-    ForgetLoadedFile();  // the panels show the board again
+    // The panels show the board again. A file "開く" loaded goes with what they showed,
+    // and is said to go: a reconnect reads the board without anyone asking for it.
+    if (m_loadedFile)
+        WriteLogAlways((LinkLost() ? QStringLiteral("再接続したため、") : QStringLiteral("ボードから再読込したため、"))
+                       + QStringLiteral("「開く」で読み込んだ設定ファイル %1 はパネルから外しました。"
+                                        "ファイルの設定はボードに書き込んでいません。")
+                             .arg(QDir::toNativeSeparators(m_loadedFilePath)));
+    ForgetLoadedFile();
     WindowStartupView view(*this, *ui, m_closePending);
     const BoardReadResult read = Session.ReadAll(view);
-    if (read.Identity.BoardId)
-        m_boardId = *read.Identity.BoardId;
+    // Only what this read got: an ID the board did not give now is not shown.
+    m_boardId = read.Identity.BoardId.value_or(QString());
+    if (read.Outcome == StartupOutcome::Cancelled)
+        return;
     // Said once, always: the save will refuse these groups until a read gives them.
-    if (read.Outcome != StartupOutcome::Cancelled && read.NotRead())
+    if (read.NotRead())
         WriteLogAlways(NotReadLine(read.NotRead()));
+    NoteWhichBoard(read);
+    SetBusy(m_inSave || (Session.Link() && Session.Link()->IsBusy()));
+}
+
+void TQuenboAppForm::NoteWhichBoard(const BoardReadResult& read)
+{
+    // The panels may still show groups of the board before, where this read stopped:
+    // another board gets no save until its own configuration was read in full, and a
+    // board the read could not identify none until a read identifies it.
+    const bool whole = !read.NotRead();
+    switch (read.Match) {
+    case BoardMatch::Other:
+        m_boardUnconfirmed = false;
+        m_otherBoardNotWhole = !whole;
+        WriteLogAlways(QStringLiteral("前とは別のボードです（MAC %1 → %2）。")
+                           .arg(read.StationMacBefore.value_or(QString()), read.Identity.StationMac.value_or(QString()))
+                       + (whole ? QStringLiteral("表示はこのボードから読み出した値です。")
+                                : QStringLiteral("このボードの設定をすべて読み出すまで「設定の保存」はできません。"
+                                                 "「ファイル」→「ボードから再読込」で読み直してください。")));
+        return;
+    case BoardMatch::Unconfirmed:
+        m_boardUnconfirmed = true;
+        WriteLogAlways(SaveHeldReason());
+        return;
+    case BoardMatch::Same:
+    case BoardMatch::FirstKnown:
+        m_boardUnconfirmed = false;
+        if (whole)
+            m_otherBoardNotWhole = false;
+        return;
+    }
+}
+
+QString TQuenboAppForm::SaveHeldReason() const
+{
+    if (m_boardUnconfirmed)
+        return QStringLiteral("ボードのMACアドレスを読み出せないため、前のボード（MAC %1）と同じか分かりません。"
+                              "「ファイル」→「ボードから再読込」で読み直すまで「設定の保存」はできません。")
+            .arg(Session.KnownStationMac().value_or(QString()));
+    if (m_otherBoardNotWhole)
+        return QStringLiteral("別のボード（MAC %1）の設定をまだすべて読み出していません。"
+                              "「ファイル」→「ボードから再読込」で読み直すまで「設定の保存」はできません。")
+            .arg(Session.KnownStationMac().value_or(QString()));
+    return QString();
 }
 
 std::unique_ptr<StartupView> TQuenboAppForm::MakeStartupView()

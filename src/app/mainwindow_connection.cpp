@@ -33,8 +33,14 @@ void TQuenboAppForm::SetupConnectionStatus()
     m_lastReadNote->setWordWrap(true);
     m_lastReadNote->setStyleSheet(QStringLiteral("QLabel { background-color: #F8D0C8; padding: 4px; }"));
     m_lastReadNote->hide();
-    if (auto* layout = qobject_cast<QVBoxLayout*>(ui->PanelRight->layout()))
+    // Across the window's top: it speaks for the identity on the left as much as for
+    // the panels on the right.
+    if (auto* layout = qobject_cast<QVBoxLayout*>(ui->centralwidget->layout()))
         layout->insertWidget(0, m_lastReadNote);
+    // Greyed while the link is lost: the labels keep the board last read, which is
+    // not necessarily the board that answers next.
+    for (QLabel* l : {ui->ST_Model, ui->ST_ROM, ui->ST_ID, ui->ST_Text1, ui->ST_AP_MAC, ui->ST_Text2, ui->ST_Text3})
+        l->setStyleSheet(QStringLiteral("QLabel { color: #000080; } QLabel:disabled { color: #909090; }"));
 
     MnReconnect = new QAction(QStringLiteral("再接続"), this);
     MnReconnect->setObjectName(QStringLiteral("MnReconnect"));
@@ -166,6 +172,7 @@ void TQuenboAppForm::ShowConnection(ConnectionState state)
     setWindowTitle(ConnectionTitle(QStringLiteral("Quenbo"), link));
     const bool lost = LinkLost();
     m_lastReadNote->setVisible(lost);
+    ShowIdentityAsLastRead(lost);
     if (MnReloadBoard) {
         MnReloadBoard->setText(lost ? ReloadText + QStringLiteral("（接続が切れています）") : ReloadText);
         MnReloadBoard->setStatusTip(lost ? LinkLostRefusal() : ReloadTip);
@@ -177,4 +184,10 @@ void TQuenboAppForm::ShowConnection(ConnectionState state)
         MnReconnect->setEnabled(idle);
     if (MnChangePort)
         MnChangePort->setEnabled(idle);
+}
+
+void TQuenboAppForm::ShowIdentityAsLastRead(bool lastRead)
+{
+    for (QWidget* box : {ui->GroupBox1, ui->GroupBox2})
+        box->setEnabled(!lastRead);
 }

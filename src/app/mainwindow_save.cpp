@@ -173,6 +173,10 @@ void TQuenboAppForm::MnSetConfigClick()
     // One save at a time, never inside the start-up read or another command's wait.
     if (!CommandFree())
         return;
+    if (const QString held = SaveHeldReason(); !held.isEmpty()) {
+        WriteLogAlways(held);
+        return;
+    }
     m_inSave = true;
     SetBusy(true);
 

@@ -159,6 +159,18 @@ BoardReadResult BoardSession::ReadAll(StartupView& view)
     BoardReadResult result;
     result.Outcome = RunStartupRead(q, m_config, view, &result.Identity, m_options.Times.AnswerMs);
     result.Read = m_config.Read;
+    // The station MAC is the board's own: the only thing that tells one board from
+    // another behind the same port or address.
+    const std::optional<QString>& now = result.Identity.StationMac;
+    result.StationMacBefore = m_stationMac;
+    if (!m_stationMac)
+        result.Match = BoardMatch::FirstKnown;
+    else if (!now)
+        result.Match = BoardMatch::Unconfirmed;
+    else
+        result.Match = *now == *m_stationMac ? BoardMatch::Same : BoardMatch::Other;
+    if (now)
+        m_stationMac = now;
     return result;
 }
 

@@ -89,8 +89,12 @@ public:
     // --- operations --------------------------------------------------------------
     // The probe: one mode-word read; the word, or nothing when no board answered.
     std::optional<SYS_DOUSA_PARAM> Probe(int timeoutMs);
-    // The read at start-up: identity and addresses, then the whole configuration.
+    // The read at start-up: identity and addresses, then the whole configuration. Its
+    // Match says whether the board is the one an earlier read identified.
     BoardReadResult ReadAll(StartupView& view);
+    // The station MAC of the board the session last identified (kept across losses of
+    // the link, so the board that answers afterwards can be compared with it).
+    const std::optional<QString>& KnownStationMac() const { return m_stationMac; }
     // "ボードから再読込": the configuration again, without the identity.
     BoardReadResult Reload(StartupView& view);
     // The save of the panels' values, with restart and confirmation as the options say.
@@ -177,6 +181,7 @@ private:
     std::unique_ptr<TTComXDlg> m_owned;
     TTComXDlg* m_link = nullptr;  // m_owned's, or a lent one
     BoardConfig m_config;
+    std::optional<QString> m_stationMac;  // KnownStationMac
     SessionOptions m_options;
     SessionState m_state = SessionState::Closed;
     int m_busyDepth = 0;

@@ -34,10 +34,22 @@ struct ChipInfo {
     const std::optional<uint32_t>& Item(int item) const;
 };
 
+// The board a read with the identity found, against the one an earlier read of the
+// session identified by its station MAC (the ID and the MAC the window shows).
+enum class BoardMatch {
+    FirstKnown,   // no earlier read gave a station MAC: nothing to compare with
+    Same,         // the same station MAC
+    Other,        // another station MAC: another board answers on this port
+    Unconfirmed,  // a board was known, and this read did not get the station MAC
+};
+
 // The read at start-up or on "ボードから再読込": what came and what did not.
 struct BoardReadResult {
     StartupOutcome Outcome = StartupOutcome::NoModeWord;
     BoardIdentity Identity;  // empty for a reload (the identity is read once)
+    BoardMatch Match = BoardMatch::FirstKnown;
+    // The station MAC the earlier board had (for Same, Other and Unconfirmed).
+    std::optional<QString> StationMacBefore;
     ConfigGroups Read;
     ConfigGroups NotRead() const { return AllConfigGroups & ~Read; }
     bool HasModeWord() const { return Read.testFlag(ConfigGroup::ModeWord); }

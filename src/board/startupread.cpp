@@ -70,25 +70,27 @@ bool RunParameterChain(BoardQueries& q, BoardConfig& rec, StartupView& view)
 }
 
 // Identity and addresses: each failure writes its own "NG: " line and the read goes
-// on. False only when the window closed on the way.
+// on. Every item is shown, empty after a failure: the identity on screen is only
+// ever this read's, never an earlier board's left standing. False only when the
+// window closed on the way.
 bool ReadIdentityAndAddresses(BoardQueries& q, StartupView& view, BoardIdentity& identity, int answerMs)
 {
     if (view.Cancelled())
         return false;
     identity.RomVersion = q.ReadRomVersionText(answerMs);
-    if (identity.RomVersion)
-        view.ShowRomVersion(RomVersionCaption(*identity.RomVersion));
+    view.ShowRomVersion(identity.RomVersion ? RomVersionCaption(*identity.RomVersion) : QString());
     if (view.Cancelled())
         return false;
     identity.ModelName = q.ReadModelNameText(answerMs);
-    if (identity.ModelName)
-        view.ShowModelName(ModelNameCaption(*identity.ModelName));
+    view.ShowModelName(identity.ModelName ? ModelNameCaption(*identity.ModelName) : QString());
     if (view.Cancelled())
         return false;
     if (const auto mac = q.ReadStationMac()) {
         identity.StationMac = mac->mac;
         identity.BoardId = mac->idHex;
         view.ShowStationMac(mac->line, mac->id);
+    } else {
+        view.ShowStationMac(QString(), QString());
     }
     const std::pair<int, std::optional<QString>*> macs[] = {
         {ESP_MAC_WIFI_SOFTAP, &identity.AccessPointMac},

@@ -18,10 +18,11 @@ struct BoardIdentity;
 class StartupView {
 public:
     virtual ~StartupView() = default;
+    // The identity items: each empty after a failure.
     virtual void ShowRomVersion(const QString& caption) = 0;  // ST_ROM
     virtual void ShowModelName(const QString& caption) = 0;   // ST_Model
     virtual void ShowStationMac(const QString& line, const QString& id) = 0;  // ST_Text1, ST_ID
-    // ST_AP_MAC (item 1), ST_Text2 (item 2), ST_Text3 (item 3); empty after a failure.
+    // ST_AP_MAC (item 1), ST_Text2 (item 2), ST_Text3 (item 3).
     virtual void ShowMacKind(int item, const QString& line) = 0;
     // Sets the interface selector's item without running its change handler.
     virtual void SelectInterface(int selectorIndex) = 0;

@@ -51,8 +51,11 @@ QString ConnectionStatusText(const LinkConfig& link, const QString& boardId, Con
     QStringList parts{ConnectionPlace(link)};
     if (OpensSerialPort(link))
         parts << SerialLineText(link);
+    // While the link is lost the ID is the board's that answered before, and the board
+    // that answers next may be another.
+    const bool before = state == ConnectionState::Lost || state == ConnectionState::Reconnecting;
     if (!boardId.isEmpty())
-        parts << QStringLiteral("ID ") + boardId;
+        parts << QStringLiteral("ID ") + boardId + (before ? QStringLiteral("（前回接続時）") : QString());
     parts << ConnectionStateText(state);
     return parts.join(QStringLiteral("  "));
 }

@@ -17,7 +17,8 @@ QString ConnectionStateText(ConnectionState state);
 QString ConnectionPlace(const LinkConfig& link);
 
 // The status field: the place, the serial line's speed and parity, the board ID once
-// known, and the state: "COM3  19200bps 偶数パリティ  ID 5634  接続済み".
+// known, and the state: "COM3  19200bps 偶数パリティ  ID 5634  接続済み". While the
+// link is lost the ID is marked as the last connection's: "ID 5634（前回接続時）  切断".
 QString ConnectionStatusText(const LinkConfig& link, const QString& boardId, ConnectionState state);
 
 // The title bar: "Quenbo - COM3".

@@ -6,6 +6,7 @@
 // comes back, and the window gets it back by itself or by "再接続".
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
+#include "board/configfile.h"
 #include "connect/connectionstatus.h"
 #include "link/ttcomxdlg.h"
 #include "support/memoryboard.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -74,6 +76,8 @@ private slots:
     void boardBackDuringTheSave_data();
     void boardBackDuringTheSave();
     void linkGoneDuringTheStartupRead();
+    void anotherBoardComesBack_data();
+    void anotherBoardComesBack();
 
 private:
     std::unique_ptr<TQuenboAppForm> WindowOnBoard(const sim::SimBoard& board, bool tcp, const QString& ini);
@@ -111,7 +115,12 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
 
     cable.Unplug();
     QVERIFY2(field->text().startsWith(QStringLiteral("ttyUSB7  19200bps パリティなし  ID ")), qPrintable(field->text()));
-    QVERIFY2(field->text().endsWith(QStringLiteral("  切断")), qPrintable(field->text()));
+    // The ID is the board's that answered before; the board that answers next may be another.
+    QVERIFY2(field->text().endsWith(QStringLiteral("（前回接続時）  切断")), qPrintable(field->text()));
+    for (const char* name : {"ST_Model", "ST_ROM", "ST_ID", "ST_Text1", "ST_AP_MAC", "ST_Text2", "ST_Text3"}) {
+        auto* label = Child<QLabel>(&w, QString::fromLatin1(name));
+        QVERIFY2(!label->isEnabled() && !label->text().isEmpty(), name);  // kept, greyed
+    }
     QCOMPARE(w.windowTitle(), QStringLiteral("Quenbo - ttyUSB7"));
     QVERIFY(note->isVisibleTo(&w));
     for (QAction* a : BoardCommands(w))
@@ -285,6 +294,88 @@ void TestConnectionState::linkGoneDuringTheStartupRead()
     QVERIFY2(field->text().endsWith(QStringLiteral("切断")), qPrintable(field->text()));
     QVERIFY(!Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
     QVERIFY(Child<QLabel>(&w, QStringLiteral("LastReadNote"))->isVisibleTo(&w));
+    w.close();
+}
+
+void TestConnectionState::anotherBoardComesBack_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<bool>("identified");  // the board that comes back gives its identity
+    QTest::newRow("serial, another board") << false << true;
+    QTest::newRow("serial, no identity") << false << false;
+    QTest::newRow("TCP, another board") << true << true;
+    QTest::newRow("TCP, no identity") << true << false;
+}
+
+void TestConnectionState::anotherBoardComesBack()
+{
+    // A file is loaded with "開く", the board goes, and at the same port or address
+    // another board comes back, or one whose identity queries go unanswered. While the
+    // link is lost the identity is marked as the last connection's; after the reconnect
+    // it is only what the reconnect's read got, and the file the read replaced is said
+    // to be gone.
+    QFETCH(bool, tcp);
+    QFETCH(bool, identified);
+    if (!tcp)
+        QUENBO_REQUIRE_PTY();
+    m_prompt.boxes.clear();
+    sim::SimBoard board;
+    QVERIFY2(StartBoard(board, tcp), qPrintable(board.errorString()));
+    const quint16 port = board.tcpPort();
+    auto window = WindowOnBoard(board, tcp, QStringLiteral("AutoReconnect=1\n"));
+    TQuenboAppForm& w = *window;
+    QVERIFY(ShownAndConnected(w));
+    auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
+    auto* id = Child<QLabel>(&w, QStringLiteral("ST_ID"));
+    auto* mac = Child<QLabel>(&w, QStringLiteral("ST_Text1"));
+    QCOMPARE(id->text(), QStringLiteral("ID  : 5634"));
+
+    const QString file = m_dir.filePath(QStringLiteral("board.json"));
+    QCOMPARE(WriteConfigFile(file, WindowTestAccess::Session(w).Config(), false), QString());
+    WindowTestAccess::RunFileDialog(w) = [file](bool) { return file; };
+    m_prompt.askAnswers << true;
+    Child<QAction>(&w, QStringLiteral("FileOpen1"))->trigger();
+    QVERIFY(Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText().contains(QStringLiteral("OK: 設定ファイルをパネルに読み込みました")));
+
+    board.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(field->text().endsWith(QStringLiteral("切断")), 5000);
+    QVERIFY2(field->text().contains(QStringLiteral("  ID 5634（前回接続時）  ")), qPrintable(field->text()));
+    QCOMPARE(id->text(), QStringLiteral("ID  : 5634"));
+    QVERIFY(!id->isEnabled());
+    QVERIFY(!mac->isEnabled());
+
+    if (identified)
+        board.state().Identity.StationMac = {0x24, 0x0A, 0xC4, 0x65, 0x43, 0x21};
+    else
+        for (uint8_t sub : {ROM_VERSION_CMD, MODEL_NAME_CMD, MAC_ADDRESS_CMD})
+            board.faults().forSub(sub).drop();
+    Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->clear();
+    QVERIFY2(StartBoard(board, tcp, port), qPrintable(board.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(field->text().endsWith(QStringLiteral("接続済み")), 10000);
+
+    const QStringList memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(memo.filter(QStringLiteral("「開く」で読み込んだ設定ファイル")),
+             QStringList{QStringLiteral("再接続したため、「開く」で読み込んだ設定ファイル %1 はパネルから外しました。"
+                                        "ファイルの設定はボードに書き込んでいません。")
+                             .arg(QDir::toNativeSeparators(file))});
+    QVERIFY(id->isEnabled());
+    auto* save = Child<QAction>(&w, QStringLiteral("MnConfSave"));
+    if (identified) {
+        QVERIFY2(field->text().endsWith(QStringLiteral("  ID 2143  接続済み")), qPrintable(field->text()));
+        QCOMPARE(id->text(), QStringLiteral("ID  : 2143"));
+        QCOMPARE(mac->text(), QStringLiteral("STA : 24-0A-C4-65-43-21"));
+        QCOMPARE(memo.filter(QStringLiteral("別のボード")).size(), 1);
+        QVERIFY(memo.filter(QStringLiteral("別のボード")).first().startsWith(
+            QStringLiteral("前とは別のボードです（MAC 24-0A-C4-12-34-56 → 24-0A-C4-65-43-21）。")));
+        QVERIFY(save->isEnabled());  // its whole configuration was read
+    } else {
+        QVERIFY2(!field->text().contains(QStringLiteral("ID")), qPrintable(field->text()));
+        QCOMPARE(id->text(), QString());
+        QCOMPARE(mac->text(), QString());
+        QCOMPARE(memo.filter(QStringLiteral("同じか分かりません")).size(), 1);
+        QVERIFY(!save->isEnabled());
+    }
+    QVERIFY(m_prompt.boxes.size() <= 1);  // the load's question only
     w.close();
 }
 

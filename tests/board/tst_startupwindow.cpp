@@ -104,6 +104,8 @@ private slots:
     void ssidListMenuIsDebugOnly();
     void readRecordsTheGroupsItGotInFull_data();
     void readRecordsTheGroupsItGotInFull();
+    void readTellsWhichBoardAnswers_data();
+    void readTellsWhichBoardAnswers();
 
 private:
     StartOptions Options() const
@@ -405,6 +407,98 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), line);
     QCOMPARE(WindowTestAccess::Board(*w).BtMac == BtTargetMac{}, targetZero);
     QCOMPARE(Value(w.get(), "EdAddr0"), targetZero ? 0 : 0x11);
+}
+
+void TestStartupWindow::readTellsWhichBoardAnswers_data()
+{
+    // What answers the second read: the same or another board (by its station MAC),
+    // one that gives no identity at all, each with the whole configuration or with the
+    // read stopped at the UART group. Then the one line the memo gets (empty: none),
+    // and whether "設定の保存" is offered before the board is read once more.
+    QTest::addColumn<bool>("otherBoard");
+    QTest::addColumn<bool>("identified");
+    QTest::addColumn<bool>("uartRefused");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("saveOffered");
+    const QString other = QStringLiteral("前とは別のボードです（MAC 24-0A-C4-12-34-56 → 24-0A-C4-65-43-21）。");
+    const QString unidentified = QStringLiteral("ボードのMACアドレスを読み出せないため、前のボード（MAC 24-0A-C4-12-34-56）"
+                                                "と同じか分かりません。「ファイル」→「ボードから再読込」で読み直すまで"
+                                                "「設定の保存」はできません。");
+    QTest::newRow("same board") << false << true << false << QString() << true;
+    // Whatever the read did not get still is this board's (the save refuses it alone).
+    QTest::newRow("same board, read stopped") << false << true << true << QString() << true;
+    QTest::newRow("another board, read whole")
+        << true << true << false << other + QStringLiteral("表示はこのボードから読み出した値です。") << true;
+    QTest::newRow("another board, read stopped")
+        << true << true << true
+        << other + QStringLiteral("このボードの設定をすべて読み出すまで「設定の保存」はできません。"
+                                  "「ファイル」→「ボードから再読込」で読み直してください。")
+        << false;
+    QTest::newRow("no identity, read whole") << false << false << false << unidentified << false;
+    QTest::newRow("another board without identity") << true << false << false << unidentified << false;
+}
+
+void TestStartupWindow::readTellsWhichBoardAnswers()
+{
+    // Another board behind the same port or address (a board swapped on a TCP server,
+    // an adapter moved to the next board): the identity shown is only what this read
+    // got, another board is said once, and the save waits until the panels hold only
+    // that board's values. A read that gets everything gives the save back.
+    QFETCH(bool, otherBoard);
+    QFETCH(bool, identified);
+    QFETCH(bool, uartRefused);
+    QFETCH(QString, line);
+    QFETCH(bool, saveOffered);
+    MemoryBoard board;
+    ConfigureBoard(board);
+    auto w = AttachedWindow(board);
+    w->StartupRead();
+    QCOMPARE(Text(w.get(), "ST_ID"), QStringLiteral("ID  : 5634"));
+    auto* save = Child<QAction>(w.get(), QStringLiteral("MnConfSave"));
+    QVERIFY(save->isEnabled());
+
+    if (otherBoard)
+        board.state().Identity.StationMac = {0x24, 0x0A, 0xC4, 0x65, 0x43, 0x21};
+    if (!identified) {
+        for (uint8_t sub : {ROM_VERSION_CMD, MODEL_NAME_CMD, MAC_ADDRESS_CMD})
+            board.faults().forSub(sub).drop();
+    }
+    if (uartRefused)
+        board.faults().forSub(GET_PARAM_CMD, PARAM_UART).nack(0x44);
+    w->Memo()->Clear();
+    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    const QStringList said = MemoLines(*w).filter(QRegularExpression(QStringLiteral("ボードです|ボード（MAC")));
+    QCOMPARE(said, line.isEmpty() ? QStringList() : QStringList{line});
+    const QString id = !identified ? QString() : otherBoard ? QStringLiteral("ID  : 2143") : QStringLiteral("ID  : 5634");
+    QCOMPARE(Text(w.get(), "ST_ID"), id);
+    QCOMPARE(Text(w.get(), "ST_Text1").isEmpty(), !identified);
+    QCOMPARE(Text(w.get(), "ST_ROM").isEmpty(), !identified);
+    QCOMPARE(Text(w.get(), "ST_Model").isEmpty(), !identified);
+    QCOMPARE(save->isEnabled(), saveOffered);
+    QCOMPARE(save->toolTip().endsWith(QStringLiteral("「設定の保存」はできません。")), !saveOffered);
+    if (!saveOffered) {
+        // Its shortcut path says why and sends nothing.
+        const qsizetype sent = board.Requests().size();
+        w->Memo()->Clear();
+        w->MnSetConfigClick();
+        QCOMPARE(board.Requests().size(), sent);
+        QCOMPARE(MemoLines(*w).size(), 1);
+        QVERIFY2(MemoLines(*w).first().endsWith(QStringLiteral("「設定の保存」はできません。")),
+                 qPrintable(MemoLines(*w).first()));
+    }
+
+    board.faults() = sim::FaultPlan();
+    w->Memo()->Clear();
+    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    QVERIFY(save->isEnabled());
+    QCOMPARE(save->toolTip(), QStringLiteral("設定値を保存します"));
+    // The board the unidentified read met is compared with the one known before it.
+    const QStringList later{QStringLiteral("前とは別のボードです（MAC 24-0A-C4-12-34-56 → 24-0A-C4-65-43-21）。"
+                                           "表示はこのボードから読み出した値です。")};
+    QCOMPARE(MemoLines(*w).filter(QRegularExpression(QStringLiteral("ボードです|ボード（MAC"))),
+             otherBoard && !identified ? later : QStringList());
+    QCOMPARE(Text(w.get(), "ST_ID"), otherBoard ? QStringLiteral("ID  : 2143") : QStringLiteral("ID  : 5634"));
+    QCOMPARE(m_prompt.boxes.size(), 0);
 }
 
 QTEST_MAIN(TestStartupWindow)

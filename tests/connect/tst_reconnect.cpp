@@ -183,9 +183,10 @@ void TestReconnect::statusTexts_data()
     QTest::newRow("serial, connected") << int(TransportSerial) << 0 << "5634" << ConnectionState::Connected
                                        << "ttyUSB0  38400bps 奇数パリティ  ID 5634  接続済み" << "Quenbo - ttyUSB0";
     QTest::newRow("TCP client, lost") << int(TransportTcp) << 0 << "5634" << ConnectionState::Lost
-                                      << "TCP 192.168.1.20:10778  ID 5634  切断" << "Quenbo - TCP 192.168.1.20:10778";
+                                      << "TCP 192.168.1.20:10778  ID 5634（前回接続時）  切断"
+                                      << "Quenbo - TCP 192.168.1.20:10778";
     QTest::newRow("TCP server, reconnecting") << int(TransportTcp) << 1 << "5634" << ConnectionState::Reconnecting
-                                              << "TCP 192.168.10.1:3336  ID 5634  再接続中"
+                                              << "TCP 192.168.10.1:3336  ID 5634（前回接続時）  再接続中"
                                               << "Quenbo - TCP 192.168.10.1:3336";
     QTest::newRow("no transport") << int(TransportNone) << 0 << QString() << ConnectionState::Lost
                                   << "ポートなし  切断" << "Quenbo - ポートなし";
