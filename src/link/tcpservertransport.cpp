@@ -132,14 +132,10 @@ void TcpServerTransport::PeerDisconnected(QTcpSocket* peer)
 void TcpServerTransport::PeerRead(QTcpSocket* peer)
 {
     emit traceLine(QStringLiteral("ServerSocket1ClientRead"));
-    // Read in chunks of at most ServerReadLimit bytes until the socket is drained: Qt
-    // signals readyRead once per arrival, so leaving bytes behind could strand them.
-    while (peer->bytesAvailable() > 0) {
-        const QByteArray chunk = peer->read(ServerReadLimit);
-        if (chunk.isEmpty())
-            break;
-        emit received(chunk);
-    }
+    // Read in chunks of at most ServerReadLimit bytes until the socket is drained, a
+    // slice per event-loop turn (Qt signals readyRead once per arrival: the slices
+    // after the first are queued calls, so no byte is stranded).
+    ReadSlice(peer, ServerReadLimit);
 }
 
 qint64 TcpServerTransport::Write(const QByteArray& bytes)
