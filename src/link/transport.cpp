@@ -4,6 +4,16 @@
 
 #include <algorithm>
 
+Transport::Transport(QObject* parent) : QObject(parent)
+{
+    // Bytes of a stream that ended are never handed on after it: a queued slice of
+    // the old connection is dropped.
+    connect(this, &Transport::streamRestarted, this, [this] {
+        ++m_stream;
+        m_sliceQueued = nullptr;
+    });
+}
+
 void Transport::SetState(LinkState state)
 {
     if (m_state == state)
@@ -52,7 +62,9 @@ void Transport::ReadSlice(QIODevice* device, qint64 chunk)
     m_sliceQueued = device;
     QMetaObject::invokeMethod(
         this,
-        [this, alive, chunk] {
+        [this, alive, chunk, stream = m_stream] {
+            if (stream != m_stream)
+                return;
             m_sliceQueued = nullptr;
             if (alive)
                 ReadSlice(alive, chunk);

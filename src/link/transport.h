@@ -57,7 +57,12 @@ public:
 class Transport : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit Transport(QObject* parent = nullptr);
+
+    // Received bytes handed on in one event-loop turn, and kept by a socket at most
+    // (see ReadSlice).
+    static constexpr qint64 SliceBytes = 4096;
+    static constexpr qint64 SocketBufferBytes = 65536;
 
     // Starts opening. A serial port is open (or has failed) when this returns; a TCP
     // transport reaches Open through the event loop.
@@ -110,11 +115,10 @@ protected:
     // SocketBufferBytes of them, so a flooding peer is slowed down by TCP instead of
     // filling this process's memory.
     void ReadSlice(QIODevice* device, qint64 chunk);
-    static constexpr qint64 SliceBytes = 4096;
-    static constexpr qint64 SocketBufferBytes = 65536;
 
 private:
     LinkState m_state = LinkState::Closed;
     bool m_lost = false;  // lost while active, not back yet
     QPointer<QIODevice> m_sliceQueued;  // the device a queued ReadSlice will read
+    quint64 m_stream = 0;               // counts streamRestarted
 };
