@@ -1,7 +1,9 @@
 #include "cli/framecapture.h"
 
+#include "decode/passwordframe.h"
 #include "link/ttcomxdlg.h"
 
+#include <QFileInfo>
 #include <QObject>
 
 namespace {
@@ -15,8 +17,17 @@ QString Hex(const QByteArray& bytes)
 
 bool FrameCapture::Open(const QString& path, QString& error)
 {
+    // A capture holds configuration traffic (the frames of a save, a board's answers
+    // to requests of other tools): its owner's alone from the first byte on, like the
+    // password backup. A new file is created so; a file that is there is restricted
+    // before it is emptied. A device (/dev/null) keeps its modes.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (QFileInfo(path).isFile() && !m_file.setPermissions(ownerOnly)) {
+        error = QStringLiteral("cannot make the file readable by its owner only: ") + m_file.errorString();
+        return false;
+    }
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly)) {
         error = m_file.errorString();
         return false;
     }
@@ -34,7 +45,7 @@ void FrameCapture::Attach(TTComXDlg* link)
 QString FrameCapture::Line(const QDateTime& utc, bool sent, const QByteArray& frame, bool secret)
 {
     QString line = utc.toUTC().toString(Qt::ISODateWithMs) + (sent ? QStringLiteral(" TX ") : QStringLiteral(" RX "));
-    if (!secret)
+    if (!secret && !CarriesPassword(frame))
         return line + Hex(frame);
     const QByteArray header = frame.left(HeaderBytes);
     if (!header.isEmpty())

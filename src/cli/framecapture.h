@@ -7,8 +7,10 @@
 //   2026-12-15T20:41:09.105Z TX 02 00 45 <redacted 10 bytes>
 //
 // UTC time (ISO 8601, milliseconds), the direction (TX: to the board, RX: from it),
-// the frame's bytes in hex. A frame of an exchange that carries a password keeps only
-// its header (STX ADR CMD LEN); the rest is replaced by its byte count.
+// the frame's bytes in hex. A frame of an exchange that carries a password, and any
+// frame whose content is a password (CarriesPassword: an answer nobody here asked
+// for), keeps only its header (STX ADR CMD LEN); the rest is replaced by its byte
+// count. The file is readable by its owner only.
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -18,7 +20,7 @@ class TTComXDlg;
 
 class FrameCapture {
 public:
-    // Creates (or empties) the file; false with the reason in error.
+    // Creates (or empties) the file, its owner's alone; false with the reason in error.
     bool Open(const QString& path, QString& error);
     // Writes every frame of link from now on.
     void Attach(TTComXDlg* link);

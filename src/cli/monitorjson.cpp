@@ -1,5 +1,6 @@
 #include "cli/monitorjson.h"
 
+#include "decode/passwordframe.h"
 #include "decode/responsedecoder.h"
 #include "frame/bytetext.h"
 
@@ -93,7 +94,7 @@ QJsonObject MonitorFrameJson(const QDateTime& utc, bool sent, const QByteArray& 
     o.insert(QStringLiteral("adr"), uint8_t(frame[1]));
     o.insert(QStringLiteral("cmd"), QStringLiteral("0x") + Hex2(cmd));
     o.insert(QStringLiteral("code"), sent ? QStringLiteral("request") : CodeName(cmd));
-    if (secret) {
+    if (secret || CarriesPassword(frame)) {
         o.insert(QStringLiteral("bytes"), SpacedHexOf(frame.left(FrameHeaderBytes)));
         o.insert(QStringLiteral("redacted"), int(frame.size()) - FrameHeaderBytes);
         return o;

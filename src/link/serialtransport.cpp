@@ -102,14 +102,9 @@ void SerialTransport::SetPortName(const QString& portName)
 
 void SerialTransport::ReadAll()
 {
-    // Drain everything waiting; the link drops what does not fit its ring.
-    char buffer[4096];
-    for (;;) {
-        const qint64 n = m_port->read(buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        emit received(QByteArray(buffer, int(n)));
-    }
+    // Everything waiting, a slice per event-loop turn; the link drops what does not
+    // fit its ring.
+    ReadSlice(m_port, 4096);
 }
 
 void SerialTransport::PortError(QSerialPort::SerialPortError error)

@@ -126,12 +126,8 @@ qint64 TcpClientTransport::Write(const QByteArray& bytes)
 
 void TcpClientTransport::Read()
 {
-    // Read in chunks of at most ClientReadLimit bytes until the socket is drained: Qt
-    // signals readyRead once per arrival, so leaving bytes behind could strand them.
-    while (m_socket->bytesAvailable() > 0) {
-        const QByteArray chunk = m_socket->read(ClientReadLimit);
-        if (chunk.isEmpty())
-            break;
-        emit received(chunk);
-    }
+    // Read in chunks of at most ClientReadLimit bytes until the socket is drained, a
+    // slice per event-loop turn (Qt signals readyRead once per arrival: the slices
+    // after the first are queued calls, so no byte is stranded).
+    ReadSlice(m_socket, ClientReadLimit);
 }

@@ -31,6 +31,12 @@ TcpServerTransport::TcpServerTransport(const TcpServerSettings& settings, QObjec
     m_trialTimer.setTimerType(Qt::PreciseTimer);
     m_trialTimer.setInterval(std::max(1, m_settings.TrialMs));
     connect(&m_trialTimer, &QTimer::timeout, this, &TcpServerTransport::TrialOver);
+    // Every slice a peer on trial hands on is judged before the link sees it (this
+    // connection is made before any listener's).
+    connect(this, &Transport::received, this, [this](const QByteArray& bytes) {
+        if (m_onTrial)
+            JudgeTrial(bytes);
+    });
 }
 
 TcpServerTransport::~TcpServerTransport()
@@ -187,16 +193,10 @@ void TcpServerTransport::TrialOver()
 void TcpServerTransport::PeerRead(QTcpSocket* peer)
 {
     emit traceLine(QStringLiteral("ServerSocket1ClientRead"));
-    // Read in chunks of at most ServerReadLimit bytes until the socket is drained: Qt
-    // signals readyRead once per arrival, so leaving bytes behind could strand them.
-    while (peer->bytesAvailable() > 0) {
-        const QByteArray chunk = peer->read(ServerReadLimit);
-        if (chunk.isEmpty())
-            break;
-        if (m_onTrial)
-            JudgeTrial(chunk);
-        emit received(chunk);
-    }
+    // Read in chunks of at most ServerReadLimit bytes until the socket is drained, a
+    // slice per event-loop turn (Qt signals readyRead once per arrival: the slices
+    // after the first are queued calls, so no byte is stranded).
+    ReadSlice(peer, ServerReadLimit);
 }
 
 qint64 TcpServerTransport::Write(const QByteArray& bytes)

@@ -5,7 +5,9 @@
 // closes it, writes whole frames and hears back through the signals. Everything
 // runs on the thread that owns the transport, through its event loop.
 #include <QByteArray>
+#include <QIODevice>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QString>
 
@@ -57,7 +59,12 @@ public:
 class Transport : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit Transport(QObject* parent = nullptr);
+
+    // Received bytes handed on in one event-loop turn, and kept by a socket at most
+    // (see ReadSlice).
+    static constexpr qint64 SliceBytes = 4096;
+    static constexpr qint64 SocketBufferBytes = 65536;
 
     // Starts opening. A serial port is open (or has failed) when this returns; a TCP
     // transport reaches Open through the event loop.
@@ -101,8 +108,19 @@ protected:
     void ReportLinkBack(const QString& where);
     // Closed on purpose: nothing is lost any more.
     void ForgetLinkLoss() { m_lost = false; }
+    // Hands the device's received bytes on (received), at most `chunk` bytes a
+    // signal and at most SliceBytes in one event-loop turn; what is left follows on
+    // the next turn (a queued call), after the timers, signals and user input that
+    // came meanwhile. A board that sends faster than its frames are handled (a flood
+    // of tag reports) thus never holds the event loop: a monitor still ends on time.
+    // The bytes not handled yet wait in the device; a socket keeps no more than
+    // SocketBufferBytes of them, so a flooding peer is slowed down by TCP instead of
+    // filling this process's memory.
+    void ReadSlice(QIODevice* device, qint64 chunk);
 
 private:
     LinkState m_state = LinkState::Closed;
     bool m_lost = false;  // lost while active, not back yet
+    QPointer<QIODevice> m_sliceQueued;  // the device a queued ReadSlice will read
+    quint64 m_stream = 0;               // counts streamRestarted
 };

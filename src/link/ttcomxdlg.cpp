@@ -1,5 +1,6 @@
 #include "link/ttcomxdlg.h"
 
+#include "decode/passwordframe.h"
 #include "decode/rwrequests.h"
 #include "frame/bytetext.h"
 #include "frame/frame.h"
@@ -325,6 +326,9 @@ void TTComXDlg::RunAssembler(bool reportNow)
         Assembler.Reload();
         const bool trace = fDispRecInfo != 0;
         const bool redacted = m_rxRedacted;
+        // The line shows only the count when a frame of it carries a password, asked
+        // for or not (judged as soon as its first bytes are in, see CarriesPassword).
+        bool hidden = redacted;
         QString rx;
         if (trace)
             rx = QStringLiteral("RX:");
@@ -341,8 +345,10 @@ void TTComXDlg::RunAssembler(bool reportNow)
             const uint8_t* run = RxRing + read;
             int used = 0;
             const FrameAssembler::Event event = Assembler.Feed(run, std::min(left, RingSize - read), used);
-            if (trace && !redacted)
+            if (trace && !hidden)
                 rx += LogHexLine(run, used);
+            if (!hidden && (Assembler.InFrame || event != FrameAssembler::Event::None))
+                hidden = CarriesPassword(Assembler.FrameBuffer, Assembler.FrameIndex);
             read = (read + used) & (RingSize - 1);
             left -= used;
             if (event == FrameAssembler::Event::None)
@@ -353,13 +359,15 @@ void TTComXDlg::RunAssembler(bool reportNow)
                 if (capture) {  // the frame copy only for a listener (traffic capture)
                     emit frameReceived(QByteArray(reinterpret_cast<const char*>(Assembler.FrameBuffer),
                                                   Assembler.FrameLength()),
-                                       redacted);
+                                       redacted || CarriesPassword(Assembler.FrameBuffer, Assembler.FrameLength()));
                     if (!self)
                         return;
                 }
                 DecodeFrame();
                 break;
-            case FrameAssembler::Event::BadFrame: ReportSumError(sumText, redacted); break;
+            case FrameAssembler::Event::BadFrame:
+                ReportSumError(sumText, redacted || CarriesPassword(Assembler.FrameBuffer, Assembler.FrameEnd));
+                break;
             default: break;
             }
             if (!self)
@@ -370,8 +378,8 @@ void TTComXDlg::RunAssembler(bool reportNow)
         }
         RxReadIndex = read;
         if (trace) {
-            if (redacted)
-                rx += QStringLiteral("(%1 bytes)").arg(n);
+            if (hidden)
+                rx = QStringLiteral("RX:(%1 bytes)").arg(n);
             LinkLog(rx);
         }
     }

@@ -4,6 +4,7 @@
 // requests among the frames the board received, and the check of a --json document
 // against its shape in docs/cli-json.md. Shared by the cli.tst_cli* tests.
 #include "board/boardcommands.h"
+#include "frame/frame.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -15,10 +16,14 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace clitest {
 
@@ -184,6 +189,35 @@ inline QJsonObject Edited(QJsonObject o, const QStringList& path, const QByteArr
         o.insert(key, QJsonDocument::fromJson("[" + value + "]").array().first());
     return o;
 }
+
+// A board on 127.0.0.1 for `monitor --tcp`, in the test's own event loop: it answers
+// every request (the connection's mode read) with the mode word, sending `before` just
+// ahead of the answer; then Answered runs once (the test sends what it wants on Peer).
+class TcpBoardStub : public QObject {
+public:
+    explicit TcpBoardStub(QByteArray before = {}) : m_before(std::move(before))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_peer = m_server.nextPendingConnection();
+            connect(m_peer, &QTcpSocket::readyRead, this, [this] {
+                if (!m_peer->readAll().contains('\r'))
+                    return;
+                m_peer->write(m_before + *BuildFrame(0, 0x30, QByteArray(3, '\0')));
+                if (Answered)
+                    std::exchange(Answered, nullptr)();
+            });
+        });
+    }
+    QStringList Connection() const { return {"--tcp", QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort())}; }
+    QTcpSocket* Peer() const { return m_peer; }
+    std::function<void()> Answered;
+
+private:
+    QByteArray m_before;
+    QTcpServer m_server;
+    QTcpSocket* m_peer = nullptr;
+};
 
 inline const QString StationPassword = QStringLiteral("kb05-secret");  // the simulator's factory password
 

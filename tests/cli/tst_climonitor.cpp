@@ -30,6 +30,8 @@ private slots:
     void monitorCapturesEveryFrame();
     void captureRedactsPasswordFrames();
     void captureOptionErrors();
+    void monitorKeepsItsTimeUnderAFlood_data();
+    void monitorKeepsItsTimeUnderAFlood();
 };
 
 void TestCliMonitor::initTestCase()
@@ -250,6 +252,94 @@ void TestCliMonitor::captureOptionErrors()
     const CliRun full = RunCli(QStringList{"monitor", "--seconds", "1", "--capture", "/dev/full"} + sim->Connection());
     QCOMPARE(full.exit, 1);
     QVERIFY2(full.err.contains(QLatin1String("not every frame could be written")), qPrintable(full.err));
+}
+
+namespace {
+// Tag reports, each with another UII, as fast as the tool takes them: the socket's
+// send queue is kept full from the answer to the connection's read on.
+class TagFlood : public QObject {
+public:
+    TagFlood()
+    {
+        m_board.Answered = [this] {
+            connect(m_board.Peer(), &QTcpSocket::bytesWritten, this, &TagFlood::Fill);
+            Fill();
+        };
+    }
+    QStringList Connection() const { return m_board.Connection(); }
+    qint64 Sent() const { return m_sent; }
+
+private:
+    // 300,000 reports, built once: the flood then costs this side only its writes.
+    static const QByteArray& Reports()
+    {
+        static const QByteArray reports = [] {
+            QByteArray all;
+            for (int k = 0; k < 300000; ++k) {
+                const QByteArray uii = QByteArray::fromHex("E280") + QByteArray::number(k).rightJustified(10, '0');
+                all += sim::TagReport8(0, uii, QByteArray(""), QByteArray::fromHex("E2003412"));
+            }
+            return all;
+        }();
+        return reports;
+    }
+    void Fill()
+    {
+        const QByteArray& reports = Reports();
+        while (m_board.Peer()->bytesToWrite() < 1 << 20) {
+            const qint64 at = m_sent % reports.size();
+            const QByteArray slice = reports.mid(at, 1 << 16);
+            m_board.Peer()->write(slice);
+            m_sent += slice.size();
+        }
+    }
+
+    TcpBoardStub m_board;
+    qint64 m_sent = 0;  // bytes
+};
+}  // namespace
+
+void TestCliMonitor::monitorKeepsItsTimeUnderAFlood_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("bySigterm");
+    for (const QStringList& options : {QStringList{}, QStringList{"--json"}, QStringList{"--tags"}, QStringList{"--tags", "--json"}}) {
+        const QString name = options.isEmpty() ? QStringLiteral("plain") : options.join(QLatin1Char(' '));
+        QTest::addRow("%s, --seconds 1", qPrintable(name)) << (options + QStringList{"--seconds", "1"}) << false;
+        QTest::addRow("%s, SIGTERM", qPrintable(name)) << options << true;
+    }
+}
+
+void TestCliMonitor::monitorKeepsItsTimeUnderAFlood()
+{
+    // However fast the reports come, the run ends at --seconds and soon after SIGTERM:
+    // the received bytes are handled in slices, and the timers and the signal flag get
+    // their turn between them. (Before, a one-second run went on for 8 s and more.)
+    // The bounds are generous: they tell an end from none, they measure no speed.
+    QFETCH(QStringList, options);
+    QFETCH(bool, bySigterm);
+    TagFlood flood;
+    QProcess cli;
+    cli.setProcessEnvironment(CliEnvironment());
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    cli.start(CliPath(), QStringList{"monitor"} + flood.Connection() + options);
+    QVERIFY(cli.waitForStarted(5000));
+    const auto ended = [&cli] { return cli.state() == QProcess::NotRunning; };
+    QVERIFY2(QTest::qWaitFor([&] { return flood.Sent() > 0 || ended(); }, 20000), "the connection's read never came");
+    QElapsedTimer clock;  // from the connection's answer on: the monitor runs
+    clock.start();
+    if (bySigterm) {
+        QTest::qWait(1000);
+        QVERIFY2(!ended(), cli.readAllStandardError().constData());
+        cli.terminate();
+        clock.restart();
+    }
+    const int bound = bySigterm ? 3000 : 6000;
+    QVERIFY2(QTest::qWaitFor(ended, bound),
+             qPrintable(QStringLiteral("still running %1 ms on, %2 bytes sent").arg(clock.elapsed()).arg(flood.Sent())));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 0);
+    QVERIFY(flood.Sent() > 1 << 20);  // it was a flood
 }
 
 QTEST_GUILESS_MAIN(TestCliMonitor)
