@@ -3,7 +3,7 @@
 // window's 50 ms tick running. Prints the median and the spread in milliseconds.
 //   ./bench_exchange QUENBO_SIM [exchanges]
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "support/recordingprompt.h"
 
 #include <QCoreApplication>
@@ -40,14 +40,14 @@ int main(int argc, char** argv)
     LinkConfig c;
     c.PortName = tty;
     c.ComSpeed = 4;  // 115200
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     if (!link.IsLinkOpen()) {
         std::fprintf(stderr, "the link did not open %s\n", qPrintable(tty));
         return 1;
     }
     QTimer timer1;
     timer1.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer1, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    QObject::connect(&timer1, &QTimer::timeout, &link, &BoardLink::TimerTick);
     timer1.start(50);
 
     // 02 00 45 01 90 03 DB 0D: board command 'E', sub-command 0x90 (ROM version).

@@ -2,7 +2,7 @@
 // (the waits must sleep in the event loop, not spin), and assembler throughput.
 //   ./bench_link        prints one line per measurement
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 #include "support/linkfixture.h"
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         StringListMemo memo;
         LinkConfig c;
         c.TransportKind = TransportNone;
-        TTComXDlg link(c, &memo);
+        BoardLink link(c, &memo);
         const QByteArray frame = MakeFrame(0, 0x30, {0x90, '1', '.', '0', '.', '3'});
         QByteArray block;
         while (block.size() + frame.size() < 8000)

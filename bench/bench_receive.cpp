@@ -4,7 +4,7 @@
 // Build it optimised (see README) and run by hand:
 //   ./bench_receive [runs] [off|on]    default 7 runs per stream, both trace settings
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/testsupport.h"
 
@@ -75,7 +75,7 @@ std::vector<Stream> Streams()
     return s;
 }
 
-double RunOnce(TTComXDlg& link, const QByteArray& block)
+double RunOnce(BoardLink& link, const QByteArray& block)
 {
     // Enough rounds for a run of some tens of milliseconds.
     const int rounds = 400;
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     CountingMemo memo;
     LinkConfig c;
     c.TransportKind = TransportNone;
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     for (const Stream& s : Streams()) {
         for (int trace = 0; trace <= 1; ++trace) {
             if ((only == "off" && trace) || (only == "on" && !trace))

@@ -8,7 +8,7 @@
 #include "app/tagview.h"
 #include "link/logmemo.h"
 #include "link/transportfactory.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
@@ -80,11 +80,11 @@ int main(int argc, char** argv)
     StringListMemo memo;
     LinkConfig c;
     c.PortName = dir.filePath(QStringLiteral("tty"));
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     link.OpenLink();
     QTimer timer1;
     timer1.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer1, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    QObject::connect(&timer1, &QTimer::timeout, &link, &BoardLink::TimerTick);
     timer1.start(50);
 
     TagView view;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ParseUartParam(r);
     (void)StationText(r);
     (void)StationBytes(r);
-    TCPIPPARAM record{};
+    TcpIpParam record{};
     (void)ParseTcpIpParam(r, record);
     (void)ParseWifiAp(r);
     (void)ParseBtTargetMac(r);

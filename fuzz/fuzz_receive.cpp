@@ -3,7 +3,7 @@
 //   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUENBO_FUZZ=ON && cmake --build build-fuzz --target fuzz_receive
 //   build-fuzz/fuzz/fuzz_receive -max_total_time=60
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 
@@ -17,7 +17,7 @@ struct World {
     QCoreApplication app{argc, argv};
     RecordingPrompt prompt;
     StringListMemo memo;
-    TTComXDlg link{[] {
+    BoardLink link{[] {
                        LinkConfig c;
                        c.TransportKind = TransportNone;
                        return c;

@@ -62,7 +62,7 @@ struct TcpIpBlock {
 
 // What the board keeps in EEPROM; the initialisation command restores these defaults.
 struct StoredSettings {
-    uint16_t ModeWord = 0x0000;  // SYS_DOUSA_PARAM, interface in bits 0-2 (0 UART)
+    uint16_t ModeWord = 0x0000;  // ModeWordBits, interface in bits 0-2 (0 UART)
     // 19.2 kbit/s, no parity, first speed index 0 (19.2 kbit/s): the speed the tool tries
     // first, so a board fresh from its initialisation answers the tool as first started.
     uint8_t Uart[2] = {0x02, 0x00};

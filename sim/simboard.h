@@ -9,7 +9,7 @@
 //   QVERIFY(board.startPty());
 //   LinkConfig c;
 //   c.PortName = board.ptySlavePath();
-//   TTComXDlg link(c, &memo);                 // plus a 50 ms QTimer calling TimerTick()
+//   BoardLink link(c, &memo);                 // plus a 50 ms QTimer calling TimerTick()
 //   board.faults().forSub(0x03, 0x01).nack(0x44);   // UART read refused
 //   board.state().Stored.Ssid = "Lab";              // what the next SSID read returns
 //   ...

@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(new Ui::TAboutBox)
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui(new Ui::AboutDialog)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -34,12 +34,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(new Ui::TAboutBox)
     connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TAboutBox::~TAboutBox()
+AboutDialog::~AboutDialog()
 {
     delete ui;
 }
 
-bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // The second press of a double-click arrives as a double-click event, not as a
     // press: a double-click on the icon counts as one click, and a click on the
@@ -53,14 +53,14 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TAboutBox::SetSettingsFile(const QString& path)
+void AboutDialog::SetSettingsFile(const QString& path)
 {
     // Shortened in the middle to the box's width, the whole path in the tooltip.
     ui->SettingsFile->setFullText(QStringLiteral("設定ファイル: ") + QDir::toNativeSeparators(path));
     ui->SettingsFile->setToolTip(QDir::toNativeSeparators(path));
 }
 
-void TAboutBox::ProgramIconClick()
+void AboutDialog::ProgramIconClick()
 {
     if (CtrlDown())
         ++IconCtrlClicks;
@@ -68,7 +68,7 @@ void TAboutBox::ProgramIconClick()
         emit debugSwitchRequested();
 }
 
-void TAboutBox::CommentsDblClick()
+void AboutDialog::CommentsDblClick()
 {
     if (CtrlDown())
         ++CommentsCtrlDblClicks;

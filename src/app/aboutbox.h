@@ -8,18 +8,18 @@
 #include <functional>
 
 namespace Ui {
-class TAboutBox;
+class AboutDialog;
 }
 
-class TAboutBox : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int GestureCount = 3;
 
-    explicit TAboutBox(QWidget* parent = nullptr);
-    ~TAboutBox() override;
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
 
-    Ui::TAboutBox* ui;
+    Ui::AboutDialog* ui;
     int IconCtrlClicks = 0;
     int CommentsCtrlDblClicks = 0;
 

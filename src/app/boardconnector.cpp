@@ -2,15 +2,15 @@
 
 #include "board/boardsession.h"
 #include "settings/settingsfile.h"
-#include "dialogs/guagedlg.h"
-#include "dialogs/opencomdlg.h"
-#include "link/ttcomxdlg.h"
+#include "dialogs/waitdialog.h"
+#include "dialogs/portdialog.h"
+#include "link/boardlink.h"
 
 #include <QLabel>
 #include <QWidget>
 
 namespace {
-// The wait window of the probe: TGuage1Dlg with its caption and the seconds elapsed,
+// The wait window of the probe: WaitDialog with its caption and the seconds elapsed,
 // no cancel button and no progress bar.
 class GuageWait : public ProbeWait {
 public:
@@ -26,7 +26,7 @@ public:
     void Close() override { m_dlg.close(); }
 
 private:
-    TGuage1Dlg m_dlg;
+    WaitDialog m_dlg;
 };
 }  // namespace
 
@@ -34,7 +34,7 @@ BoardConnector::BoardConnector(OptionSection& option, BoardSession& session, Con
     : m_host(host), m_session(session), m_probe(option, session.Log(), session.ScanSlot(), *this)
 {
     m_probe.PauseMs = session.Options().Times.ProbePauseMs;
-    RunDialog = [](TOpenCom1Dlg& dlg) { return dlg.exec(); };
+    RunDialog = [](PortDialog& dlg) { return dlg.exec(); };
     connect(&m_probe, &BoardProbe::waitLabelChanged, this, &BoardConnector::waitLabelChanged);
     connect(&m_probe, &BoardProbe::linkCreated, this, &BoardConnector::linkCreated);
 }
@@ -69,7 +69,7 @@ bool BoardConnector::ConnectBoard()
     m_probe.IniPath = IniPath;
     m_probe.PreferredPort = PreferredPort;
     const OptionSection& option = m_probe.Option();
-    auto dlg = std::make_unique<TOpenCom1Dlg>(m_host.HostWindow(), PortSource);
+    auto dlg = std::make_unique<PortDialog>(m_host.HostWindow(), PortSource);
     dlg->setWindowTitle(QStringLiteral("シリアルポートのオープン"));
     dlg->SetRequirePort(UsesSerialPort(option));
     dlg->SetExtraPorts(m_probe.RememberedPorts());

@@ -12,8 +12,8 @@
 #include <memory>
 
 class BoardSession;
-class TOpenCom1Dlg;
-class TTComXDlg;
+class PortDialog;
+class BoardLink;
 class QWidget;
 struct OptionSection;
 
@@ -39,8 +39,8 @@ public:
     // Preselected in the dialog and listed even when not enumerated (--port).
     QString PreferredPort;
     // Runs the prepared dialog; returns QDialog::Accepted or Rejected.
-    std::function<int(TOpenCom1Dlg&)> RunDialog;
-    TEnumCom::Source PortSource = TEnumCom::SystemPorts;
+    std::function<int(PortDialog&)> RunDialog;
+    PortList::Source PortSource = PortList::SystemPorts;
 
     // The whole start-up connection; true when a board answered (or the probe was
     // switched off): the session then owns the link. On failure the link is
@@ -55,7 +55,7 @@ public:
 signals:
     // The wait window's label changed (lets a test follow a scan).
     void waitLabelChanged(const QString& text);
-    void linkCreated(TTComXDlg* link);
+    void linkCreated(BoardLink* link);
 
 private:
     // ProbeHost

@@ -2,7 +2,7 @@
 
 namespace panel {
 
-PageSelection PagesForInterface(int interfaceIndex, const TCPIPPARAM& tcpIp)
+PageSelection PagesForInterface(int interfaceIndex, const TcpIpParam& tcpIp)
 {
     PageSelection s;
     switch (interfaceIndex) {

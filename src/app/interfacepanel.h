@@ -24,7 +24,7 @@ struct PageSelection {
     int page3 = -1;
 };
 // interfaceIndex: the selector's item (InterfaceSelectorIndex).
-PageSelection PagesForInterface(int interfaceIndex, const TCPIPPARAM& tcpIp);
+PageSelection PagesForInterface(int interfaceIndex, const TcpIpParam& tcpIp);
 // The "APモード" check box: the access-point sheet hides both headers, the station
 // sheet shows them; the WiFi page is shown either way.
 PageSelection PagesForApMode(bool apMode);

@@ -59,8 +59,8 @@ int main(int argc, char* argv[])
     WidgetPrompt prompt;
     UserPrompt::Install(&prompt);
 
-    TQuenboAppForm window(options);
-    QObject::connect(&window, &TQuenboAppForm::startupFinished, &window, [&window, &options](bool connected) {
+    MainWindow window(options);
+    QObject::connect(&window, &MainWindow::startupFinished, &window, [&window, &options](bool connected) {
         const auto quitIfAsked = [&window, &options] {
             if (options.QuitAfterStartup)
                 QTimer::singleShot(0, &window, [&window] { EndProgram(window); });

@@ -8,8 +8,8 @@
 #include "app/versioninfo.h"
 #include "board/secretlines.h"
 #include "connect/linkboxes.h"
-#include "dialogs/opencomdlg.h"
-#include "link/ttcomxdlg.h"
+#include "dialogs/portdialog.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "settings/settingslocation.h"
 #include "ui_mainwindow.h"
@@ -71,8 +71,8 @@ void ShowPage(QTabWidget* pc, QWidget* page)
 }
 }  // namespace
 
-TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::TQuenboAppForm), Start(options)
+MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow), Start(options)
 {
     ui->setupUi(this);
     m_memo = std::make_unique<PlainTextMemo>(ui->Memo1);
@@ -113,23 +113,23 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(TimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TQuenboAppForm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
 
     AskLogFile = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("ログを保存"), QStringLiteral("quenbo-log.txt"),
                                             QStringLiteral("テキスト (*.txt);;") + AllFilesFilter);
     };
     if (Start.AutoConnect)
-        RunPortDialog = [](TOpenCom1Dlg&) {
+        RunPortDialog = [](PortDialog&) {
             // As if "Open" were pressed at once; an empty list gets its box from the
             // detection, which cannot ask the user to plug a port in.
             return int(QDialog::Accepted);
         };
 
-    AboutBox = new TAboutBox(this);
+    AboutBox = new AboutDialog(this);
     AboutBox->SetSettingsFile(IniPath);
-    connect(AboutBox, &TAboutBox::debugSwitchRequested, this, &TQuenboAppForm::SwitchDebugOn);
-    connect(AboutBox, &TAboutBox::serviceMenuRequested, this, &TQuenboAppForm::ShowServiceMenu);
+    connect(AboutBox, &AboutDialog::debugSwitchRequested, this, &MainWindow::SwitchDebugOn);
+    connect(AboutBox, &AboutDialog::serviceMenuRequested, this, &MainWindow::ShowServiceMenu);
 
     SetupBoardQueryMenus();
     SetupServiceMenus();
@@ -139,14 +139,14 @@ TQuenboAppForm::TQuenboAppForm(const StartOptions& options, QWidget* parent)
     SetupConnectionStatus();
 }
 
-TQuenboAppForm::~TQuenboAppForm()
+MainWindow::~MainWindow()
 {
     Session.Close();  // before the memo the link writes to
     Log.SetMemo(nullptr);
     delete ui;
 }
 
-LogMemo* TQuenboAppForm::Memo() const
+LogMemo* MainWindow::Memo() const
 {
     return m_memo.get();
 }
@@ -154,7 +154,7 @@ LogMemo* TQuenboAppForm::Memo() const
 // ---------------------------------------------------------------------------
 // Creation
 
-void TQuenboAppForm::SetupLook()
+void MainWindow::SetupLook()
 {
     setWindowIcon(ProgramIcon());
     const QString creamPanel = QStringLiteral("background-color: %1;").arg(Cream);
@@ -193,23 +193,23 @@ void TQuenboAppForm::SetupLook()
     }
 }
 
-void TQuenboAppForm::SetupActions()
+void MainWindow::SetupActions()
 {
     // Actions whose buttons are hidden keep their shortcuts through the window.
     addActions({ui->FileNew1, ui->FileOpen1, ui->FileSave1, ui->FileSaveAs1, ui->EditCut1, ui->EditCopy1,
                 ui->EditPaste1});
-    connect(ui->FileNew1, &QAction::triggered, this, &TQuenboAppForm::FileNew1Execute);
-    connect(ui->FileOpen1, &QAction::triggered, this, &TQuenboAppForm::FileOpen1Execute);
-    connect(ui->FileSave1, &QAction::triggered, this, &TQuenboAppForm::FileSave1Execute);
-    connect(ui->FileSaveAs1, &QAction::triggered, this, &TQuenboAppForm::FileSave1Execute);
-    connect(ui->FileExit1, &QAction::triggered, this, &TQuenboAppForm::FileExit1Execute);
-    connect(ui->HelpAbout1, &QAction::triggered, this, &TQuenboAppForm::HelpAbout1Execute);
+    connect(ui->FileNew1, &QAction::triggered, this, &MainWindow::FileNew1Execute);
+    connect(ui->FileOpen1, &QAction::triggered, this, &MainWindow::FileOpen1Execute);
+    connect(ui->FileSave1, &QAction::triggered, this, &MainWindow::FileSave1Execute);
+    connect(ui->FileSaveAs1, &QAction::triggered, this, &MainWindow::FileSave1Execute);
+    connect(ui->FileExit1, &QAction::triggered, this, &MainWindow::FileExit1Execute);
+    connect(ui->HelpAbout1, &QAction::triggered, this, &MainWindow::HelpAbout1Execute);
     connect(ui->EditCopy1, &QAction::triggered, ui->Memo1, &QPlainTextEdit::copy);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(ui->MnMemoClear);
-    connect(ui->MnMemoClear, &QAction::triggered, this, &TQuenboAppForm::MnMemoClearClick);
+    connect(ui->MnMemoClear, &QAction::triggered, this, &MainWindow::MnMemoClearClick);
     // Copying a few lines into a question or a report is the log's everyday use.
     auto* memoCopy = PopupMenu1->addAction(QStringLiteral("コピー"), ui->Memo1, &QPlainTextEdit::copy);
     memoCopy->setObjectName(QStringLiteral("MnMemoCopy"));
@@ -217,25 +217,25 @@ void TQuenboAppForm::SetupActions()
     memoSelectAll->setObjectName(QStringLiteral("MnMemoSelectAll"));
     auto* memoSave = PopupMenu1->addAction(QStringLiteral("ログを保存..."));
     memoSave->setObjectName(QStringLiteral("MnMemoSave"));
-    connect(memoSave, &QAction::triggered, this, &TQuenboAppForm::MnMemoSaveClick);
+    connect(memoSave, &QAction::triggered, this, &MainWindow::MnMemoSaveClick);
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(ui->Memo1->mapToGlobal(pos)); });
 }
 
-void TQuenboAppForm::SetupPanel()
+void MainWindow::SetupPanel()
 {
-    connect(ui->CBIBSel, qOverload<int>(&QComboBox::activated), this, &TQuenboAppForm::CBIBSelChange);
-    connect(ui->CBAPMode, &QCheckBox::clicked, this, &TQuenboAppForm::CBAPModeClick);
-    connect(ui->CBBTMasterMode, &QCheckBox::clicked, this, &TQuenboAppForm::CBBTMasterModeClick);
-    connect(ui->RGComSpeed, &RadioGroup::itemClicked, this, &TQuenboAppForm::RGComSpeedClick);
-    connect(ui->TBTCPIP, &RadioGroup::itemClicked, this, &TQuenboAppForm::TBTCPIPClick);
-    connect(ui->RGDHCP, &RadioGroup::itemClicked, this, &TQuenboAppForm::TBTCPIPClick);
-    connect(ui->TBTCPIP2, &RadioGroup::itemClicked, this, &TQuenboAppForm::TBTCPIP2Click);
-    connect(ui->RGDHCP2, &RadioGroup::itemClicked, this, &TQuenboAppForm::TBTCPIP2Click);
-    connect(ui->PageControl2, &QTabWidget::currentChanged, this, &TQuenboAppForm::PageControl2Change);
+    connect(ui->CBIBSel, qOverload<int>(&QComboBox::activated), this, &MainWindow::CBIBSelChange);
+    connect(ui->CBAPMode, &QCheckBox::clicked, this, &MainWindow::CBAPModeClick);
+    connect(ui->CBBTMasterMode, &QCheckBox::clicked, this, &MainWindow::CBBTMasterModeClick);
+    connect(ui->RGComSpeed, &RadioGroup::itemClicked, this, &MainWindow::RGComSpeedClick);
+    connect(ui->TBTCPIP, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIPClick);
+    connect(ui->RGDHCP, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIPClick);
+    connect(ui->TBTCPIP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
+    connect(ui->RGDHCP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
+    connect(ui->PageControl2, &QTabWidget::currentChanged, this, &MainWindow::PageControl2Change);
 }
 
-void TQuenboAppForm::HideTabHeaders()
+void MainWindow::HideTabHeaders()
 {
     // The user never switches these pages by tab; only the panel handlers do.
     for (QTabWidget* pc : {ui->PageControl1, ui->PageControl2, ui->PageControl3}) {
@@ -250,7 +250,7 @@ void TQuenboAppForm::HideTabHeaders()
 // ---------------------------------------------------------------------------
 // Interface selection panel
 
-void TQuenboAppForm::ApplyPages(const panel::PageSelection& s)
+void MainWindow::ApplyPages(const panel::PageSelection& s)
 {
     QTabWidget* pc1 = ui->PageControl1;
     QWidget* page1[] = {ui->USBTabSheet, ui->WiFiTabSheet, ui->TCP_IPTabheet, ui->BTSheet};
@@ -266,45 +266,45 @@ void TQuenboAppForm::ApplyPages(const panel::PageSelection& s)
         ShowPage(ui->PageControl2, s.page2 == panel::WiFiSheet ? ui->WiFi_Sheet : ui->LAN_Sheet);
 }
 
-void TQuenboAppForm::CBIBSelChange()
+void MainWindow::CBIBSelChange()
 {
     ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp));
     UpdateTcpFields();
 }
 
-void TQuenboAppForm::CBAPModeClick()
+void MainWindow::CBAPModeClick()
 {
     ApplyPages(panel::PagesForApMode(ui->CBAPMode->isChecked()));
 }
 
-void TQuenboAppForm::CBBTMasterModeClick()
+void MainWindow::CBBTMasterModeClick()
 {
     const bool on = ui->CBBTMasterMode->isChecked();
     for (QWidget* w : {ui->EdAddr0, ui->EdAddr1, ui->EdAddr2, ui->EdAddr3, ui->EdAddr4, ui->EdAddr5})
         w->setEnabled(on);
 }
 
-void TQuenboAppForm::RGComSpeedClick()
+void MainWindow::RGComSpeedClick()
 {
     ui->RGFirstSpeed->setEnabled(ui->RGComSpeed->itemIndex() == 0);
 }
 
-void TQuenboAppForm::TBTCPIPClick()
+void MainWindow::TBTCPIPClick()
 {
     UpdateTcpFields();
 }
 
-void TQuenboAppForm::TBTCPIP2Click()
+void MainWindow::TBTCPIP2Click()
 {
     UpdateTcpFields();
 }
 
-void TQuenboAppForm::PageControl2Change()
+void MainWindow::PageControl2Change()
 {
     UpdateTcpFields();
 }
 
-void TQuenboAppForm::UpdateTcpFields()
+void MainWindow::UpdateTcpFields()
 {
     const auto state = panel::TcpFieldsFor(ui->CBIBSel->currentIndex(), SettingsLoaded != 0, ui->TBTCPIP->itemIndex(),
                                            ui->RGDHCP->itemIndex(), ui->TBTCPIP2->itemIndex(), ui->RGDHCP2->itemIndex());
@@ -320,7 +320,7 @@ void TQuenboAppForm::UpdateTcpFields()
 // ---------------------------------------------------------------------------
 // Connection and first show
 
-void TQuenboAppForm::SetTimerEnabled(bool on)
+void MainWindow::SetTimerEnabled(bool on)
 {
     if (on)
         Timer1->start();
@@ -328,37 +328,37 @@ void TQuenboAppForm::SetTimerEnabled(bool on)
         Timer1->stop();
 }
 
-void TQuenboAppForm::SetStatusText(const QString& text)
+void MainWindow::SetStatusText(const QString& text)
 {
     statusBar()->showMessage(text);
 }
 
-void TQuenboAppForm::WireLink(TTComXDlg* link)
+void MainWindow::WireLink(BoardLink* link)
 {
-    connect(link, &TTComXDlg::busyChanged, this, &TQuenboAppForm::LinkBusyChanged);
-    connect(link, &TTComXDlg::stateChanged, this, &TQuenboAppForm::LinkStateChanged);
+    connect(link, &BoardLink::busyChanged, this, &MainWindow::LinkBusyChanged);
+    connect(link, &BoardLink::stateChanged, this, &MainWindow::LinkStateChanged);
     ShowLinkErrorBoxes(*link);
     AttachTagView(link);
 }
 
-void TQuenboAppForm::AttachLink(std::unique_ptr<TTComXDlg> link)
+void MainWindow::AttachLink(std::unique_ptr<BoardLink> link)
 {
     if (link)
         WireLink(link.get());
     Session.Attach(std::move(link));
 }
 
-bool TQuenboAppForm::ConnectBoard(bool choosePort)
+bool MainWindow::ConnectBoard(bool choosePort)
 {
     BoardConnector connector(Option, Session, *this);
     connector.IniPath = IniPath;
     connector.PreferredPort = Start.PortName;
     connector.PortSource = PortSource;
     if (!choosePort)
-        connector.RunDialog = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };  // the same port
+        connector.RunDialog = [](PortDialog&) { return int(QDialog::Accepted); };  // the same port
     else if (RunPortDialog)
         connector.RunDialog = RunPortDialog;
-    connect(&connector, &BoardConnector::linkCreated, this, &TQuenboAppForm::WireLink);
+    connect(&connector, &BoardConnector::linkCreated, this, &MainWindow::WireLink);
     Connector = &connector;
     const bool ok = connector.ConnectBoard();
     Connector = nullptr;
@@ -366,17 +366,17 @@ bool TQuenboAppForm::ConnectBoard(bool choosePort)
     return ok;
 }
 
-void TQuenboAppForm::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_shown || !ConnectOnFirstShow)
         return;
     m_shown = true;
     // Connect once the window is on screen, outside the show call.
-    QTimer::singleShot(0, this, &TQuenboAppForm::FormShow);
+    QTimer::singleShot(0, this, &MainWindow::FormShow);
 }
 
-void TQuenboAppForm::FormShow()
+void MainWindow::FormShow()
 {
     m_inStartup = true;
     ShowConnection(ConnectionState::Connecting);
@@ -403,21 +403,21 @@ void TQuenboAppForm::FormShow()
         close();
 }
 
-void TQuenboAppForm::Timer1Timer()
+void MainWindow::Timer1Timer()
 {
-    if (TTComXDlg* link = Session.Link())
+    if (BoardLink* link = Session.Link())
         link->TimerTick();
 }
 
 // ---------------------------------------------------------------------------
 // Busy guard and closing
 
-bool TQuenboAppForm::CommandFree() const
+bool MainWindow::CommandFree() const
 {
     return !m_inSave && !m_inStartup && !m_closePending && !(Session.Link() && Session.Link()->IsBusy());
 }
 
-void TQuenboAppForm::SetBusy(bool busy)
+void MainWindow::SetBusy(bool busy)
 {
     // One exchange at a time: while a wait runs, nothing else that sends may start.
     // The memo, the panels and the window itself stay usable. A lost link takes
@@ -437,21 +437,21 @@ void TQuenboAppForm::SetBusy(bool busy)
         MnReloadBoard->setEnabled(usable);
 }
 
-void TQuenboAppForm::LinkBusyChanged(bool busy)
+void MainWindow::LinkBusyChanged(bool busy)
 {
     SetBusy(busy || m_inSave);  // the save keeps the commands off between its exchanges
     if (!m_closePending)
         return;
     if (busy) {
         // A handler started another exchange after its wait was cut short: cut it too.
-        if (TTComXDlg* link = Session.Link())
-            QTimer::singleShot(0, link, &TTComXDlg::AbortWaits);
+        if (BoardLink* link = Session.Link())
+            QTimer::singleShot(0, link, &BoardLink::AbortWaits);
     } else if (!m_inStartup && !m_inSave) {
         QTimer::singleShot(0, this, &QWidget::close);
     }
 }
 
-void TQuenboAppForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_closed) {
         event->accept();
@@ -464,7 +464,7 @@ void TQuenboAppForm::closeEvent(QCloseEvent* event)
         m_closePending = true;
         if (Connector)
             Connector->Cancel();
-        if (TTComXDlg* link = Session.Link())
+        if (BoardLink* link = Session.Link())
             link->AbortWaits();
         event->ignore();
         return;
@@ -475,14 +475,14 @@ void TQuenboAppForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TQuenboAppForm::FormCloseQuery()
+bool MainWindow::FormCloseQuery()
 {
     WriteOptionSection(IniPath, Option, Board.TcpIp.ModeFlags);
     Timer1->stop();
     return true;
 }
 
-void TQuenboAppForm::FormClose()
+void MainWindow::FormClose()
 {
     if (AboutBox->isVisible())
         AboutBox->reject();
@@ -492,12 +492,12 @@ void TQuenboAppForm::FormClose()
 // ---------------------------------------------------------------------------
 // Actions and service switches
 
-void TQuenboAppForm::MnMemoClearClick()
+void MainWindow::MnMemoClearClick()
 {
     m_memo->Clear();
 }
 
-void TQuenboAppForm::MnMemoSaveClick()
+void MainWindow::MnMemoSaveClick()
 {
     const QString path = AskLogFile ? AskLogFile() : QString();
     if (path.isEmpty())
@@ -509,7 +509,7 @@ void TQuenboAppForm::MnMemoSaveClick()
                                           + QStringLiteral("\n") + error);
 }
 
-bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error)
+bool MainWindow::SaveLogTo(const QString& path, QString* error)
 {
     // An existing file is replaced only once the new one is complete.
     QString text = MaskSecretValues(ui->Memo1->toPlainText());
@@ -527,7 +527,7 @@ bool TQuenboAppForm::SaveLogTo(const QString& path, QString* error)
     return false;
 }
 
-void TQuenboAppForm::FileNew1Execute()
+void MainWindow::FileNew1Execute()
 {
     if (!Session.Link())
         return;
@@ -535,24 +535,24 @@ void TQuenboAppForm::FileNew1Execute()
     Session.Link()->ReadOperationMode(m1, m2, m3);  // the answer is not used
 }
 
-void TQuenboAppForm::FileExit1Execute()
+void MainWindow::FileExit1Execute()
 {
     close();
 }
 
-void TQuenboAppForm::HelpAbout1Execute()
+void MainWindow::HelpAbout1Execute()
 {
     AboutBox->exec();
 }
 
-void TQuenboAppForm::SwitchDebugOn()
+void MainWindow::SwitchDebugOn()
 {
     Log.DebugDisplay = 1;
-    if (TTComXDlg* link = Session.Link())
+    if (BoardLink* link = Session.Link())
         link->SetTraces(1, 1);
 }
 
-void TQuenboAppForm::ShowServiceMenu()
+void MainWindow::ShowServiceMenu()
 {
     ui->ESP321->menuAction()->setVisible(true);
 }

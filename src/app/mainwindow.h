@@ -18,7 +18,7 @@
 #include <optional>
 
 namespace Ui {
-class TQuenboAppForm;
+class MainWindow;
 }
 namespace panel {
 struct PageSelection;
@@ -30,23 +30,23 @@ class QLabel;
 class ReconnectWatch;
 class QMenu;
 class QTimer;
-class TAboutBox;
-class TESP32_LEDCont1;
-class TOpenCom1Dlg;
-class TTComXDlg;
+class AboutDialog;
+class LedTestDialog;
+class PortDialog;
+class BoardLink;
 class TagView;
 
-class TQuenboAppForm : public QMainWindow, private ConnectHost {
+class MainWindow : public QMainWindow, private ConnectHost {
     Q_OBJECT
 public:
-    explicit TQuenboAppForm(const StartOptions& options = {}, QWidget* parent = nullptr);
-    ~TQuenboAppForm() override;
+    explicit MainWindow(const StartOptions& options = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
 private:
     // The tests reach the state and seams below through tests/support/windowtestaccess.h.
     friend class WindowTestAccess;
 
-    Ui::TQuenboAppForm* ui;
+    Ui::MainWindow* ui;
 
     // --- the tool's options (section "Option") and run state -----------------------
     QString IniPath;
@@ -62,19 +62,19 @@ private:
     // --- board-side copies, as last read from the board (the session's) ----------
     BoardConfig& Board = Session.Config();
     QTimer* Timer1 = nullptr;
-    TAboutBox* AboutBox = nullptr;
+    AboutDialog* AboutBox = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* MnReloadBoard = nullptr;
     // Replaces the modal run of the LED dialog (tests); returns the dialog result.
-    std::function<int(TESP32_LEDCont1&)> RunLedDialog;
+    std::function<int(LedTestDialog&)> RunLedDialog;
     // Replaces the modal run of the editors' dialogs (tests fill, accept or cancel
     // them); returns the dialog result.
     std::function<int(QDialog&)> RunEditorDialog;
     // Replaces the modal run of the port dialog (tests; --connect confirms at once).
     // Returns the dialog result (QDialog::Accepted / Rejected).
-    std::function<int(TOpenCom1Dlg&)> RunPortDialog;
+    std::function<int(PortDialog&)> RunPortDialog;
     // The ports the dialog lists (tests replace the system's list).
-    TEnumCom::Source PortSource = TEnumCom::SystemPorts;
+    PortList::Source PortSource = PortList::SystemPorts;
     // Runs the open (save == false) or save dialog; returns the chosen file name.
     std::function<QString(bool save)> RunFileDialog;
     // Replaces the modal run of the choice before a backup is written (tests tick
@@ -169,11 +169,11 @@ public:
     // confirmed as it opens (the same port or peer as before).
     bool ConnectBoard(bool choosePort = true);
     // Gives the session a link made elsewhere (tests; the detection creates its own).
-    void AttachLink(std::unique_ptr<TTComXDlg> link);
+    void AttachLink(std::unique_ptr<BoardLink> link);
 
     // --- the "タグ" dock (mainwindow_tags.cpp) ---
     void SetupTagView();
-    void AttachTagView(TTComXDlg* link);
+    void AttachTagView(BoardLink* link);
 
     // --- service switches (about box) ---------------------------------------------
     void SwitchDebugOn();
@@ -212,7 +212,7 @@ private:
     // the copies are not half-way through being refreshed.
     bool CommandFree() const;
     void LinkBusyChanged(bool busy);
-    void WireLink(TTComXDlg* link);
+    void WireLink(BoardLink* link);
     void ApplyPages(const panel::PageSelection& s);
     void SetupSave();
 
@@ -261,7 +261,7 @@ private:
     QAction* MnReconnect = nullptr;
     QAction* MnChangePort = nullptr;
     ReconnectWatch* m_watch = nullptr;
-    COMPPORT_NMAE m_device;  // the serial device the board answered on
+    PortEntry m_device;  // the serial device the board answered on
     // The file "開く" loaded into the panels: the next save takes the bits no control
     // owns from it, until a read of the board replaces what the panels show.
     std::optional<ConfigFile> m_loadedFile;

@@ -10,7 +10,7 @@
 #include "board/configfile.h"
 #include "board/configrestore.h"
 #include "board/startupread.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 
 #include <QAction>
@@ -84,7 +84,7 @@ bool WroteEverything(const SaveResult& result)
 }
 }  // namespace
 
-void TQuenboAppForm::SetupBackup()
+void MainWindow::SetupBackup()
 {
     // At the top of "ファイル", where a backup is looked for; the shortcuts stay the
     // window's (SetupActions).
@@ -100,7 +100,7 @@ void TQuenboAppForm::SetupBackup()
     RunBackupDialog = [](QDialog& dialog) { return dialog.exec(); };
 }
 
-std::optional<bool> TQuenboAppForm::AskWithPassword()
+std::optional<bool> MainWindow::AskWithPassword()
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("BackupDialog"));
@@ -123,7 +123,7 @@ std::optional<bool> TQuenboAppForm::AskWithPassword()
     return withPassword->isChecked();
 }
 
-void TQuenboAppForm::FileSave1Execute()
+void MainWindow::FileSave1Execute()
 {
     if (!CommandFree())
         return;
@@ -152,7 +152,7 @@ void TQuenboAppForm::FileSave1Execute()
                                     : QStringLiteral("（パスワードは含みません）")));
 }
 
-void TQuenboAppForm::FileOpen1Execute()
+void MainWindow::FileOpen1Execute()
 {
     if (!CommandFree())
         return;
@@ -195,7 +195,7 @@ void TQuenboAppForm::FileOpen1Execute()
                                   "「設定の保存」でボードに書き込みます。"));
 }
 
-SaveResult TQuenboAppForm::SavePanels(SavePanelValues panel, SaveView& view)
+SaveResult MainWindow::SavePanels(SavePanelValues panel, SaveView& view)
 {
     if (!m_loadedFile)
         return Session.Save(panel, view);
@@ -209,7 +209,7 @@ SaveResult TQuenboAppForm::SavePanels(SavePanelValues panel, SaveView& view)
     return result;
 }
 
-void TQuenboAppForm::ForgetLoadedFile()
+void MainWindow::ForgetLoadedFile()
 {
     m_loadedFile.reset();
 }

@@ -12,7 +12,7 @@
 #include "board/boardreplies.h"
 #include "board/boardsession.h"
 #include "board/startupread.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
 
@@ -25,7 +25,7 @@ namespace {
 // Fills the main window's controls as the start-up read goes along.
 class WindowStartupView : public StartupView {
 public:
-    WindowStartupView(TQuenboAppForm& w, Ui::TQuenboAppForm& ui, const bool& closing)
+    WindowStartupView(MainWindow& w, Ui::MainWindow& ui, const bool& closing)
         : m_w(w), m_ui(ui), m_closing(closing)
     {
     }
@@ -65,7 +65,7 @@ public:
         m_ui.CBSSID->setText(ssid);
         m_ui.EdPass->setText(password);  // masked edit; never logged
     }
-    void ShowTcpIpParam(const TCPIPPARAM& r) override
+    void ShowTcpIpParam(const TcpIpParam& r) override
     {
         m_ui.TBTCPIP->setItemIndex(r.LanServer() ? 1 : 0);
         m_ui.RGDHCP->setItemIndex(r.LanDhcp() ? 1 : 0);
@@ -101,13 +101,13 @@ public:
     bool Cancelled() const override { return m_closing; }
 
 private:
-    TQuenboAppForm& m_w;
-    Ui::TQuenboAppForm& m_ui;
+    MainWindow& m_w;
+    Ui::MainWindow& m_ui;
     const bool& m_closing;
 };
 }  // namespace
 
-void TQuenboAppForm::StartupRead()
+void MainWindow::StartupRead()
 {
     // The panels show the board again. A file "開く" loaded goes with what they showed,
     // and is said to go: a reconnect reads the board without anyone asking for it.
@@ -130,7 +130,7 @@ void TQuenboAppForm::StartupRead()
     SetBusy(m_inSave || (Session.Link() && Session.Link()->IsBusy()));
 }
 
-void TQuenboAppForm::NoteWhichBoard(const BoardReadResult& read)
+void MainWindow::NoteWhichBoard(const BoardReadResult& read)
 {
     // The panels may still show groups of the board before, where this read stopped:
     // another board gets no save until its own configuration was read in full, and a
@@ -159,7 +159,7 @@ void TQuenboAppForm::NoteWhichBoard(const BoardReadResult& read)
     }
 }
 
-QString TQuenboAppForm::SaveHeldReason() const
+QString MainWindow::SaveHeldReason() const
 {
     if (m_boardUnconfirmed)
         return QStringLiteral("ボードのMACアドレスを読み出せないため、前のボード（MAC %1）と同じか分かりません。"
@@ -172,19 +172,19 @@ QString TQuenboAppForm::SaveHeldReason() const
     return QString();
 }
 
-std::unique_ptr<StartupView> TQuenboAppForm::MakeStartupView()
+std::unique_ptr<StartupView> MainWindow::MakeStartupView()
 {
     return std::make_unique<WindowStartupView>(*this, *ui, m_closePending);
 }
 
-void TQuenboAppForm::ESPMACWIFISTA1Click()
+void MainWindow::ESPMACWIFISTA1Click()
 {
     // One handler for the eight ESP32 items; the item is the clicked entry's.
     const QObject* item = sender();
     Session.QueryEspInfo(EspInfoItemForMenu(item ? item->objectName() : QString()));
 }
 
-void TQuenboAppForm::SetupBoardQueryMenus()
+void MainWindow::SetupBoardQueryMenus()
 {
     const QList<QPair<QAction*, ServiceQuery>> items{
         {ui->RD_VERSION2, ServiceQuery::RomVersion},    {ui->RD_MODELNAME2, ServiceQuery::ModelName},
@@ -198,5 +198,5 @@ void TQuenboAppForm::SetupBoardQueryMenus()
         connect(action, &QAction::triggered, this, [this, query = query] { Session.Query(query); });
     for (QAction* a : {ui->ESPMACWIFISTA1, ui->ESPMACWIFISOFTAP1, ui->ESPMACBT1, ui->ESPMACETH1, ui->ESP32ChipRevision1,
                        ui->ESP32CPUFrequency1, ui->ESP32FlashChipSize1, ui->ESP32FlashFrequency1})
-        connect(a, &QAction::triggered, this, &TQuenboAppForm::ESPMACWIFISTA1Click);
+        connect(a, &QAction::triggered, this, &MainWindow::ESPMACWIFISTA1Click);
 }

@@ -6,9 +6,9 @@
 #include "ui_mainwindow.h"
 
 #include "connect/reconnectwatch.h"
-#include "dialogs/opencomdlg.h"
+#include "dialogs/portdialog.h"
 #include "link/transportfactory.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 
 #include <QAction>
 #include <QLabel>
@@ -22,7 +22,7 @@ const QString ReloadText = QStringLiteral("ボードから再読込");
 const QString ReloadTip = QStringLiteral("ボードの設定を読み直して画面に表示します");
 }  // namespace
 
-void TQuenboAppForm::SetupConnectionStatus()
+void MainWindow::SetupConnectionStatus()
 {
     m_connectionField = new QLabel(this);
     m_connectionField->setObjectName(QStringLiteral("ConnectionStatus"));
@@ -66,19 +66,19 @@ void TQuenboAppForm::SetupConnectionStatus()
     });
 }
 
-ConnectionState TQuenboAppForm::StateAfterRead() const
+ConnectionState MainWindow::StateAfterRead() const
 {
     // The link may have gone while the board was read: then the read's end must not
     // show a connection (nor switch the commands on) that is no longer there.
     return Session.IsOpen() ? ConnectionState::Connected : ConnectionState::Lost;
 }
 
-bool TQuenboAppForm::LinkLost() const
+bool MainWindow::LinkLost() const
 {
     return m_connection == ConnectionState::Lost || m_connection == ConnectionState::Reconnecting;
 }
 
-void TQuenboAppForm::LinkStateChanged(LinkState state)
+void MainWindow::LinkStateChanged(LinkState state)
 {
     // The connection's scan wires its trial links too; only the session's counts.
     if (sender() != Session.Link())
@@ -94,16 +94,16 @@ void TQuenboAppForm::LinkStateChanged(LinkState state)
     }
 }
 
-void TQuenboAppForm::RememberDevice()
+void MainWindow::RememberDevice()
 {
     const QString name = Option.PortName();
-    m_device = COMPPORT_NMAE(name, QString());
-    for (const COMPPORT_NMAE& listed : PortSource())
+    m_device = PortEntry(name, QString());
+    for (const PortEntry& listed : PortSource())
         if (listed.PortName == name)
             m_device = listed;
 }
 
-void TQuenboAppForm::WatchForTheBoard(bool waitForItToLeave)
+void MainWindow::WatchForTheBoard(bool waitForItToLeave)
 {
     if (!Option.AutoReconnect || m_closePending || !m_watch)
         return;
@@ -113,12 +113,12 @@ void TQuenboAppForm::WatchForTheBoard(bool waitForItToLeave)
         m_watch->WatchSerial(m_device, waitForItToLeave);
 }
 
-bool TQuenboAppForm::CanConnectNow() const
+bool MainWindow::CanConnectNow() const
 {
     return m_shown && CommandFree();
 }
 
-void TQuenboAppForm::ConnectAgain(bool choosePort)
+void MainWindow::ConnectAgain(bool choosePort)
 {
     if (!CanConnectNow())
         return;
@@ -142,7 +142,7 @@ void TQuenboAppForm::ConnectAgain(bool choosePort)
         close();
 }
 
-void TQuenboAppForm::ReadAgain()
+void MainWindow::ReadAgain()
 {
     if (!CanConnectNow() || !Session.IsOpen())
         return;
@@ -156,7 +156,7 @@ void TQuenboAppForm::ReadAgain()
         close();
 }
 
-void TQuenboAppForm::ReadAgainIfBackDuringSave()
+void MainWindow::ReadAgainIfBackDuringSave()
 {
     // The transport's Open came while the save held the link, so LinkStateChanged's
     // read did not run then.
@@ -164,7 +164,7 @@ void TQuenboAppForm::ReadAgainIfBackDuringSave()
         QTimer::singleShot(0, this, [this] { ReadAgain(); });
 }
 
-void TQuenboAppForm::ShowConnection(ConnectionState state)
+void MainWindow::ShowConnection(ConnectionState state)
 {
     m_connection = state;
     const LinkConfig link = LinkConfigOf(Option);
@@ -186,7 +186,7 @@ void TQuenboAppForm::ShowConnection(ConnectionState state)
         MnChangePort->setEnabled(idle);
 }
 
-void TQuenboAppForm::ShowIdentityAsLastRead(bool lastRead)
+void MainWindow::ShowIdentityAsLastRead(bool lastRead)
 {
     for (QWidget* box : {ui->GroupBox1, ui->GroupBox2})
         box->setEnabled(!lastRead);

@@ -14,12 +14,12 @@
 #include "board/boardrecords.h"
 #include "board/configsave.h"
 #include "board/serviceeditors.h"
-#include "dialogs/esp32dousasetdlg.h"
-#include "dialogs/esp32settcpip.h"
-#include "dialogs/esp32setuartdlg.h"
-#include "dialogs/esp32setwifidlg.h"
-#include "dialogs/inputintdlg.h"
-#include "dialogs/setmacaddrdlg.h"
+#include "dialogs/modeworddialog.h"
+#include "dialogs/tcpipdialog.h"
+#include "dialogs/uartdialog.h"
+#include "dialogs/wifidialog.h"
+#include "dialogs/numberinputdialog.h"
+#include "dialogs/bluetoothdialog.h"
 #include "link/userprompt.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
@@ -36,31 +36,31 @@ const QString ProgParamTitle = QStringLiteral("設定値を入力してくださ
 
 }  // namespace
 
-void TQuenboAppForm::SetupEditorMenus()
+void MainWindow::SetupEditorMenus()
 {
     RunEditorDialog = [](QDialog& dialog) { return dialog.exec(); };
-    const QList<QPair<QAction*, void (TQuenboAppForm::*)()>> items{
-        {ui->UART1, &TQuenboAppForm::UART1Click},
-        {ui->WiFi1, &TQuenboAppForm::WiFi1Click},
-        {ui->BlueTooth1, &TQuenboAppForm::BlueTooth1Click},
-        {ui->CPIPWiFi1, &TQuenboAppForm::CPIPWiFi1Click},
-        {ui->ESP32_WRMODE, &TQuenboAppForm::ESP32_WRMODEClick},
-        {ui->Progparam1, &TQuenboAppForm::Progparam1Click},
-        {ui->MnUartThroughON, &TQuenboAppForm::MnUartThroughONClick},
-        {ui->MnUartThroughOFF, &TQuenboAppForm::MnUartThroughONClick},
+    const QList<QPair<QAction*, void (MainWindow::*)()>> items{
+        {ui->UART1, &MainWindow::UART1Click},
+        {ui->WiFi1, &MainWindow::WiFi1Click},
+        {ui->BlueTooth1, &MainWindow::BlueTooth1Click},
+        {ui->CPIPWiFi1, &MainWindow::CPIPWiFi1Click},
+        {ui->ESP32_WRMODE, &MainWindow::ESP32_WRMODEClick},
+        {ui->Progparam1, &MainWindow::Progparam1Click},
+        {ui->MnUartThroughON, &MainWindow::MnUartThroughONClick},
+        {ui->MnUartThroughOFF, &MainWindow::MnUartThroughONClick},
     };
     for (const auto& item : items)
         connect(item.first, &QAction::triggered, this, item.second);
 }
 
-void TQuenboAppForm::UART1Click()
+void MainWindow::UART1Click()
 {
     if (!Session.Link())
         return;
     const std::optional<UartParam> read = Session.ReadUart();
     if (!read)
         return;
-    TESP32SetUartDlg dialog(this);
+    UartDialog dialog(this);
     dialog.ComSpeed()->setItemIndex(read->SpeedCode());
     dialog.Parity()->setItemIndex(read->ParityCode());
     dialog.FirstSpeed()->setItemIndex(read->FirstSpeedCode());
@@ -71,14 +71,14 @@ void TQuenboAppForm::UART1Click()
     Session.WriteUart(edited);
 }
 
-void TQuenboAppForm::WiFi1Click()
+void MainWindow::WiFi1Click()
 {
     if (!Session.Link())
         return;
     const std::optional<StationRead> read = Session.ReadStation();
     if (!read)
         return;
-    TESP32_SetWiFiDlg dialog(this);
+    WifiDialog dialog(this);
     dialog.Ssid()->setText(ShowAnsiBytes(read->Ssid).Text);
     dialog.Password()->setText(ShowAnsiBytes(read->Password).Text);
     if (RunEditorDialog(dialog) != QDialog::Accepted)
@@ -96,32 +96,32 @@ void TQuenboAppForm::WiFi1Click()
     Session.WriteStation({bytes->Ssid, bytes->Password});
 }
 
-void TQuenboAppForm::BlueTooth1Click()
+void MainWindow::BlueTooth1Click()
 {
     if (!Session.Link())
         return;
     const std::optional<BtTargetMac> read = Session.ReadBtTarget();
     if (!read)
         return;
-    TSetMacAddrDlg dialog(this);
-    for (int k = 0; k < TSetMacAddrDlg::Bytes; ++k)
+    BluetoothDialog dialog(this);
+    for (int k = 0; k < BluetoothDialog::Bytes; ++k)
         dialog.Addr(k)->setValue((*read)[size_t(k)]);
     if (RunEditorDialog(dialog) != QDialog::Accepted)
         return;
     BtTargetMac edited = *read;
-    for (int k = 0; k < TSetMacAddrDlg::Bytes; ++k)
+    for (int k = 0; k < BluetoothDialog::Bytes; ++k)
         edited[size_t(k)] = uint8_t(dialog.Addr(k)->value());
     Session.WriteBtTarget(edited);
 }
 
-void TQuenboAppForm::CPIPWiFi1Click()
+void MainWindow::CPIPWiFi1Click()
 {
     if (!Session.Link())
         return;
-    const std::optional<TCPIPPARAM> read = Session.ReadTcpIp();
+    const std::optional<TcpIpParam> read = Session.ReadTcpIp();
     if (!read)
         return;
-    TESP32SetTCPIP dialog(this);
+    TcpIpDialog dialog(this);
     dialog.LanRole()->setItemIndex(read->LanServer() ? 1 : 0);
     dialog.LanDhcp()->setItemIndex(read->LanDhcp() ? 1 : 0);
     dialog.BtMaster()->setChecked(read->BtMaster());
@@ -154,14 +154,14 @@ void TQuenboAppForm::CPIPWiFi1Click()
     Session.WriteTcpIp(TcpIpFromPanel(*read, p));
 }
 
-void TQuenboAppForm::ESP32_WRMODEClick()
+void MainWindow::ESP32_WRMODEClick()
 {
     if (!Session.Link())
         return;
     const std::optional<ModeWordRead> read = Session.ReadEditorModeWord();
     if (!read)
         return;
-    TESP32_DousaSetDlg dialog(this);
+    ModeWordDialog dialog(this);
     dialog.Mode()->clear();
     dialog.Mode()->addItems(ModeEditorItems());
     // InterfaceMode 5-7 has no item: the combo box shows no choice.
@@ -177,14 +177,14 @@ void TQuenboAppForm::ESP32_WRMODEClick()
     Session.WriteEditorModeWord(ModeWordFromEditor(read->Word, dialog.Mode()->currentIndex(), bits));
 }
 
-void TQuenboAppForm::Progparam1Click()
+void MainWindow::Progparam1Click()
 {
     if (!Session.Link())
         return;
     const std::optional<uint16_t> value = Session.ReadProgParam();
     if (!value)
         return;
-    TInputIntDlg dialog(this);
+    NumberInputDialog dialog(this);
     dialog.setWindowTitle(ProgParamCaption);
     dialog.Title()->setText(ProgParamTitle);
     NumberEdit* edit = dialog.Value();
@@ -196,7 +196,7 @@ void TQuenboAppForm::Progparam1Click()
     Session.WriteProgParam(uint16_t(edit->value()));
 }
 
-void TQuenboAppForm::MnUartThroughONClick()
+void MainWindow::MnUartThroughONClick()
 {
     if (!Session.Link())
         return;

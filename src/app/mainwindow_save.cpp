@@ -10,8 +10,8 @@
 
 #include "board/boardsession.h"
 #include "board/configsave.h"
-#include "dialogs/guagedlg.h"
-#include "link/ttcomxdlg.h"
+#include "dialogs/waitdialog.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
@@ -24,7 +24,7 @@
 #include <functional>
 
 namespace {
-SavePanelValues GatherPanel(const Ui::TQuenboAppForm& ui)
+SavePanelValues GatherPanel(const Ui::MainWindow& ui)
 {
     SavePanelValues p;
     p.Interface = ui.CBIBSel->currentIndex();
@@ -100,7 +100,7 @@ public:
     {
         m_wait.setWindowTitle(QStringLiteral("設定の保存"));
         m_wait.CancelBtn->setEnabled(false);
-        connect(&m_wait, &TGuage1Dlg::cancelRequested, this, &WindowSaveView::StopWaiting);
+        connect(&m_wait, &WaitDialog::cancelRequested, this, &WindowSaveView::StopWaiting);
     }
 
     void ShowSaveError(const QString& text) override
@@ -158,17 +158,17 @@ private:
     const int m_secondMs;
     std::function<void()> m_abortWaits;
     bool m_stopped = false;
-    TGuage1Dlg m_wait;
+    WaitDialog m_wait;
 };
 }  // namespace
 
-void TQuenboAppForm::SetupSave()
+void MainWindow::SetupSave()
 {
-    connect(ui->MnConfSave, &QAction::triggered, this, &TQuenboAppForm::MnSetConfigClick);
-    connect(ui->MnSetConfig, &QAction::triggered, this, &TQuenboAppForm::MnSetConfigClick);
+    connect(ui->MnConfSave, &QAction::triggered, this, &MainWindow::MnSetConfigClick);
+    connect(ui->MnSetConfig, &QAction::triggered, this, &MainWindow::MnSetConfigClick);
 }
 
-void TQuenboAppForm::MnSetConfigClick()
+void MainWindow::MnSetConfigClick()
 {
     // One save at a time, never inside the start-up read or another command's wait.
     if (!CommandFree())
@@ -182,7 +182,7 @@ void TQuenboAppForm::MnSetConfigClick()
 
     SessionOptions& options = Session.Options();
     WindowSaveView view(this, MakeStartupView(), m_closePending, options.Times.WaitSecondMs, [this] {
-        if (TTComXDlg* link = Session.Link())
+        if (BoardLink* link = Session.Link())
             link->AbortWaits();
     });
     options.Verify = Option.VerifyAfterSave != 0;

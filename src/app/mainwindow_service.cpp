@@ -2,13 +2,13 @@
 // "ボードから再読込" item of the "ファイル" menu. The board layer (src/board) builds
 // the frames, judges the answers and writes the log; these handlers gather what the
 // user chose and pass it to the board session.
-#include "dialogs/esp32ledcont1.h"
+#include "dialogs/ledtestdialog.h"
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include "board/hardwaretests.h"
 #include "board/maintenance.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "widgets/radiogroup.h"
 
@@ -20,43 +20,43 @@ const QString LcdInputCaption = QStringLiteral("文字列の入力");
 const QString LcdInputPrompt = QStringLiteral("ASCII文字を入力してください");
 }  // namespace
 
-void TQuenboAppForm::SetupServiceMenus()
+void MainWindow::SetupServiceMenus()
 {
     MnReloadBoard = new QAction(QStringLiteral("ボードから再読込"), this);
     MnReloadBoard->setObjectName(QStringLiteral("MnReloadBoard"));
     MnReloadBoard->setStatusTip(QStringLiteral("ボードの設定を読み直して画面に表示します"));
     ui->File1->insertAction(ui->FileExit1, MnReloadBoard);
     ui->File1->insertSeparator(ui->FileExit1);
-    connect(MnReloadBoard, &QAction::triggered, this, &TQuenboAppForm::MnReloadBoardClick);
+    connect(MnReloadBoard, &QAction::triggered, this, &MainWindow::MnReloadBoardClick);
 
-    RunLedDialog = [](TESP32_LEDCont1& dialog) { return dialog.exec(); };
+    RunLedDialog = [](LedTestDialog& dialog) { return dialog.exec(); };
 
-    const QList<QPair<QAction*, void (TQuenboAppForm::*)()>> items{
-        {ui->MnInit, &TQuenboAppForm::MnInitClick},
-        {ui->ESP32_InitEEPROM, &TQuenboAppForm::ESP32_InitEEPROMClick},
-        {ui->MnResetCmd, &TQuenboAppForm::MnResetCmdClick},
-        {ui->ESP32_Restart, &TQuenboAppForm::ESP32_RestartClick},
-        {ui->MnIFBReset, &TQuenboAppForm::MnIFBResetClick},
-        {ui->MnESP32Rest, &TQuenboAppForm::MnESP32RestClick},
-        {ui->MnESP32LEDTest, &TQuenboAppForm::MnESP32LEDTestClick},
-        {ui->MnESP32SW1, &TQuenboAppForm::MnESP32SW1Click},
-        {ui->MnBUZTest, &TQuenboAppForm::MnBUZTestClick},
-        {ui->MnRTC1, &TQuenboAppForm::MnRTC1Click},
-        {ui->MnLCDInit, &TQuenboAppForm::MnLCDInitClick},
-        {ui->LCDPrint1, &TQuenboAppForm::LCDPrint1Click},
-        {ui->MnTouchCalibrate1, &TQuenboAppForm::MnTouchCalibrate1Click},
+    const QList<QPair<QAction*, void (MainWindow::*)()>> items{
+        {ui->MnInit, &MainWindow::MnInitClick},
+        {ui->ESP32_InitEEPROM, &MainWindow::ESP32_InitEEPROMClick},
+        {ui->MnResetCmd, &MainWindow::MnResetCmdClick},
+        {ui->ESP32_Restart, &MainWindow::ESP32_RestartClick},
+        {ui->MnIFBReset, &MainWindow::MnIFBResetClick},
+        {ui->MnESP32Rest, &MainWindow::MnESP32RestClick},
+        {ui->MnESP32LEDTest, &MainWindow::MnESP32LEDTestClick},
+        {ui->MnESP32SW1, &MainWindow::MnESP32SW1Click},
+        {ui->MnBUZTest, &MainWindow::MnBUZTestClick},
+        {ui->MnRTC1, &MainWindow::MnRTC1Click},
+        {ui->MnLCDInit, &MainWindow::MnLCDInitClick},
+        {ui->LCDPrint1, &MainWindow::LCDPrint1Click},
+        {ui->MnTouchCalibrate1, &MainWindow::MnTouchCalibrate1Click},
     };
     for (const auto& item : items)
         connect(item.first, &QAction::triggered, this, item.second);
     for (QAction* a : {ui->MnESP32_IFMode, ui->MnESP32_ProgMode, ui->MnESP32_OTAWiFi, ui->MnESP32_OTAWebServer,
                        ui->MnFTPMode, ui->ESP32_TESTMode, ui->MnTESTLCD1})
-        connect(a, &QAction::triggered, this, &TQuenboAppForm::MnESP32_IFModeClick);
+        connect(a, &QAction::triggered, this, &MainWindow::MnESP32_IFModeClick);
 }
 
 // ---------------------------------------------------------------------------
 // Maintenance and system modes
 
-void TQuenboAppForm::MnInitClick()
+void MainWindow::MnInitClick()
 {
     if (!Session.Link())
         return;
@@ -64,7 +64,7 @@ void TQuenboAppForm::MnInitClick()
     Session.NoteBoardChanged();
 }
 
-void TQuenboAppForm::ESP32_InitEEPROMClick()
+void MainWindow::ESP32_InitEEPROMClick()
 {
     if (!Session.Link())
         return;
@@ -72,7 +72,7 @@ void TQuenboAppForm::ESP32_InitEEPROMClick()
     Session.NoteBoardChanged();
 }
 
-void TQuenboAppForm::MnResetCmdClick()
+void MainWindow::MnResetCmdClick()
 {
     if (!Session.Link())
         return;
@@ -80,7 +80,7 @@ void TQuenboAppForm::MnResetCmdClick()
     Session.NoteBoardChanged();
 }
 
-void TQuenboAppForm::ESP32_RestartClick()
+void MainWindow::ESP32_RestartClick()
 {
     if (!Session.Link())
         return;
@@ -88,7 +88,7 @@ void TQuenboAppForm::ESP32_RestartClick()
     Session.NoteBoardChanged();
 }
 
-void TQuenboAppForm::MnESP32_IFModeClick()
+void MainWindow::MnESP32_IFModeClick()
 {
     if (!Session.Link())
         return;
@@ -97,18 +97,18 @@ void TQuenboAppForm::MnESP32_IFModeClick()
     Session.NoteBoardChanged();
 }
 
-void TQuenboAppForm::MnIFBResetClick()
+void MainWindow::MnIFBResetClick()
 {
     if (Session.PulseReset())
         Session.NoteBoardChanged();
 }
 
-void TQuenboAppForm::MnESP32RestClick()
+void MainWindow::MnESP32RestClick()
 {
     MnIFBResetClick();  // the same pulse from the "ESP32" menu
 }
 
-void TQuenboAppForm::MnReloadBoardClick()
+void MainWindow::MnReloadBoardClick()
 {
     if (LinkLost()) {
         WriteLogAlways(LinkLostRefusal());
@@ -124,11 +124,11 @@ void TQuenboAppForm::MnReloadBoardClick()
 // ---------------------------------------------------------------------------
 // Hardware tests
 
-void TQuenboAppForm::MnESP32LEDTestClick()
+void MainWindow::MnESP32LEDTestClick()
 {
     if (!Session.Link())
         return;
-    TESP32_LEDCont1 dialog(this);
+    LedTestDialog dialog(this);
     std::array<QCheckBox*, LedRows> boxes{};
     std::array<RadioGroup*, LedRows> groups{};
     for (int n = 0; n < LedRows; ++n) {
@@ -150,31 +150,31 @@ void TQuenboAppForm::MnESP32LEDTestClick()
     Session.LedTest(LedBytes(selected, on));
 }
 
-void TQuenboAppForm::MnESP32SW1Click()
+void MainWindow::MnESP32SW1Click()
 {
     if (Session.Link())
         Session.SwitchTest();
 }
 
-void TQuenboAppForm::MnBUZTestClick()
+void MainWindow::MnBUZTestClick()
 {
     if (Session.Link())
         Session.BuzzerTest();
 }
 
-void TQuenboAppForm::MnRTC1Click()
+void MainWindow::MnRTC1Click()
 {
     if (Session.Link())
         Session.RtcTest();
 }
 
-void TQuenboAppForm::MnLCDInitClick()
+void MainWindow::MnLCDInitClick()
 {
     if (Session.Link())
         Session.LcdInit();
 }
 
-void TQuenboAppForm::LCDPrint1Click()
+void MainWindow::LCDPrint1Click()
 {
     if (!Session.Link())
         return;
@@ -190,7 +190,7 @@ void TQuenboAppForm::LCDPrint1Click()
     Session.LcdPrint(lcd.bytes);
 }
 
-void TQuenboAppForm::MnTouchCalibrate1Click()
+void MainWindow::MnTouchCalibrate1Click()
 {
     if (Session.Link())
         Session.TouchCalibrate();

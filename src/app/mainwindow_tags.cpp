@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-void TQuenboAppForm::SetupTagView()
+void MainWindow::SetupTagView()
 {
     auto* dock = new QDockWidget(QStringLiteral("タグ"), this);
     dock->setObjectName(QStringLiteral("TagDock"));
@@ -36,7 +36,7 @@ void TQuenboAppForm::SetupTagView()
     menuBar()->addAction(toggle);
 }
 
-void TQuenboAppForm::AttachTagView(TTComXDlg* link)
+void MainWindow::AttachTagView(BoardLink* link)
 {
     if (TagPanel && link)
         TagPanel->Attach(link);

@@ -1,6 +1,6 @@
 #include "app/tagview.h"
 
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 
 #include <QFileDialog>
@@ -93,7 +93,7 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
     ShowTotals();
 }
 
-void TagView::Attach(TTComXDlg* link)
+void TagView::Attach(BoardLink* link)
 {
     // Only well-formed tag reports ('l', 'I') are read from a frame; a frame received
     // while a password answer was due is never one of them.
@@ -101,7 +101,7 @@ void TagView::Attach(TTComXDlg* link)
         return;
     disconnect(m_feed);
     m_link = link;
-    m_feed = connect(link, &TTComXDlg::frameReceived, this, [this](const QByteArray& frame, bool) { m_model.AddFrame(frame); });
+    m_feed = connect(link, &BoardLink::frameReceived, this, [this](const QByteArray& frame, bool) { m_model.AddFrame(frame); });
 }
 
 QString TagView::TotalsText() const

@@ -20,7 +20,7 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QSpinBox;
 class QTableView;
-class TTComXDlg;
+class BoardLink;
 
 class TagView : public QWidget {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
 
     // Counts the link's tag reports from now on (one link at a time; attaching the same
     // link again changes nothing).
-    void Attach(TTComXDlg* link);
+    void Attach(BoardLink* link);
     TagModel& Model() { return m_model; }
     QTableView* Table() const { return m_table; }
     QString TotalsText() const;
@@ -46,7 +46,7 @@ private:
     void FitColumns();
 
     TagModel m_model;
-    QPointer<TTComXDlg> m_link;
+    QPointer<BoardLink> m_link;
     QMetaObject::Connection m_feed;
     QSortFilterProxyModel* m_sorted;
     QTableView* m_table;

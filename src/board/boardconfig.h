@@ -50,13 +50,13 @@ QList<ConfigGroup> ConfigGroupList(ConfigGroups groups);
 QString NotReadLine(ConfigGroups notRead);
 
 struct BoardConfig {
-    SYS_DOUSA_PARAM ModeWord = 0;  // operation-mode word (interface in bits 0-2)
+    ModeWordBits ModeWord = 0;  // operation-mode word (interface in bits 0-2)
     UartParam Uart;                // serial speed and parity bytes
     // The WiFi station the board joins: the code-page bytes exactly as the board sent
     // them (shown decoded, written back as they are unless the user typed new text).
     QByteArray StationSsid;
     QByteArray StationPassword;
-    TCPIPPARAM TcpIp;              // addresses, ports and the mode flags
+    TcpIpParam TcpIp;              // addresses, ports and the mode flags
     WiFi_AP Ap;                    // the board's own access point (read only)
     BtTargetMac BtMac{};           // Bluetooth connection target
     // The groups the last read of this board (start-up, "ボードから再読込", the save's

@@ -4,7 +4,7 @@
 #include "board/boardcommands.h"
 #include "frame/frame.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 
 #include <algorithm>
 #include <utility>

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 class AppLog;
-class TTComXDlg;
+class BoardLink;
 
 struct BoardRequest {
     enum class Wait {
@@ -31,7 +31,7 @@ struct BoardRequest {
     Wait wait = Wait::Ack;
     int timeoutMs = 2000;  // for Wait::Response
     // Where the exchange carries a secret (a password). From its send until an
-    // answer is accounted for (TTComXDlg::RxRedacted) the link's "RX:" trace shows
+    // answer is accounted for (BoardLink::RxRedacted) the link's "RX:" trace shows
     // only byte counts; a request that carries the secret is never dumped as hex.
     enum class Secret { None, InReply, InRequest };
     Secret secret = Secret::None;
@@ -53,7 +53,7 @@ struct ExchangeTally {
 
 class BoardExchange {
 public:
-    BoardExchange(TTComXDlg* link, AppLog& log) : m_link(link), m_log(log) {}
+    BoardExchange(BoardLink* link, AppLog& log) : m_link(link), m_log(log) {}
 
     // True when the board answered with an ACK that answers this request in a form its
     // layout documents (its frame is then in Response()). An ACK of another form is
@@ -68,13 +68,13 @@ public:
     // past that frame read 0 (the decoder clears them), so items that read fixed
     // positions without a LEN check never show bytes of an earlier answer.
     const uint8_t* Response() const;
-    TTComXDlg* Link() const { return m_link; }
+    BoardLink* Link() const { return m_link; }
     AppLog& Log() const { return m_log; }
 
 private:
     bool SendAndWait(const QByteArray& frame, const BoardRequest& request);
 
-    TTComXDlg* m_link;
+    BoardLink* m_link;
     AppLog& m_log;
     ExchangeTally m_tally;
 };

@@ -7,7 +7,7 @@
 #include "decode/responsedecoder.h"
 #include "frame/bytetext.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 
 namespace {
 
@@ -96,14 +96,14 @@ void BoardQueries::MenuRwAnswer(uint8_t sub)
     // The link built, traced and sent the reader/writer's request itself; its answer
     // echoes the control command's sub-command as the board's own identity answers do.
     std::optional<QString> text;
-    if (TTComXDlg* link = m_exchange.Link(); link && link->WaitAck())
+    if (BoardLink* link = m_exchange.Link(); link && link->WaitAck())
         text = IdentityText(m_exchange.Response(), sub);
     LogLine(text ? QStringLiteral("OK: ") + *text : QStringLiteral("NG"), LogForce::Always);
 }
 
 void BoardQueries::MenuRwRomVersion()
 {
-    if (TTComXDlg* link = m_exchange.Link(); link && !link->IsBusy()) {
+    if (BoardLink* link = m_exchange.Link(); link && !link->IsBusy()) {
         link->RequestRomVersion();
         MenuRwAnswer(ROM_VERSION_CMD);
     } else {
@@ -113,7 +113,7 @@ void BoardQueries::MenuRwRomVersion()
 
 void BoardQueries::MenuRwModelName()
 {
-    if (TTComXDlg* link = m_exchange.Link(); link && !link->IsBusy()) {
+    if (BoardLink* link = m_exchange.Link(); link && !link->IsBusy()) {
         link->RequestModelName();
         MenuRwAnswer(MODEL_NAME_CMD);
     } else {
@@ -194,11 +194,11 @@ void BoardQueries::MenuChipId()
 // ---------------------------------------------------------------------------
 // Network parameters
 
-bool BoardQueries::ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word)
+bool BoardQueries::ReadModeWord(int timeoutMs, ModeWordBits& word)
 {
     if (!m_exchange.Run(BoardRequest::Response(Bytes({GET_MODE_CMD}), timeoutMs, LogForce::Debug)))
         return false;
-    const std::optional<SYS_DOUSA_PARAM> read = ModeWordOf(m_exchange.Response());
+    const std::optional<ModeWordBits> read = ModeWordOf(m_exchange.Response());
     if (read)
         word = *read;
     return read.has_value();
@@ -230,7 +230,7 @@ bool BoardQueries::ReadWifiStation(QByteArray& ssid, QByteArray& password)
     return true;
 }
 
-bool BoardQueries::ReadTcpIpParam(TCPIPPARAM& record, bool* whole)
+bool BoardQueries::ReadTcpIpParam(TcpIpParam& record, bool* whole)
 {
     const bool acked = GetParam(PARAM_TCPIP, LogForce::Debug);
     const bool taken = acked && ParseTcpIpParam(m_exchange.Response(), record);

@@ -11,13 +11,13 @@
 #include <optional>
 
 class AppLog;
-class TTComXDlg;
+class BoardLink;
 
 struct StationMac;
 
 class BoardQueries {
 public:
-    BoardQueries(TTComXDlg* link, AppLog& log) : m_exchange(link, log) {}
+    BoardQueries(BoardLink* link, AppLog& log) : m_exchange(link, log) {}
 
     BoardExchange& Exchange() { return m_exchange; }
 
@@ -39,7 +39,7 @@ public:
     // The same read and lines; the address alone ("24-0A-C4-12-34-56").
     std::optional<QString> ReadEspInfoValue(int item);
     // The operation-mode word; on failure word keeps what the caller put there.
-    bool ReadModeWord(int timeoutMs, SYS_DOUSA_PARAM& word);
+    bool ReadModeWord(int timeoutMs, ModeWordBits& word);
     bool ReadUartParam(UartParam& param);
     // SSID, then (only if that was answered) the password, as the board keeps them
     // (code-page bytes). The SSID's line shows it decoded; the password never reaches
@@ -47,7 +47,7 @@ public:
     bool ReadWifiStation(QByteArray& ssid, QByteArray& password);
     // Succeeds on any ACK; only a reply with the whole block changes the record, and
     // only then is *whole set.
-    bool ReadTcpIpParam(TCPIPPARAM& record, bool* whole = nullptr);
+    bool ReadTcpIpParam(TcpIpParam& record, bool* whole = nullptr);
     bool ReadWifiAp(WiFi_AP& record, LogForce force);
     // Succeeds on any ACK; a reply of LEN 9 gives mac its six bytes, one of LEN 1 (no
     // target) the all-zero address. *whole tells whether the reply said what the board

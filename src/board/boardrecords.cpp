@@ -60,7 +60,7 @@ QString DottedAddress(uint32_t address, QChar separator)
            + QString::number(o[3]);
 }
 
-QByteArray EncodeTcpIpBlock(const TCPIPPARAM& r)
+QByteArray EncodeTcpIpBlock(const TcpIpParam& r)
 {
     QByteArray b(TcpIpBlockSize, '\0');
     b[0] = char(r.ModeFlags);
@@ -75,7 +75,7 @@ QByteArray EncodeTcpIpBlock(const TCPIPPARAM& r)
     return b;
 }
 
-void DecodeTcpIpBlock(const uint8_t* block, TCPIPPARAM& r)
+void DecodeTcpIpBlock(const uint8_t* block, TcpIpParam& r)
 {
     r.ModeFlags = block[0];
     int p = 1;
@@ -88,7 +88,7 @@ void DecodeTcpIpBlock(const uint8_t* block, TCPIPPARAM& r)
     r.DNSServer = ReadLe32(block, p);
 }
 
-int SelectorIndexFromMode(SYS_DOUSA_PARAM word)
+int SelectorIndexFromMode(ModeWordBits word)
 {
     const int mode = InterfaceMode(word);
     if (mode == IfBle)
@@ -99,7 +99,7 @@ int SelectorIndexFromMode(SYS_DOUSA_PARAM word)
     return SelectorUsb;
 }
 
-SYS_DOUSA_PARAM ModeWordWithSelector(SYS_DOUSA_PARAM word, int selectorIndex)
+ModeWordBits ModeWordWithSelector(ModeWordBits word, int selectorIndex)
 {
     int mode = IfUart;
     for (const InterfaceSelectorItem& item : InterfaceSelector)

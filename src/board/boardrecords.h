@@ -39,15 +39,15 @@ inline uint32_t AddressAt(const uint8_t* bytes)
 // The 25-byte TCP/IP block of item PARAM_TCPIP: ModeFlags, SubnetMask, BoardPort,
 // BoardIP, ServerPort, ServerIP, Gateway, DNSServer. TextA and TextB never travel.
 inline constexpr int TcpIpBlockSize = 25;
-QByteArray EncodeTcpIpBlock(const TCPIPPARAM& record);
+QByteArray EncodeTcpIpBlock(const TcpIpParam& record);
 // Fills the travelling fields from a 25-byte block; TextA and TextB are kept.
-void DecodeTcpIpBlock(const uint8_t* block, TCPIPPARAM& record);
+void DecodeTcpIpBlock(const uint8_t* block, TcpIpParam& record);
 
 // The interface selector CBIBSel (InterfaceSelector in records.h): 0 "USB",
 // 1 "BlueTooth（SPP Mode)", 2 "WiFi", 3 "LAN".
 // Reading: InterfaceMode 1 and 2 (BLE) select Bluetooth, 3 WiFi, 4 LAN, anything
 // else USB.
-int SelectorIndexFromMode(SYS_DOUSA_PARAM word);
+int SelectorIndexFromMode(ModeWordBits word);
 // Writing: the selector's InterfaceMode (USB 0, Bluetooth 1, WiFi 3, LAN 4; no
 // selection 0) in bits 0-2, bits 3-15 as they were. BLE (2) is never produced.
-SYS_DOUSA_PARAM ModeWordWithSelector(SYS_DOUSA_PARAM word, int selectorIndex);
+ModeWordBits ModeWordWithSelector(ModeWordBits word, int selectorIndex);

@@ -131,11 +131,11 @@ std::optional<QString> ChipIdLine(const uint8_t* r)
     return QStringLiteral("Chip ID: ") + Hex4(uint16_t(r[7] << 8 | r[6]));
 }
 
-std::optional<SYS_DOUSA_PARAM> ModeWordOf(const uint8_t* r)
+std::optional<ModeWordBits> ModeWordOf(const uint8_t* r)
 {
     if (!Answers(r, {GET_MODE_CMD}))
         return std::nullopt;
-    return SYS_DOUSA_PARAM(r[5] | r[6] << 8);
+    return ModeWordBits(r[5] | r[6] << 8);
 }
 
 std::optional<UartParam> ParseUartParam(const uint8_t* r)
@@ -160,7 +160,7 @@ QByteArray StationBytes(const uint8_t* r)
     return len <= 2 ? QByteArray() : QByteArray(reinterpret_cast<const char*>(r + 6), len - 2);
 }
 
-bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record)
+bool ParseTcpIpParam(const uint8_t* r, TcpIpParam& record)
 {
     if (!Answers(r, {GET_PARAM_CMD, PARAM_TCPIP}) || ReplyLen(r) != 2 + TcpIpBlockSize)
         return false;

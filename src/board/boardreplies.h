@@ -60,7 +60,7 @@ std::optional<QString> ChipIdLine(const uint8_t* r);
 // --- network parameters -----------------------------------------------------------
 // GET_MODE_CMD reply: echo 00 and LEN 3 or more (11 with a network board's state
 // after the word) → R[5] + 256 * R[6].
-std::optional<SYS_DOUSA_PARAM> ModeWordOf(const uint8_t* r);
+std::optional<ModeWordBits> ModeWordOf(const uint8_t* r);
 // PARAM_UART reply: LEN 4, echo 03 01, the two bytes from R[6].
 std::optional<UartParam> ParseUartParam(const uint8_t* r);
 // PARAM_SSID / PARAM_PASSWORD reply: the LEN - 2 code-page bytes from R[6]
@@ -70,7 +70,7 @@ QString StationText(const uint8_t* r);
 QByteArray StationBytes(const uint8_t* r);
 // PARAM_TCPIP reply: with echo 03 04 and LEN 27 fills the record from the block at
 // R[6] and returns true; anything else leaves the record as it was.
-bool ParseTcpIpParam(const uint8_t* r, TCPIPPARAM& record);
+bool ParseTcpIpParam(const uint8_t* r, TcpIpParam& record);
 
 struct WifiApReply {
     WiFi_AP record;

@@ -5,7 +5,7 @@
 #include "board/boardwrites.h"
 #include "board/maintenance.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 
 // Busy from the first frame of an operation to its end; nested calls count once.
 class BoardSession::Busy {
@@ -73,13 +73,13 @@ BoardSession::~BoardSession() = default;
 bool BoardSession::Open(const LinkConfig& config, LogMemo* memo)
 {
     Close();
-    m_owned = std::make_unique<TTComXDlg>(config, memo);
+    m_owned = std::make_unique<BoardLink>(config, memo);
     m_link = m_owned.get();
     SetState(IsOpen() ? SessionState::Open : SessionState::Closed);
     return IsOpen();
 }
 
-bool BoardSession::Open(std::unique_ptr<TTComXDlg> link)
+bool BoardSession::Open(std::unique_ptr<BoardLink> link)
 {
     Close();
     m_owned = std::move(link);
@@ -90,7 +90,7 @@ bool BoardSession::Open(std::unique_ptr<TTComXDlg> link)
     return IsOpen();
 }
 
-void BoardSession::Attach(std::unique_ptr<TTComXDlg> link)
+void BoardSession::Attach(std::unique_ptr<BoardLink> link)
 {
     Close();
     m_owned = std::move(link);
@@ -98,7 +98,7 @@ void BoardSession::Attach(std::unique_ptr<TTComXDlg> link)
     SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
 }
 
-TTComXDlg*& BoardSession::ScanSlot()
+BoardLink*& BoardSession::ScanSlot()
 {
     Close();
     return m_link;
@@ -142,10 +142,10 @@ SaveOptions BoardSession::SaveOptionsNow() const
     return o;
 }
 
-std::optional<SYS_DOUSA_PARAM> BoardSession::Probe(int timeoutMs)
+std::optional<ModeWordBits> BoardSession::Probe(int timeoutMs)
 {
     Busy busy(*this, QStringLiteral("probe"));
-    SYS_DOUSA_PARAM word = 0;
+    ModeWordBits word = 0;
     if (!BoardQueries(Link(), m_log).ReadModeWord(timeoutMs, word))
         return std::nullopt;
     SetState(SessionState::BoardFound);
@@ -252,16 +252,16 @@ std::optional<StationMac> BoardSession::ReadStationMac()
     return BoardQueries(Link(), m_log).ReadStationMac();
 }
 
-std::optional<SYS_DOUSA_PARAM> BoardSession::ReadModeWord()
+std::optional<ModeWordBits> BoardSession::ReadModeWord()
 {
     Busy busy(*this, QStringLiteral("mode word"));
-    SYS_DOUSA_PARAM word = 0;
+    ModeWordBits word = 0;
     if (!BoardQueries(Link(), m_log).ReadModeWord(m_options.Times.AnswerMs, word))
         return std::nullopt;
     return word;
 }
 
-bool BoardSession::WriteModeWord(SYS_DOUSA_PARAM word)
+bool BoardSession::WriteModeWord(ModeWordBits word)
 {
     Busy busy(*this, QStringLiteral("mode word"));
     return BoardWrites(Link(), m_log).SetSysDousaParam(word, m_options.Times.AnswerMs);
@@ -273,7 +273,7 @@ bool BoardSession::Restart(bool resultLine)
     return BoardMaintenance(Link(), m_log).Restart(resultLine, m_options.Times.AnswerMs);
 }
 
-std::optional<SYS_DOUSA_PARAM> BoardSession::WaitUntilBack(int waitMs, SaveView& view)
+std::optional<ModeWordBits> BoardSession::WaitUntilBack(int waitMs, SaveView& view)
 {
     Busy busy(*this, QStringLiteral("restart"));
     emit Progress(QStringLiteral("restart"), (waitMs + 999) / 1000);
@@ -410,13 +410,13 @@ bool BoardSession::WriteStation(const StationRead& texts)
     });
 }
 
-std::optional<TCPIPPARAM> BoardSession::ReadTcpIp()
+std::optional<TcpIpParam> BoardSession::ReadTcpIp()
 {
     Busy busy(*this, QStringLiteral("editor"));
     return ServiceEditors(Link(), m_log, LogForce::Always).ReadTcpIp();
 }
 
-bool BoardSession::WriteTcpIp(const TCPIPPARAM& record)
+bool BoardSession::WriteTcpIp(const TcpIpParam& record)
 {
     return WriteEditedGroup(ConfigGroup::TcpIp, [&](BoardWrites& w) { return w.SetTCPIPParam(record, LogForce::Always); });
 }
@@ -445,7 +445,7 @@ std::optional<ModeWordRead> BoardSession::ReadEditorModeWord()
     return ServiceEditors(Link(), m_log, LogForce::Always).ReadModeWord();
 }
 
-bool BoardSession::WriteEditorModeWord(SYS_DOUSA_PARAM word)
+bool BoardSession::WriteEditorModeWord(ModeWordBits word)
 {
     return WriteEditedGroup(ConfigGroup::ModeWord,
                             [&](BoardWrites& w) { return w.SetSysDousaParam(word, LogForce::Always); });

@@ -24,7 +24,7 @@
 
 class AppLog;
 class LogMemo;
-class TTComXDlg;
+class BoardLink;
 struct LinkConfig;
 struct StationMac;
 
@@ -64,19 +64,19 @@ public:
     bool Open(const LinkConfig& config, LogMemo* memo);
     // Takes a link that is not opened yet (its creator listens to its errors first),
     // opens it; false when it did not open.
-    bool Open(std::unique_ptr<TTComXDlg> link);
+    bool Open(std::unique_ptr<BoardLink> link);
     // Takes a link that is already open (the connection's scan found the board on it).
-    void Attach(std::unique_ptr<TTComXDlg> link);
+    void Attach(std::unique_ptr<BoardLink> link);
     // The connection's scan creates its links here and destroys the ones that found
     // no board (connect/boardprobe.h works on a plain pointer); a link still here when
     // the scan is over is taken by AdoptScannedLink. Whatever link the session had is
     // closed first.
-    TTComXDlg*& ScanSlot();
+    BoardLink*& ScanSlot();
     // The scan found the board on the link it left in ScanSlot: the session owns it.
     void AdoptScannedLink();
     // Closes and destroys the link.
     void Close();
-    TTComXDlg* Link() const { return m_link; }
+    BoardLink* Link() const { return m_link; }
     bool IsOpen() const;
     SessionState State() const { return m_state; }
 
@@ -88,7 +88,7 @@ public:
 
     // --- operations --------------------------------------------------------------
     // The probe: one mode-word read; the word, or nothing when no board answered.
-    std::optional<SYS_DOUSA_PARAM> Probe(int timeoutMs);
+    std::optional<ModeWordBits> Probe(int timeoutMs);
     // The read at start-up: identity and addresses, then the whole configuration. Its
     // Match says whether the board is the one an earlier read identified.
     BoardReadResult ReadAll(StartupView& view);
@@ -105,13 +105,13 @@ public:
     SaveResult Save(const BoardConfig& copies, const SavePanelValues& panel, SaveView& view);
     ChipInfo ReadChipInfo();
     std::optional<StationMac> ReadStationMac();
-    std::optional<SYS_DOUSA_PARAM> ReadModeWord();
-    bool WriteModeWord(SYS_DOUSA_PARAM word);
+    std::optional<ModeWordBits> ReadModeWord();
+    bool WriteModeWord(ModeWordBits word);
     // RESTART_CMD; with the always-shown "OK" / "NG" when resultLine is set.
     bool Restart(bool resultLine = false);
     // After an acknowledged restart: the wait until the board answers again (the save's
     // settle time and polls), at most waitMs. The mode word it answered with, or nothing.
-    std::optional<SYS_DOUSA_PARAM> WaitUntilBack(int waitMs, SaveView& view);
+    std::optional<ModeWordBits> WaitUntilBack(int waitMs, SaveView& view);
     bool SwitchSystemMode(uint8_t mode);
 
     // --- maintenance (each followed by NoteBoardChanged in the service menu) -------
@@ -145,14 +145,14 @@ public:
     std::optional<StationRead> ReadStation();
     // Both texts' frames leave (checked against the board's limits by the caller).
     bool WriteStation(const StationRead& texts);
-    std::optional<TCPIPPARAM> ReadTcpIp();
-    bool WriteTcpIp(const TCPIPPARAM& record);
+    std::optional<TcpIpParam> ReadTcpIp();
+    bool WriteTcpIp(const TcpIpParam& record);
     // The Bluetooth connection target; the read also becomes Config().BtMac.
     std::optional<BtTargetMac> ReadBtTarget();
     bool WriteBtTarget(const BtTargetMac& mac);
     // The operation-mode word with the network status lines, for the mode editor.
     std::optional<ModeWordRead> ReadEditorModeWord();
-    bool WriteEditorModeWord(SYS_DOUSA_PARAM word);
+    bool WriteEditorModeWord(ModeWordBits word);
     std::optional<uint16_t> ReadProgParam();
     bool WriteProgParam(uint16_t value);
     bool SwitchThroughMode(bool on);
@@ -178,8 +178,8 @@ private:
     SaveResult SaveFrom(const BoardConfig& start, const SavePanelValues& panel, SaveView& view);
 
     AppLog& m_log;
-    std::unique_ptr<TTComXDlg> m_owned;
-    TTComXDlg* m_link = nullptr;  // m_owned's, or a lent one
+    std::unique_ptr<BoardLink> m_owned;
+    BoardLink* m_link = nullptr;  // m_owned's, or a lent one
     BoardConfig m_config;
     std::optional<QString> m_stationMac;  // KnownStationMac
     SessionOptions m_options;

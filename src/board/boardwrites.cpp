@@ -6,7 +6,7 @@
 #include "link/logmemo.h"
 
 namespace {
-QByteArray ModeWordData(SYS_DOUSA_PARAM word)
+QByteArray ModeWordData(ModeWordBits word)
 {
     QByteArray data;
     data.append(char(SET_MODE_CMD));
@@ -24,12 +24,12 @@ bool BoardWrites::SetModeWord(const BoardRequest& request)
     return true;
 }
 
-bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs)
+bool BoardWrites::SetSysDousaParam(ModeWordBits word, int timeoutMs)
 {
     return SetModeWord(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
 }
 
-bool BoardWrites::SetSysDousaParam(SYS_DOUSA_PARAM word, LogForce force)
+bool BoardWrites::SetSysDousaParam(ModeWordBits word, LogForce force)
 {
     return SetModeWord(BoardRequest::Ack(ModeWordData(word), force));
 }
@@ -96,7 +96,7 @@ bool BoardWrites::SetWiFiSSIDPassEach(const QByteArray& ssid, const QByteArray& 
     return ssidOk && passwordOk;
 }
 
-bool BoardWrites::SetTCPIPParam(const TCPIPPARAM& record, LogForce force)
+bool BoardWrites::SetTCPIPParam(const TcpIpParam& record, LogForce force)
 {
     const bool ok = SetParam(PARAM_TCPIP, EncodeTcpIpBlock(record), force);
     ResultLine(ok, force);

@@ -13,7 +13,7 @@
 #include <QByteArray>
 
 class AppLog;
-class TTComXDlg;
+class BoardLink;
 
 // Longest station texts the board keeps (the ESP32's WiFi limits), in code-page bytes.
 inline constexpr int MaxSsidBytes = 32;
@@ -21,7 +21,7 @@ inline constexpr int MaxPasswordBytes = 64;
 
 class BoardWrites {
 public:
-    BoardWrites(TTComXDlg* link, AppLog& log) : m_exchange(link, log) {}
+    BoardWrites(BoardLink* link, AppLog& log) : m_exchange(link, log) {}
 
     BoardExchange& Exchange() { return m_exchange; }
 
@@ -29,10 +29,10 @@ public:
     // (debug only) on success, nothing on failure. The board probe at connection
     // uses it with the word 0. The board answers a refusal with a NACK, which this
     // wait does not accept, so a refusal shows only after the whole timeout.
-    bool SetSysDousaParam(SYS_DOUSA_PARAM word, int timeoutMs);
+    bool SetSysDousaParam(ModeWordBits word, int timeoutMs);
     // The same frame for the mode-word editor of the service menu: any answer within
     // 2000 ms (WaitAck), "OK" with force on the ACK, nothing of its own on failure.
-    bool SetSysDousaParam(SYS_DOUSA_PARAM word, LogForce force);
+    bool SetSysDousaParam(ModeWordBits word, LogForce force);
 
     // Tells the board to restart ("RESTART_CMD: " before the hex trace, both debug
     // only) and waits up to timeoutMs for its ACK. No result line: callers that owe
@@ -59,7 +59,7 @@ public:
     bool SetWiFiSSIDPassEach(const QByteArray& ssid, const QByteArray& password, LogForce force);
 
     // The 25-byte TCP/IP block (PARAM_TCPIP); TextA and TextB do not travel.
-    bool SetTCPIPParam(const TCPIPPARAM& record, LogForce force = LogForce::Debug);
+    bool SetTCPIPParam(const TcpIpParam& record, LogForce force = LogForce::Debug);
 
     // The Bluetooth connection target (PARAM_BT_MAC); "OK" or "NG" with the caller's force.
     bool SetBTMacAddr(const BtTargetMac& mac, LogForce force);

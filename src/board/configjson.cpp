@@ -25,12 +25,12 @@ struct FlagName {
     uint8_t bit;
 };
 const std::array<FlagName, 6> FlagNames{{
-    {"lanServer", TCPIPPARAM::LanServerBit},
-    {"lanDhcp", TCPIPPARAM::LanDhcpBit},
-    {"btMaster", TCPIPPARAM::BtMasterBit},
-    {"wifiServer", TCPIPPARAM::WiFiServerBit},
-    {"wifiDhcp", TCPIPPARAM::WiFiDhcpBit},
-    {"apMode", TCPIPPARAM::ApModeBit},
+    {"lanServer", TcpIpParam::LanServerBit},
+    {"lanDhcp", TcpIpParam::LanDhcpBit},
+    {"btMaster", TcpIpParam::BtMasterBit},
+    {"wifiServer", TcpIpParam::WiFiServerBit},
+    {"wifiDhcp", TcpIpParam::WiFiDhcpBit},
+    {"apMode", TcpIpParam::ApModeBit},
 }};
 
 QString HexWord(uint16_t v) { return QStringLiteral("0x") + Hex4(v); }
@@ -360,7 +360,7 @@ struct Field {
 };
 QList<Field> Fields(const BoardConfig& c)
 {
-    const TCPIPPARAM& t = c.TcpIp;
+    const TcpIpParam& t = c.TcpIp;
     return {
         {QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord)), ConfigGroup::ModeWord, {}},
         {QStringLiteral("modeWord"), HexWord(c.ModeWord), ConfigGroup::ModeWord, {}},
@@ -408,7 +408,7 @@ QJsonObject ConfigToJson(const BoardConfig& c, bool withSecrets)
         InsertStationBytes(station, QStringLiteral("password"), c.StationPassword);
     root.insert(QStringLiteral("station"), station);
 
-    const TCPIPPARAM& t = c.TcpIp;
+    const TcpIpParam& t = c.TcpIp;
     QJsonObject tcpip;
     tcpip.insert(QStringLiteral("flagsRaw"), HexByte(t.ModeFlags));
     QJsonObject flags;
@@ -480,7 +480,7 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     else if (mode == IfBle)
         r.Fail(QStringLiteral("interface"),
                QStringLiteral("ble cannot be written: the save writes the Bluetooth interface as \"bluetooth\" (SPP)"));
-    c.ModeWord = WithInterfaceMode(SYS_DOUSA_PARAM(word), std::max(mode, 0));
+    c.ModeWord = WithInterfaceMode(ModeWordBits(word), std::max(mode, 0));
 
     const QJsonObject uart = r.Object(root, QString(), QStringLiteral("uart"),
                                       {"raw", "speedCode", "parityCode", "firstSpeedCode"});
@@ -509,7 +509,7 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     const QJsonObject tcpip = r.Object(root, QString(), tp,
                                        {"flagsRaw", "flags", "subnetMask", "boardPort", "boardIp", "serverPort",
                                         "serverIp", "gateway", "dns"});
-    TCPIPPARAM& t = c.TcpIp;
+    TcpIpParam& t = c.TcpIp;
     t.ModeFlags = uint8_t(r.HexNumber(tcpip, tp, QStringLiteral("flagsRaw"), 0xFF));
     QStringList flagKeys;
     for (const FlagName& f : FlagNames)

@@ -48,7 +48,7 @@ SavePanelValues FilePanelValues(const ConfigFile& file, const BoardConfig& board
     p.ComSpeed = f.Uart.SpeedCode();
     p.Parity = f.Uart.ParityCode();
     p.FirstSpeed = f.Uart.FirstSpeedCode();
-    const TCPIPPARAM& r = f.TcpIp;
+    const TcpIpParam& r = f.TcpIp;
     p.ApMode = r.ApMode();
     p.LanRole = r.LanServer() ? 1 : 0;
     p.LanDhcp = r.LanDhcp() ? 1 : 0;

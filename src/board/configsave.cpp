@@ -53,15 +53,15 @@ uint8_t WithFlag(uint8_t flags, uint8_t bit, bool on) { return on ? uint8_t(flag
 
 }  // namespace
 
-TCPIPPARAM TcpIpFromPanel(TCPIPPARAM r, const SavePanelValues& p)
+TcpIpParam TcpIpFromPanel(TcpIpParam r, const SavePanelValues& p)
 {
     uint8_t f = r.ModeFlags;
-    f = WithFlag(f, TCPIPPARAM::LanServerBit, p.LanRole);
-    f = WithFlag(f, TCPIPPARAM::LanDhcpBit, p.LanDhcp);
-    f = WithFlag(f, TCPIPPARAM::BtMasterBit, p.BtMaster);
-    f = WithFlag(f, TCPIPPARAM::WiFiServerBit, p.WifiRole);
-    f = WithFlag(f, TCPIPPARAM::WiFiDhcpBit, p.WifiDhcp);
-    f = WithFlag(f, TCPIPPARAM::ApModeBit, p.ApMode);
+    f = WithFlag(f, TcpIpParam::LanServerBit, p.LanRole);
+    f = WithFlag(f, TcpIpParam::LanDhcpBit, p.LanDhcp);
+    f = WithFlag(f, TcpIpParam::BtMasterBit, p.BtMaster);
+    f = WithFlag(f, TcpIpParam::WiFiServerBit, p.WifiRole);
+    f = WithFlag(f, TcpIpParam::WiFiDhcpBit, p.WifiDhcp);
+    f = WithFlag(f, TcpIpParam::ApModeBit, p.ApMode);
     r.ModeFlags = f;
     r.SubnetMask = Address(p.Mask);
     r.BoardPort = Port(p.BoardPort);
@@ -341,7 +341,7 @@ public:
     void RunSelectorChange() override { m_panels.RunSelectorChange(); }
     void ShowUartParam(const UartParam& param) override { m_panels.ShowUartParam(param); }
     void ShowStation(const QString& ssid, const QString& password) override { m_panels.ShowStation(ssid, password); }
-    void ShowTcpIpParam(const TCPIPPARAM& record) override { m_panels.ShowTcpIpParam(record); }
+    void ShowTcpIpParam(const TcpIpParam& record) override { m_panels.ShowTcpIpParam(record); }
     void ShowWifiAp(const WiFi_AP& record) override { m_panels.ShowWifiAp(record); }
     void ShowBtTargetMac(const BtTargetMac& mac) override { m_panels.ShowBtTargetMac(mac); }
     bool Cancelled() const override { return m_panels.Cancelled() || m_view.Cancelled() || m_view.WaitStopped(); }
@@ -513,8 +513,8 @@ QList<FieldDifference> SavedConfigDifferences(const SavePlan& plan, const BoardC
     if (plan.WriteUart)
         differ("UartParam", UartText(w.Uart), UartText(read.Uart));
     if (plan.WriteTcpIp) {
-        const TCPIPPARAM& a = w.TcpIp;
-        const TCPIPPARAM& b = read.TcpIp;
+        const TcpIpParam& a = w.TcpIp;
+        const TcpIpParam& b = read.TcpIp;
         differ("ModeFlags", QStringLiteral("0x") + Hex2(a.ModeFlags), QStringLiteral("0x") + Hex2(b.ModeFlags));
         differ("SubnetMask", DottedAddress(a.SubnetMask), DottedAddress(b.SubnetMask));
         differ("BoardPort", QString::number(a.BoardPort), QString::number(b.BoardPort));
@@ -542,7 +542,7 @@ QStringList CompareSavedConfig(const SavePlan& plan, const BoardConfig& read)
     return DifferenceLines(SavedConfigDifferences(plan, read));
 }
 
-std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveView& view, const SaveOptions& options)
+std::optional<ModeWordBits> PollRestartedBoard(BoardQueries& queries, SaveView& view, const SaveOptions& options)
 {
     const QDeadlineTimer deadline(options.VerifyWaitMs, Qt::PreciseTimer);
     view.ShowPhase(SavePhase::WaitingForBoard, deadline);
@@ -556,7 +556,7 @@ std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveVie
             return std::nullopt;
         QElapsedTimer attempt;
         attempt.start();
-        SYS_DOUSA_PARAM word = 0;
+        ModeWordBits word = 0;
         if (queries.ReadModeWord(int(std::min<qint64>(left, options.PollMs)), word))
             return word;
         // A read that failed at once (no link, refused send) must not spin.

@@ -117,7 +117,7 @@ std::optional<StationTextBytes> CheckStationTexts(const QString& ssid, const QSt
 // The TCP/IP record with the values of the TCP/IP controls (the panel's or the
 // service menu's dialog): bits 3 and 7 of ModeFlags and the two texts stay as read,
 // and a radio group without a choice keeps its bit.
-TCPIPPARAM TcpIpFromPanel(TCPIPPARAM read, const SavePanelValues& panel);
+TcpIpParam TcpIpFromPanel(TcpIpParam read, const SavePanelValues& panel);
 
 // The plan for the panels' values on top of the current copies. A group the save
 // would write that the copies do not hold from a read of the board (current.Read)
@@ -264,7 +264,7 @@ struct SaveResult {
 // until the board answers or options.VerifyWaitMs are over. The view shows the
 // deadline, and the wait ends early when the window closes or the user stops it. The
 // word, or nothing.
-std::optional<SYS_DOUSA_PARAM> PollRestartedBoard(BoardQueries& queries, SaveView& view, const SaveOptions& options);
+std::optional<ModeWordBits> PollRestartedBoard(BoardQueries& queries, SaveView& view, const SaveOptions& options);
 
 // The whole save. config holds the board-side copies: they take the plan's values
 // before the first frame leaves (and keep them, whatever the outcome), and the

@@ -3,7 +3,7 @@
 #include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/resultlines.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ bool BoardTests::SwitchTest()
 
 void BoardTests::BuzzerTest()
 {
-    if (TTComXDlg* link = m_exchange.Link())
+    if (BoardLink* link = m_exchange.Link())
         link->SendBuzzer(0x01, 0x00);
 }
 

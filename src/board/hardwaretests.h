@@ -15,7 +15,7 @@
 #include <optional>
 
 class AppLog;
-class TTComXDlg;
+class BoardLink;
 
 // --- LEDs -----------------------------------------------------------------------
 // Rows 0..3: LED1 green, LED1 red, LED2 green, LED2 red. The select byte has bit n
@@ -69,7 +69,7 @@ LcdText LcdPrintBytes(const QString& text);
 
 class BoardTests {
 public:
-    BoardTests(TTComXDlg* link, AppLog& log) : m_exchange(link, log) {}
+    BoardTests(BoardLink* link, AppLog& log) : m_exchange(link, log) {}
 
     BoardExchange& Exchange() { return m_exchange; }
 

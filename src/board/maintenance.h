@@ -12,7 +12,7 @@
 #include <cstdint>
 
 class AppLog;
-class TTComXDlg;
+class BoardLink;
 
 // The always-visible line written after a command that changed the board behind the
 // window's back: it says so and names the menu item that reads the board again.
@@ -26,7 +26,7 @@ QString EditedGroupNotice(const ExchangeTally& writes);
 
 class BoardMaintenance {
 public:
-    BoardMaintenance(TTComXDlg* link, AppLog& log) : m_writes(link, log) {}
+    BoardMaintenance(BoardLink* link, AppLog& log) : m_writes(link, log) {}
 
     // EEPROM_INIT_CMD: the title "EEPROM_INIT_CMD: " and the hex trace (only with the
     // link's fDispTxInfo), then "OK" or "NG", all with the given force. The "設定" menu

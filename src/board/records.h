@@ -6,17 +6,17 @@
 #include <array>
 #include <cstdint>
 
-// Operation-mode word SYS_DOUSA_PARAM: bits 0-2 InterfaceMode, 3-7 pass-through
+// Operation-mode word ModeWordBits: bits 0-2 InterfaceMode, 3-7 pass-through
 // switches, 8-15 without fixed meaning (written back unchanged).
-using SYS_DOUSA_PARAM = uint16_t;
+using ModeWordBits = uint16_t;
 
 enum InterfaceModeValue : int { IfUart = 0, IfBtSpp = 1, IfBle = 2, IfWiFi = 3, IfLan = 4 };
-inline constexpr SYS_DOUSA_PARAM InterfaceModeBits = 0x07;
-inline int InterfaceMode(SYS_DOUSA_PARAM word) { return word & InterfaceModeBits; }
+inline constexpr ModeWordBits InterfaceModeBits = 0x07;
+inline int InterfaceMode(ModeWordBits word) { return word & InterfaceModeBits; }
 // The word with its interface bits set to mode; every other bit stays.
-inline SYS_DOUSA_PARAM WithInterfaceMode(SYS_DOUSA_PARAM word, int mode)
+inline ModeWordBits WithInterfaceMode(ModeWordBits word, int mode)
 {
-    return SYS_DOUSA_PARAM((word & ~InterfaceModeBits) | (mode & InterfaceModeBits));
+    return ModeWordBits((word & ~InterfaceModeBits) | (mode & InterfaceModeBits));
 }
 
 // Each InterfaceMode by its names, in mode order: the key of the command line and of
@@ -64,7 +64,7 @@ struct UartParam {
 
 // TCP/IP parameters (item PARAM_TCPIP, 25 bytes on the wire). Addresses are 32-bit
 // values whose most significant byte is the first octet of the dotted form.
-struct TCPIPPARAM {
+struct TcpIpParam {
     QString TextA;  // carried with the record, never sent
     QString TextB;
     uint8_t ModeFlags = 0;  // bit0 LAN server, bit1 LAN DHCP, bit2 BT master, bit4 WiFi server,

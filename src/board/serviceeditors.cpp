@@ -48,9 +48,9 @@ std::optional<StationRead> ServiceEditors::ReadStation()
     return read;
 }
 
-std::optional<TCPIPPARAM> ServiceEditors::ReadTcpIp()
+std::optional<TcpIpParam> ServiceEditors::ReadTcpIp()
 {
-    TCPIPPARAM record;
+    TcpIpParam record;
     if (GetParam(PARAM_TCPIP) && ParseTcpIpParam(m_writes.Exchange().Response(), record))
         return record;
     Line(QStringLiteral("NG"));
@@ -62,7 +62,7 @@ std::optional<ModeWordRead> ServiceEditors::ReadModeWord()
     if (!m_writes.Exchange().Run(BoardRequest::Ack(QByteArray(1, char(GET_MODE_CMD)), m_force)))
         return std::nullopt;
     const uint8_t* r = m_writes.Exchange().Response();
-    const std::optional<SYS_DOUSA_PARAM> word = ModeWordOf(r);
+    const std::optional<ModeWordBits> word = ModeWordOf(r);
     if (!word)
         return std::nullopt;  // no word in it: nothing to edit
     ModeWordRead read;
@@ -109,7 +109,7 @@ UartParam UartFromDialog(UartParam read, int speed, int parity, int firstSpeed)
 
 QStringList ModeWordStatusLines(const uint8_t* r)
 {
-    const std::optional<SYS_DOUSA_PARAM> word = ModeWordOf(r);
+    const std::optional<ModeWordBits> word = ModeWordOf(r);
     if (!word || ReplyLen(r) != ModeLongLen)
         return {};
     const int mode = InterfaceMode(*word);
@@ -118,8 +118,8 @@ QStringList ModeWordStatusLines(const uint8_t* r)
     const bool wifi = mode == IfWiFi;
     const uint8_t flags = r[8];
     // The mode flags byte holds both networks: LAN in bits 0-1, WiFi in bits 4-5.
-    const bool server = flags & (wifi ? TCPIPPARAM::WiFiServerBit : TCPIPPARAM::LanServerBit);
-    const bool automatic = flags & (wifi ? TCPIPPARAM::WiFiDhcpBit : TCPIPPARAM::LanDhcpBit);
+    const bool server = flags & (wifi ? TcpIpParam::WiFiServerBit : TcpIpParam::LanServerBit);
+    const bool automatic = flags & (wifi ? TcpIpParam::WiFiDhcpBit : TcpIpParam::LanDhcpBit);
     int p = 9;
     const uint16_t port = ReadLe16(r, p);
     return {
@@ -139,11 +139,11 @@ QStringList ModeEditorItems()
     return items;
 }
 
-SYS_DOUSA_PARAM ModeWordFromEditor(SYS_DOUSA_PARAM read, int modeIndex, const std::array<int, ModeWordBitGroups>& bits)
+ModeWordBits ModeWordFromEditor(ModeWordBits read, int modeIndex, const std::array<int, ModeWordBitGroups>& bits)
 {
     unsigned word = read;
     if (modeIndex >= IfUart && modeIndex <= IfLan)
-        word = WithInterfaceMode(SYS_DOUSA_PARAM(word), modeIndex);
+        word = WithInterfaceMode(ModeWordBits(word), modeIndex);
     for (int k = 0; k < ModeWordBitGroups; ++k) {
         const int value = bits[size_t(k)];
         if (value < 0)
@@ -151,5 +151,5 @@ SYS_DOUSA_PARAM ModeWordFromEditor(SYS_DOUSA_PARAM read, int modeIndex, const st
         const unsigned bit = 1u << (k + 3);
         word = value ? (word | bit) : (word & ~bit);
     }
-    return SYS_DOUSA_PARAM(word);
+    return ModeWordBits(word);
 }

@@ -15,11 +15,11 @@
 #include <optional>
 
 class AppLog;
-class TTComXDlg;
+class BoardLink;
 
 // The operation-mode word as the mode editor reads it.
 struct ModeWordRead {
-    SYS_DOUSA_PARAM Word = 0;
+    ModeWordBits Word = 0;
     QStringList StatusLines;  // the state of the network link (WiFi or LAN), or none
 };
 
@@ -31,7 +31,7 @@ struct StationRead {
 
 class ServiceEditors {
 public:
-    ServiceEditors(TTComXDlg* link, AppLog& log, LogForce force = LogForce::Always)
+    ServiceEditors(BoardLink* link, AppLog& log, LogForce force = LogForce::Always)
         : m_writes(link, log), m_force(force)
     {
     }
@@ -45,7 +45,7 @@ public:
     // gives nothing, without a line. Neither read writes "NG".
     std::optional<StationRead> ReadStation();
     // PARAM_TCPIP; a reply other than LEN 27 counts as a failure ("NG").
-    std::optional<TCPIPPARAM> ReadTcpIp();
+    std::optional<TcpIpParam> ReadTcpIp();
     // GET_MODE_CMD with WaitAck. A failed read, or a reply too short to hold the word
     // (under three data bytes), gives nothing and writes no line of its own. On a
     // WiFi or LAN board the long reply's five status lines are written.
@@ -84,5 +84,5 @@ inline constexpr int ModeWordBitGroups = 13;
 // The edited word: bits 0-2 the index chosen in CBMode (0-4), bits 3-15 from the
 // groups. A combo box without a choice (a word read with InterfaceMode 5-7) and a
 // group without a choice keep those bits as read.
-SYS_DOUSA_PARAM ModeWordFromEditor(SYS_DOUSA_PARAM read, int modeIndex,
+ModeWordBits ModeWordFromEditor(ModeWordBits read, int modeIndex,
                                    const std::array<int, ModeWordBitGroups>& bits);

@@ -30,7 +30,7 @@ public:
     virtual void RunSelectorChange() = 0;
     virtual void ShowUartParam(const UartParam& param) = 0;
     virtual void ShowStation(const QString& ssid, const QString& password) = 0;
-    virtual void ShowTcpIpParam(const TCPIPPARAM& record) = 0;
+    virtual void ShowTcpIpParam(const TcpIpParam& record) = 0;
     virtual void ShowWifiAp(const WiFi_AP& record) = 0;
     virtual void ShowBtTargetMac(const BtTargetMac& mac) = 0;
     // True when the window is closing: the read sends nothing more.
@@ -49,7 +49,7 @@ public:
     void RunSelectorChange() override {}
     void ShowUartParam(const UartParam&) override {}
     void ShowStation(const QString&, const QString&) override {}
-    void ShowTcpIpParam(const TCPIPPARAM&) override {}
+    void ShowTcpIpParam(const TcpIpParam&) override {}
     void ShowWifiAp(const WiFi_AP&) override {}
     void ShowBtTargetMac(const BtTargetMac&) override {}
 };

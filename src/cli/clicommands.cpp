@@ -19,7 +19,7 @@
 #include "frame/bytetext.h"
 #include "link/logmemo.h"
 #include "link/portaccess.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "settings/serialcodes.h"
 #include "settings/settingsfile.h"
@@ -199,10 +199,10 @@ public:
         // it is closed (and the board may connect instead); the link's own waits keep
         // their answer time.
         c.Times.AnswerMs = uint32_t(m_options.TimeoutMs);
-        auto link = std::make_unique<TTComXDlg>(MakeTransport(c), linkOptions, &m_memo);
+        auto link = std::make_unique<BoardLink>(MakeTransport(c), linkOptions, &m_memo);
         m_link = link.get();
         WatchTcpAttempts(*m_link);
-        QObject::connect(m_link, &TTComXDlg::errorOccurred, m_link,
+        QObject::connect(m_link, &BoardLink::errorOccurred, m_link,
                          [this](LinkError error, const QString& text) { LinkFailed(error, text); });
         if (OnLink)
             OnLink(m_link);  // before the first frame (a capture sees the connection's read)
@@ -266,7 +266,7 @@ public:
         return m_options.Ports.value(0);
     }
 
-    TTComXDlg* Link() { return m_link; }
+    BoardLink* Link() { return m_link; }
     AppLog& Log() { return m_log; }
     // What the link reports: why the port did not open goes into the error line, the
     // rest (a frame with a bad sum, a NACK without a code, a lost connection) into
@@ -284,7 +284,7 @@ public:
     }
     BoardSession& Board() { return m_board; }
     // Called with the link as soon as it exists.
-    std::function<void(TTComXDlg*)> OnLink;
+    std::function<void(BoardLink*)> OnLink;
     CliMemo& Memo() { return m_memo; }
 
 private:
@@ -294,7 +294,7 @@ private:
     AppLog m_log;
     LogPrompt m_prompt;
     BoardSession m_board;
-    TTComXDlg* m_link = nullptr;  // the session's, for the assembler tick
+    BoardLink* m_link = nullptr;  // the session's, for the assembler tick
     QString m_openFailure;
     QuietProbeHost m_host;
 };
@@ -416,7 +416,7 @@ int RunInfo(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
     // The chip details come from the service menu's queries.
     const ChipInfo chip = s.Board().ReadChipInfo();
     const BoardIdentity& id = read.Identity;
-    const SYS_DOUSA_PARAM word = s.Board().Config().ModeWord;
+    const ModeWordBits word = s.Board().Config().ModeWord;
     const bool haveMode = read.Outcome != StartupOutcome::NoModeWord;
     if (o.Json) {
         QJsonObject root;
@@ -670,9 +670,9 @@ void RunDecodedMonitor(const CliOptions& o, Session& s, QTextStream& out)
                        .toJson(QJsonDocument::Compact)
                 << Qt::endl;
         };
-        QObject::connect(s.Link(), &TTComXDlg::frameSent, s.Link(),
+        QObject::connect(s.Link(), &BoardLink::frameSent, s.Link(),
                          [print](const QByteArray& frame, bool secret) { print(true, frame, secret); });
-        QObject::connect(s.Link(), &TTComXDlg::frameReceived, s.Link(),
+        QObject::connect(s.Link(), &BoardLink::frameReceived, s.Link(),
                          [print](const QByteArray& frame, bool secret) { print(false, frame, secret); });
     } else {
         // The decoder's lines are the link's own log lines: both traces on, the raw
@@ -857,7 +857,7 @@ int RunRestart(const CliOptions& o, Session& s, QTextStream& out, QTextStream& e
         QElapsedTimer clock;
         clock.start();
         CliSaveView view;
-        const std::optional<SYS_DOUSA_PARAM> word = s.Board().WaitUntilBack(o.RestartTimeoutMs, view);
+        const std::optional<ModeWordBits> word = s.Board().WaitUntilBack(o.RestartTimeoutMs, view);
         const double seconds = double(clock.elapsed()) / 1000.0;
         const std::optional<StationMac> after = word ? s.Board().ReadStationMac() : std::nullopt;
         // Back is the board that was restarted, known by its MAC; a board whose MAC was
@@ -888,7 +888,7 @@ int RunRestart(const CliOptions& o, Session& s, QTextStream& out, QTextStream& e
     return code;
 }
 
-QJsonObject ModeWordJson(SYS_DOUSA_PARAM word)
+QJsonObject ModeWordJson(ModeWordBits word)
 {
     QJsonObject root;
     root.insert(QStringLiteral("modeWord"), QStringLiteral("0x") + Hex4(word));
@@ -899,7 +899,7 @@ QJsonObject ModeWordJson(SYS_DOUSA_PARAM word)
 int RunMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
 {
     if (o.Arguments.value(0) == QLatin1String("get")) {
-        const std::optional<SYS_DOUSA_PARAM> read = s.Board().ReadModeWord();
+        const std::optional<ModeWordBits> read = s.Board().ReadModeWord();
         if (!read) {
             err << "error: the board did not answer the mode-word read" << Qt::endl;
             return ExitDiffers;
@@ -910,7 +910,7 @@ int RunMode(const CliOptions& o, Session& s, QTextStream& out, QTextStream& err)
             out << "0x" << Hex4(*read) << Qt::endl;
         return ExitOk;
     }
-    const SYS_DOUSA_PARAM word = SYS_DOUSA_PARAM(ModeWordArgument(o.Arguments.value(1)).value_or(0));
+    const ModeWordBits word = ModeWordBits(ModeWordArgument(o.Arguments.value(1)).value_or(0));
     const bool written = s.Board().WriteModeWord(word);
     if (o.Json) {
         QJsonObject root = ModeWordJson(word);
@@ -996,7 +996,7 @@ int RunCliCommand(const CliOptions& o, QTextStream& out, QTextStream& err)
     std::optional<TagMonitor> tags;
     if (o.Tags)
         tags.emplace(o, out);
-    s.OnLink = [&](TTComXDlg* link) {
+    s.OnLink = [&](BoardLink* link) {
         if (capturing)
             capture.Attach(link);
         if (tags)

@@ -1,7 +1,7 @@
 #include "cli/framecapture.h"
 
 #include "decode/passwordframe.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -34,11 +34,11 @@ bool FrameCapture::Open(const QString& path, QString& error)
     return true;
 }
 
-void FrameCapture::Attach(TTComXDlg* link)
+void FrameCapture::Attach(BoardLink* link)
 {
-    QObject::connect(link, &TTComXDlg::frameSent, link,
+    QObject::connect(link, &BoardLink::frameSent, link,
                      [this](const QByteArray& frame, bool secret) { Write(true, frame, secret); });
-    QObject::connect(link, &TTComXDlg::frameReceived, link,
+    QObject::connect(link, &BoardLink::frameReceived, link,
                      [this](const QByteArray& frame, bool secret) { Write(false, frame, secret); });
 }
 

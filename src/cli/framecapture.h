@@ -16,14 +16,14 @@
 #include <QFile>
 #include <QString>
 
-class TTComXDlg;
+class BoardLink;
 
 class FrameCapture {
 public:
     // Creates (or empties) the file, its owner's alone; false with the reason in error.
     bool Open(const QString& path, QString& error);
     // Writes every frame of link from now on.
-    void Attach(TTComXDlg* link);
+    void Attach(BoardLink* link);
     int Lines() const { return m_lines; }
     // True once a line could not be written (disk full, file gone): the capture is
     // incomplete, and the command says so.

@@ -2,7 +2,7 @@
 
 #include "cli/untilstopped.h"
 #include "frame/bytetext.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -29,12 +29,12 @@ QString Column(const QString& text, int width) { return text.leftJustified(width
 
 }  // namespace
 
-void TagMonitor::Attach(TTComXDlg* link)
+void TagMonitor::Attach(BoardLink* link)
 {
     m_clock.start();
     // Tag reports are never secret; a frame received while a password answer was due
     // is still read here only when it is a tag report ('l' or 'I'), never an ACK.
-    QObject::connect(link, &TTComXDlg::frameReceived, link, [this](const QByteArray& frame, bool) { OnFrame(frame); });
+    QObject::connect(link, &BoardLink::frameReceived, link, [this](const QByteArray& frame, bool) { OnFrame(frame); });
 }
 
 void TagMonitor::OnFrame(const QByteArray& frame)

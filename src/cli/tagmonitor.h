@@ -10,14 +10,14 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-class TTComXDlg;
+class BoardLink;
 
 class TagMonitor {
 public:
     TagMonitor(const CliOptions& options, QTextStream& out) : m_options(options), m_out(out) {}
 
     // Counts the link's tag reports from now on (before the connection's first frame).
-    void Attach(TTComXDlg* link);
+    void Attach(BoardLink* link);
     // Runs the event loop until it is told to stop, then prints the end.
     void Run();
     const TagTable& Table() const { return m_table; }

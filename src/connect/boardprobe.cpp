@@ -6,7 +6,7 @@
 #include "settings/serialcodes.h"
 #include "settings/settingsfile.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ QString PortLabel(const QString& portName)
     return portName;
 }
 
-QuietProbeHost::QuietProbeHost(TTComXDlg*& link) : m_link(link)
+QuietProbeHost::QuietProbeHost(BoardLink*& link) : m_link(link)
 {
     m_tick.setInterval(TickMs);
     m_tick.setTimerType(Qt::PreciseTimer);
@@ -63,7 +63,7 @@ void QuietProbeHost::SetTimerEnabled(bool on)
         m_tick.stop();
 }
 
-BoardProbe::BoardProbe(OptionSection& option, AppLog& log, TTComXDlg*& link, ProbeHost& host)
+BoardProbe::BoardProbe(OptionSection& option, AppLog& log, BoardLink*& link, ProbeHost& host)
     : m_option(option), m_log(log), m_link(link), m_host(host)
 {
 }
@@ -89,7 +89,7 @@ void BoardProbe::CreateLink()
     LinkConfig config = LinkConfigOf(m_option);
     if (!IniPath.isEmpty())
         config.ComDebug = ReadComDebugSection(IniPath);
-    m_link = new TTComXDlg(MakeTransport(config), LinkOptionsOf(config), m_log.Memo(), m_host.LinkParent());
+    m_link = new BoardLink(MakeTransport(config), LinkOptionsOf(config), m_log.Memo(), m_host.LinkParent());
     // The window's boxes for the link's errors, before the port opens: a port that
     // does not open is one of them.
     ShowLinkErrorBoxes(*m_link);
@@ -233,7 +233,7 @@ bool BoardProbe::CheckBoard(int timeoutMs)
     const std::unique_ptr<ProbeWait> wait = ShowWait(CheckIfbText);
     if (!m_link || m_cancelled)
         return false;
-    QPointer<TTComXDlg> link(m_link);
+    QPointer<BoardLink> link(m_link);
     const bool ack = BoardWrites(m_link, m_log).SetSysDousaParam(0, timeoutMs);  // the probe: mode word 0
     if (ack && link)
         QThread::msleep(uint32_t(std::max(0, m_option.WaitResetTime1)));  // the board settles after the mode write

@@ -9,7 +9,7 @@
 // the owner window and the assembler timer, and the boxes go through UserPrompt. The
 // window puts its port dialog in front (app/boardconnector.h); a program without
 // windows lends a QuietProbeHost and fills a ConnectChoice itself.
-#include "connect/enumcom.h"
+#include "connect/portlist.h"
 
 #include <QObject>
 #include <QString>
@@ -18,7 +18,7 @@
 #include <memory>
 
 class AppLog;
-class TTComXDlg;
+class BoardLink;
 struct OptionSection;
 
 // The "please wait" window of one probe or scan. Destroying it closes it.
@@ -52,7 +52,7 @@ public:
 class QuietProbeHost : public ProbeHost {
 public:
     static constexpr int TickMs = 50;
-    explicit QuietProbeHost(TTComXDlg*& link);
+    explicit QuietProbeHost(BoardLink*& link);
 
     QObject* LinkParent() override { return nullptr; }
     std::unique_ptr<ProbeWait> OpenWait() override { return nullptr; }
@@ -62,7 +62,7 @@ public:
     bool TimerActive() const { return m_tick.isActive(); }
 
 private:
-    TTComXDlg*& m_link;
+    BoardLink*& m_link;
     QTimer m_tick;
 };
 
@@ -88,7 +88,7 @@ class BoardProbe : public QObject {
 public:
     static constexpr int RetryPauseMs = 1000;  // between the two probes of one try, by default
 
-    BoardProbe(OptionSection& option, AppLog& log, TTComXDlg*& link, ProbeHost& host);
+    BoardProbe(OptionSection& option, AppLog& log, BoardLink*& link, ProbeHost& host);
 
     QString IniPath;
     // Preselected in the dialog and listed even when not enumerated (--port).
@@ -126,7 +126,7 @@ public:
 signals:
     // The wait window's label changed (lets a test follow a scan).
     void waitLabelChanged(const QString& text);
-    void linkCreated(TTComXDlg* link);
+    void linkCreated(BoardLink* link);
 
 private:
     void CreateLink();
@@ -140,7 +140,7 @@ private:
 
     OptionSection& m_option;
     AppLog& m_log;
-    TTComXDlg*& m_link;
+    BoardLink*& m_link;
     ProbeHost& m_host;
     bool m_cancelled = false;
     // Detect's outcome, for Conclude.

@@ -1,7 +1,7 @@
 #include "connect/linkboxes.h"
 
 #include "link/transportfactory.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 
 #include <QObject>
@@ -14,10 +14,10 @@ const QString WatchName = QStringLiteral("TcpAttemptWatch");
 // connection was ever up.
 class TcpAttemptWatch : public QObject {
 public:
-    explicit TcpAttemptWatch(TTComXDlg& link) : QObject(&link)
+    explicit TcpAttemptWatch(BoardLink& link) : QObject(&link)
     {
         setObjectName(WatchName);
-        connect(&link, &TTComXDlg::errorOccurred, this, [this](LinkError error, const QString& text) {
+        connect(&link, &BoardLink::errorOccurred, this, [this](LinkError error, const QString& text) {
             if (error == LinkError::ConnectFailed || error == LinkError::ConnectRefused
                 || error == LinkError::ListenFailed) {
                 Refused = error == LinkError::ConnectRefused;
@@ -25,7 +25,7 @@ public:
                 Detail = text;
             }
         });
-        connect(&link, &TTComXDlg::linkStateChanged, this, [this](bool open) { WasOpen = WasOpen || open; });
+        connect(&link, &BoardLink::linkStateChanged, this, [this](bool open) { WasOpen = WasOpen || open; });
     }
 
     bool Refused = false;
@@ -42,10 +42,10 @@ QString Seconds(int ms)
 
 class LinkBoxes : public QObject {
 public:
-    explicit LinkBoxes(TTComXDlg& link) : QObject(&link), m_link(link)
+    explicit LinkBoxes(BoardLink& link) : QObject(&link), m_link(link)
     {
         setObjectName(QStringLiteral("LinkErrorBoxes"));
-        connect(&link, &TTComXDlg::errorOccurred, this, &LinkBoxes::Show);
+        connect(&link, &BoardLink::errorOccurred, this, &LinkBoxes::Show);
     }
 
 private:
@@ -89,17 +89,17 @@ private:
                                           + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
     }
 
-    TTComXDlg& m_link;
+    BoardLink& m_link;
 };
 }  // namespace
 
-void WatchTcpAttempts(TTComXDlg& link)
+void WatchTcpAttempts(BoardLink& link)
 {
     if (!link.findChild<QObject*>(WatchName, Qt::FindDirectChildrenOnly))
         new TcpAttemptWatch(link);
 }
 
-TcpNoBoard NoBoardOverTcp(const TTComXDlg& link, const LinkConfig& config)
+TcpNoBoard NoBoardOverTcp(const BoardLink& link, const LinkConfig& config)
 {
     TcpNoBoard what;
     what.server = config.ServerMode != 0;
@@ -163,7 +163,7 @@ QString TcpNoBoardBox(const TcpNoBoard& what)
     return happened + QStringLiteral("\r\n接続を確認後、再度実行してください");
 }
 
-void ShowLinkErrorBoxes(TTComXDlg& link)
+void ShowLinkErrorBoxes(BoardLink& link)
 {
     if (link.findChild<QObject*>(QStringLiteral("LinkErrorBoxes"), Qt::FindDirectChildrenOnly))
         return;

@@ -6,12 +6,12 @@
 // its own messages.
 #include <QString>
 
-class TTComXDlg;
+class BoardLink;
 struct LinkConfig;
 
 // Shows the link's errors as boxes for as long as the link lives. A second call for
 // the same link changes nothing. Attach before the link opens to see its open errors.
-void ShowLinkErrorBoxes(TTComXDlg& link);
+void ShowLinkErrorBoxes(BoardLink& link);
 
 // No board was reached over TCP: what happened, for the window's box and log and the
 // command line's error line. (A serial port keeps the texts it always had.)
@@ -31,9 +31,9 @@ struct TcpNoBoard {
 };
 // Follows the link's TCP connection attempts from now on (attach before it opens), so
 // that NoBoardOverTcp can tell a refusal from no answer. A second call changes nothing.
-void WatchTcpAttempts(TTComXDlg& link);
+void WatchTcpAttempts(BoardLink& link);
 // Why the link config's TCP link reached no board.
-TcpNoBoard NoBoardOverTcp(const TTComXDlg& link, const LinkConfig& config);
+TcpNoBoard NoBoardOverTcp(const BoardLink& link, const LinkConfig& config);
 // "no board connected to TCP port 3335 within 12 s" (the log says it after "NG: ",
 // the command line after "error: ").
 QString TcpNoBoardLine(const TcpNoBoard& what);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-ReconnectWatch::ReconnectWatch(TEnumCom::Source ports, QObject* parent) : QObject(parent), m_ports(std::move(ports))
+ReconnectWatch::ReconnectWatch(PortList::Source ports, QObject* parent) : QObject(parent), m_ports(std::move(ports))
 {
     m_poll.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, &ReconnectWatch::PollPorts);
@@ -13,7 +13,7 @@ ReconnectWatch::ReconnectWatch(TEnumCom::Source ports, QObject* parent) : QObjec
 
 ReconnectWatch::~ReconnectWatch() { Stop(); }
 
-bool ReconnectWatch::SameDevice(const COMPPORT_NMAE& lost, const COMPPORT_NMAE& listed)
+bool ReconnectWatch::SameDevice(const PortEntry& lost, const PortEntry& listed)
 {
     const bool sameUsb = lost.VendorId == listed.VendorId && lost.ProductId == listed.ProductId
                          && lost.SerialNumber == listed.SerialNumber;
@@ -22,7 +22,7 @@ bool ReconnectWatch::SameDevice(const COMPPORT_NMAE& lost, const COMPPORT_NMAE& 
     return lost.PortName == listed.PortName || !lost.SerialNumber.isEmpty();
 }
 
-void ReconnectWatch::WatchSerial(const COMPPORT_NMAE& device, bool waitForItToLeave)
+void ReconnectWatch::WatchSerial(const PortEntry& device, bool waitForItToLeave)
 {
     Stop();
     m_device = device;
@@ -32,10 +32,10 @@ void ReconnectWatch::WatchSerial(const COMPPORT_NMAE& device, bool waitForItToLe
 
 void ReconnectWatch::PollPorts()
 {
-    TEnumCom list(m_ports);
+    PortList list(m_ports);
     list.Enumerate();
     const auto found = std::find_if(list.Ports.cbegin(), list.Ports.cend(),
-                                    [this](const COMPPORT_NMAE& listed) { return SameDevice(m_device, listed); });
+                                    [this](const PortEntry& listed) { return SameDevice(m_device, listed); });
     QString name;
     if (found != list.Ports.cend())
         name = found->PortName;

@@ -8,7 +8,7 @@
 //
 // The list is looked at once per poll interval, never in a loop: an unplugged adapter
 // may stay away for hours.
-#include "connect/enumcom.h"
+#include "connect/portlist.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +19,7 @@ class ReconnectWatch : public QObject {
 public:
     static constexpr int DefaultPollMs = 1000;
 
-    explicit ReconnectWatch(TEnumCom::Source ports = TEnumCom::SystemPorts, QObject* parent = nullptr);
+    explicit ReconnectWatch(PortList::Source ports = PortList::SystemPorts, QObject* parent = nullptr);
     ~ReconnectWatch() override;
 
     // How often the port list is looked at.
@@ -28,14 +28,14 @@ public:
     // Watches for the serial device the link had open. With waitForItToLeave it must
     // first be missing from the list once (the link was lost while it stayed listed,
     // or opening it again just failed): only a device that comes back counts.
-    void WatchSerial(const COMPPORT_NMAE& device, bool waitForItToLeave = false);
+    void WatchSerial(const PortEntry& device, bool waitForItToLeave = false);
     void Stop();
     bool Watching() const { return m_poll.isActive(); }
 
     // The same device: same name and, when the system knows them, the same USB
     // vendor, product and serial number. A device with a serial number is also itself
     // under another name (the system may number it anew when it comes back).
-    static bool SameDevice(const COMPPORT_NMAE& lost, const COMPPORT_NMAE& listed);
+    static bool SameDevice(const PortEntry& lost, const PortEntry& listed);
     // A device named by an absolute path counts as present while that path exists,
     // listed or not.
     static bool PathPresent(const QString& portName);
@@ -47,9 +47,9 @@ signals:
 private:
     void PollPorts();
 
-    TEnumCom::Source m_ports;
+    PortList::Source m_ports;
     int m_pollMs = DefaultPollMs;
     QTimer m_poll;
-    COMPPORT_NMAE m_device;
+    PortEntry m_device;
     bool m_mustLeave = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Which frames carry a WiFi password, judged by their bytes alone. The link marks the
-// frames of an exchange it knows to be secret (TTComXDlg::frameReceived's secret), but
+// frames of an exchange it knows to be secret (BoardLink::frameReceived's secret), but
 // a password can also arrive when nobody here asked for it: the late answer to a
 // password read that was given up, or the answer to another tool's request on the same
 // board. Every output that shows frame contents (traces, captures, the monitor) asks

@@ -4,7 +4,7 @@
 #include "app/aboutbox.h"
 #include "app/mainwindow.h"
 #include "app/versioninfo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,10 +46,10 @@ private slots:
 
 private:
     // A main window whose about box clicks report Ctrl as `ctrl` says.
-    std::unique_ptr<TQuenboAppForm> MakeWindow();
-    void ClickIcon(TAboutBox* box, int times = 1);
-    void DoubleClickComments(TAboutBox* box, int times = 1);
-    bool ServiceMenuShown(TQuenboAppForm& w) const
+    std::unique_ptr<MainWindow> MakeWindow();
+    void ClickIcon(AboutDialog* box, int times = 1);
+    void DoubleClickComments(AboutDialog* box, int times = 1);
+    bool ServiceMenuShown(MainWindow& w) const
     {
         return w.findChild<QMenu*>(QStringLiteral("ESP321"))->menuAction()->isVisible();
     }
@@ -63,24 +63,24 @@ void TestAboutBox::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-std::unique_ptr<TQuenboAppForm> TestAboutBox::MakeWindow()
+std::unique_ptr<MainWindow> TestAboutBox::MakeWindow()
 {
     StartOptions o;
     o.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
-    auto w = std::make_unique<TQuenboAppForm>(o);
+    auto w = std::make_unique<MainWindow>(o);
     WindowTestAccess::AboutBox(*w)->CtrlDown = [this] { return m_ctrl; };
     WindowTestAccess::AboutBox(*w)->setAttribute(Qt::WA_DontShowOnScreen);
     WindowTestAccess::AboutBox(*w)->show();  // modeless here, so the test can click it
     return w;
 }
 
-void TestAboutBox::ClickIcon(TAboutBox* box, int times)
+void TestAboutBox::ClickIcon(AboutDialog* box, int times)
 {
     for (int i = 0; i < times; ++i)
         QTest::mouseClick(Label(box, "ProgramIcon"), Qt::LeftButton);
 }
 
-void TestAboutBox::DoubleClickComments(TAboutBox* box, int times)
+void TestAboutBox::DoubleClickComments(AboutDialog* box, int times)
 {
     for (int i = 0; i < times; ++i)
         RealDoubleClick(Label(box, "Comments"));
@@ -111,7 +111,7 @@ void TestAboutBox::versionText()
 
 void TestAboutBox::labelsAndCaption()
 {
-    TAboutBox box;
+    AboutDialog box;
     QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
     QCOMPARE(Label(&box, "Version")->text(), QStringLiteral("     Version 1.0.0.0"));
     QCOMPARE(Label(&box, "ProductName")->text(), QStringLiteral("Quenbo"));
@@ -139,7 +139,7 @@ void TestAboutBox::everyLabelShowsItsWholeText_data()
 void TestAboutBox::everyLabelShowsItsWholeText()
 {
     QFETCH(QString, settingsFile);
-    TAboutBox box;
+    AboutDialog box;
     box.SetSettingsFile(settingsFile);
     box.setAttribute(Qt::WA_DontShowOnScreen);
     box.show();
@@ -163,9 +163,9 @@ void TestAboutBox::debugGesture()
     auto w = MakeWindow();
     LinkConfig none;
     none.TransportKind = TransportNone;
-    auto* link = new TTComXDlg(none, w->Memo());
-    w->AttachLink(std::unique_ptr<TTComXDlg>(link));
-    TAboutBox* box = WindowTestAccess::AboutBox(*w);
+    auto* link = new BoardLink(none, w->Memo());
+    w->AttachLink(std::unique_ptr<BoardLink>(link));
+    AboutDialog* box = WindowTestAccess::AboutBox(*w);
 
     m_ctrl = false;
     ClickIcon(box, 10);  // plain clicks never count
@@ -193,7 +193,7 @@ void TestAboutBox::debugGesture()
 void TestAboutBox::menuGesture()
 {
     auto w = MakeWindow();  // no link yet: only the window's switch matters
-    TAboutBox* box = WindowTestAccess::AboutBox(*w);
+    AboutDialog* box = WindowTestAccess::AboutBox(*w);
     m_ctrl = false;
     DoubleClickComments(box, 5);
     QCOMPARE(box->CommentsCtrlDblClicks, 0);
@@ -212,7 +212,7 @@ void TestAboutBox::menuGesture()
 void TestAboutBox::gesturesDoNotCross()
 {
     auto w = MakeWindow();
-    TAboutBox* box = WindowTestAccess::AboutBox(*w);
+    AboutDialog* box = WindowTestAccess::AboutBox(*w);
     m_ctrl = true;
     // Double-clicks on the icon: each is one click for the debug gesture, none for the menu.
     for (int i = 0; i < 3; ++i)

@@ -31,9 +31,9 @@ namespace {
 const QByteArray BoardPassword = "Pw-7xQ!secret";
 const QByteArray FilePassword = "Nw-9kR!hidden";
 
-QString MemoText(TQuenboAppForm& w) { return Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText(); }
-QAction* Action(TQuenboAppForm& w, const char* name) { return Child<QAction>(&w, QString::fromLatin1(name)); }
-NumberEdit* Number(TQuenboAppForm& w, const char* name) { return Child<NumberEdit>(&w, QString::fromLatin1(name)); }
+QString MemoText(MainWindow& w) { return Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText(); }
+QAction* Action(MainWindow& w, const char* name) { return Child<QAction>(&w, QString::fromLatin1(name)); }
+NumberEdit* Number(MainWindow& w, const char* name) { return Child<NumberEdit>(&w, QString::fromLatin1(name)); }
 QByteArray DataOf(const QByteArray& frame) { return frame.mid(4, uint8_t(frame[3])); }
 
 // Every bit no control owns is set on the board, so a file that clears some shows
@@ -94,7 +94,7 @@ private slots:
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
-    std::unique_ptr<TQuenboAppForm> ReadWindow(MemoryBoard& board)
+    std::unique_ptr<MainWindow> ReadWindow(MemoryBoard& board)
     {
         auto w = ReadWindowOnMemoryBoard(board, m_dir.filePath(QStringLiteral("q.ini")));
         w->Memo()->Clear();
@@ -102,7 +102,7 @@ private:
         return w;
     }
     // Dialogs answered by the test: the file is m_path, the password box as given.
-    void Seams(TQuenboAppForm& w, bool withPassword = false)
+    void Seams(MainWindow& w, bool withPassword = false)
     {
         m_fileDialogs.clear();
         WindowTestAccess::RunFileDialog(w) = [this](bool save) {
@@ -112,7 +112,7 @@ private:
         WindowTestAccess::RunBackupDialog(w) = [withPassword](QDialog& d) { return Answered(d, withPassword); };
     }
     // A backup of the window's board, changed by edit, at m_path.
-    void WriteFile(TQuenboAppForm& w, BoardConfig (*edit)(BoardConfig), bool withPassword)
+    void WriteFile(MainWindow& w, BoardConfig (*edit)(BoardConfig), bool withPassword)
     {
         const BoardConfig c = edit(WindowTestAccess::Session(w).Config());
         QCOMPARE(WriteConfigFile(m_path, c, withPassword), QString());
@@ -158,7 +158,7 @@ void TestBackupWindow::backupHoldsTheBoardAsRead()
     const ConfigFileResult read = ReadConfigFile(m_path);
     QVERIFY2(read.File, qPrintable(read.Error));
     const BoardConfig& c = read.File->Config;
-    QCOMPARE(c.ModeWord, SYS_DOUSA_PARAM(0x00F4));
+    QCOMPARE(c.ModeWord, ModeWordBits(0x00F4));
     QCOMPARE(c.Uart.Byte0, uint8_t(0xC5));
     QCOMPARE(c.Uart.Byte1, uint8_t(0xF3));
     QCOMPARE(c.TcpIp.ModeFlags, uint8_t(0x88));
@@ -194,12 +194,12 @@ void TestBackupWindow::backupRefusedWithoutTheBoardsValues()
     QFETCH(QString, groups);
     MemoryBoard board;
     BaseBoard(board);
-    std::unique_ptr<TQuenboAppForm> w;
+    std::unique_ptr<MainWindow> w;
     if (read) {
         board.faults().forSub(GET_PARAM_CMD, PARAM_TCPIP).drop();
         w = ReadWindow(board);
     } else {
-        w = std::make_unique<TQuenboAppForm>(StartOptions{});
+        w = std::make_unique<MainWindow>(StartOptions{});
         Seams(*w);
     }
     w->Memo()->Clear();

@@ -8,11 +8,11 @@
 #include "app/mainwindow.h"
 #include "board/configfile.h"
 #include "connect/connectionstatus.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
-#include "dialogs/opencomdlg.h"
+#include "dialogs/portdialog.h"
 #include "sim/simboard.h"
 
 #include <QAction>
@@ -58,7 +58,7 @@ private:
     bool m_unplugged = false;
 };
 
-QList<QAction*> BoardCommands(TQuenboAppForm& w)
+QList<QAction*> BoardCommands(MainWindow& w)
 {
     return {Child<QMenu>(&w, QStringLiteral("ESP321"))->menuAction(),
             Child<QMenu>(&w, QStringLiteral("MnSetting"))->menuAction(), Child<QAction>(&w, QStringLiteral("MnConfSave")),
@@ -80,11 +80,11 @@ private slots:
     void anotherBoardComesBack();
 
 private:
-    std::unique_ptr<TQuenboAppForm> WindowOnBoard(const sim::SimBoard& board, bool tcp, const QString& ini);
+    std::unique_ptr<MainWindow> WindowOnBoard(const sim::SimBoard& board, bool tcp, const QString& ini);
     // The simulated board on TCP (port 0: any free port) or on the pseudo-terminal at m_path.
     bool StartBoard(sim::SimBoard& board, bool tcp, quint16 port = 0);
     // Shows the window; true once its first show connected and read the board.
-    static bool ShownAndConnected(TQuenboAppForm& w);
+    static bool ShownAndConnected(MainWindow& w);
 
     QTemporaryDir m_dir;
     const QString m_path = m_dir.filePath(QStringLiteral("tty-board"));
@@ -95,13 +95,13 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
 {
     StartOptions options;
     options.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
-    TQuenboAppForm w(options);
+    MainWindow w(options);
     WindowTestAccess::Option(w).SetPortName(QStringLiteral("ttyUSB7"));
     WindowTestAccess::Session(w).Options().Times.AnswerMs = QuickAnswerMs;
     MemoryBoard board;
     auto plug = std::make_unique<Unpluggable>(board.TakeLinkEnd());
     Unpluggable& cable = *plug;
-    auto link = std::make_unique<TTComXDlg>(std::move(plug), LinkOptions{}, w.Memo());
+    auto link = std::make_unique<BoardLink>(std::move(plug), LinkOptions{}, w.Memo());
     link->OpenLink();
     w.AttachLink(std::move(link));
     WindowTestAccess::Timer1(w)->start();
@@ -152,7 +152,7 @@ void TestConnectionState::boardGoneAndBack_data()
 // A window for the simulated board over TCP or on the pseudo-terminal at m_path, with
 // short waits; its first show connects and reads the board. `ini` adds lines to
 // section Option.
-std::unique_ptr<TQuenboAppForm> TestConnectionState::WindowOnBoard(const sim::SimBoard& board, bool tcp,
+std::unique_ptr<MainWindow> TestConnectionState::WindowOnBoard(const sim::SimBoard& board, bool tcp,
                                                                    const QString& ini)
 {
     QString where;  // the settings that put the window on the board
@@ -168,11 +168,11 @@ std::unique_ptr<TQuenboAppForm> TestConnectionState::WindowOnBoard(const sim::Si
                 + ini)
                    .toLatin1());
     file.close();
-    auto w = std::make_unique<TQuenboAppForm>(options);
+    auto w = std::make_unique<MainWindow>(options);
     w->setAttribute(Qt::WA_DontShowOnScreen);
     // No listed ports: the serial board is only ever at its path.
-    WindowTestAccess::PortSource(*w) = [] { return QList<COMPPORT_NMAE>{}; };
-    WindowTestAccess::RunPortDialog(*w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::PortSource(*w) = [] { return QList<PortEntry>{}; };
+    WindowTestAccess::RunPortDialog(*w) = [](PortDialog&) { return int(QDialog::Accepted); };
     SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
     times.AnswerMs = QuickAnswerMs;
     times.ProbePauseMs = 0;
@@ -180,9 +180,9 @@ std::unique_ptr<TQuenboAppForm> TestConnectionState::WindowOnBoard(const sim::Si
     return w;
 }
 
-bool TestConnectionState::ShownAndConnected(TQuenboAppForm& w)
+bool TestConnectionState::ShownAndConnected(MainWindow& w)
 {
-    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    QSignalSpy finished(&w, &MainWindow::startupFinished);
     w.show();
     return finished.wait(10000) && finished.first().first().toBool();
 }
@@ -202,7 +202,7 @@ void TestConnectionState::boardGoneAndBack()
     QVERIFY2(StartBoard(board, tcp), qPrintable(board.errorString()));
     const quint16 port = board.tcpPort();
     auto window = WindowOnBoard(board, tcp, QStringLiteral("AutoReconnect=%1\n").arg(autoReconnect ? 1 : 0));
-    TQuenboAppForm& w = *window;
+    MainWindow& w = *window;
     QVERIFY(ShownAndConnected(w));
     auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
     const QString place = tcp ? QStringLiteral("TCP 127.0.0.1:%1").arg(port) : m_path;
@@ -254,7 +254,7 @@ void TestConnectionState::boardBackDuringTheSave()
     QVERIFY2(StartBoard(board, tcp), qPrintable(board.errorString()));
     const quint16 port = board.tcpPort();
     auto window = WindowOnBoard(board, tcp, QStringLiteral("AutoReconnect=1\nVerifyWaitTime=1500\n"));
-    TQuenboAppForm& w = *window;
+    MainWindow& w = *window;
     QVERIFY(ShownAndConnected(w));
     bool dropped = false;
     connect(&board, &sim::SimBoard::requestReceived, &board, [&](const QByteArray& frame) {
@@ -286,8 +286,8 @@ void TestConnectionState::linkGoneDuringTheStartupRead()
             QTimer::singleShot(0, &board, [&] { board.stop(); });
     });
     auto window = WindowOnBoard(board, true, QStringLiteral("AutoReconnect=0\n"));
-    TQuenboAppForm& w = *window;
-    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    MainWindow& w = *window;
+    QSignalSpy finished(&w, &MainWindow::startupFinished);
     w.show();
     QVERIFY(finished.wait(20000));
     auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
@@ -323,7 +323,7 @@ void TestConnectionState::anotherBoardComesBack()
     QVERIFY2(StartBoard(board, tcp), qPrintable(board.errorString()));
     const quint16 port = board.tcpPort();
     auto window = WindowOnBoard(board, tcp, QStringLiteral("AutoReconnect=1\n"));
-    TQuenboAppForm& w = *window;
+    MainWindow& w = *window;
     QVERIFY(ShownAndConnected(w));
     auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
     auto* id = Child<QLabel>(&w, QStringLiteral("ST_ID"));

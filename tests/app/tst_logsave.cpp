@@ -41,7 +41,7 @@ private:
 void TestLogSave::savesTheMemoLinesAsUtf8()
 {
     RecordingPrompt prompt;
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     WindowTestAccess::Session(w).Options().Times.Clock = [] {
         return QDateTime(QDate(2026, 12, 16), QTime(14, 5, 9), Qt::OffsetFromUTC, 9 * 3600);
     };
@@ -75,7 +75,7 @@ void TestLogSave::savesTheMemoLinesAsUtf8()
 void TestLogSave::cancelWritesNothingAndFailureSaysSo()
 {
     RecordingPrompt prompt;
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     w.WriteLogAlways(QStringLiteral("line"));
     QTemporaryDir out;
     WindowTestAccess::AskLogFile(w) = [] { return QString(); };
@@ -105,7 +105,7 @@ void TestLogSave::savedLogIsTheOwnersAndHidesPasswords()
 #endif
     QFETCH(bool, replaces);
     RecordingPrompt prompt;
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     // The service menu's "WiFi AP Password" answer, as the board layer words it:
     // 02 00 30 LEN=07 | 03 FE (the item) "kb-ap" | 03 SUM 0D.
     const QByteArray reply = MakeFrame(0, 0x30, {0x03, 0xFE, 'k', 'b', '-', 'a', 'p'});
@@ -146,7 +146,7 @@ void TestLogSave::savedLogIsTheOwnersAndHidesPasswords()
 
 void TestLogSave::logWrapsAndOffersCopyAndSelectAll()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     w.WriteLogAlways(QStringLiteral("OK: Set Mode"));
     w.WriteLogAlways(QStringLiteral("NG: COM Port closed"));
     auto* memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"));

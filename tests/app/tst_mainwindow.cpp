@@ -6,7 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/qtlanguage.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 #include "widgets/numberedit.h"
@@ -36,7 +36,7 @@
 
 namespace {
 
-QStringList MemoLines(TQuenboAppForm& w)
+QStringList MemoLines(MainWindow& w)
 {
     const QString text = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
     return text.isEmpty() && w.Memo()->LineCount() == 0 ? QStringList() : text.split(QLatin1Char('\n'));
@@ -214,7 +214,7 @@ void TestMainWindow::formControls()
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(QString, caption);
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     QObject* o = name == w.objectName() ? &w : w.findChild<QObject*>(name);
     QVERIFY2(o, qPrintable(name));
     QVERIFY2(o->inherits(kind.toLatin1().constData()), o->metaObject()->className());
@@ -236,7 +236,7 @@ void TestMainWindow::formControls()
 
 void TestMainWindow::creationState()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     QCOMPARE(WindowTestAccess::Link(w), nullptr);
     QCOMPARE(WindowTestAccess::SettingsLoaded(w), 0);
     QCOMPARE(WindowTestAccess::Log(w).DebugDisplay, 0);
@@ -306,7 +306,7 @@ void TestMainWindow::panelPages()
     QFETCH(QString, page1);
     QFETCH(QString, page2);
     QFETCH(QString, page3);
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     auto* pc1 = Child<QTabWidget>(&w, QStringLiteral("PageControl1"));
     auto* pc2 = Child<QTabWidget>(&w, QStringLiteral("PageControl2"));
     auto* pc3 = Child<QTabWidget>(&w, QStringLiteral("PageControl3"));
@@ -342,7 +342,7 @@ void TestMainWindow::panelPages()
 
 void TestMainWindow::apModeClickAlignsWithCheckBox()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     auto* pc1 = Child<QTabWidget>(&w, QStringLiteral("PageControl1"));
     auto* pc3 = Child<QTabWidget>(&w, QStringLiteral("PageControl3"));
     auto* ap = Child<QCheckBox>(&w, QStringLiteral("CBAPMode"));
@@ -398,7 +398,7 @@ void TestMainWindow::tcpFieldEnabling()
     QFETCH(int, wifiDhcp);
     QFETCH(bool, boardAddress);
     QFETCH(bool, remote);
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     const QStringList all{"EdTCIP1", "EdTCIP2", "EdTCIP3", "EdTCIP4", "EdTCPPort", "EdSTCPIP1", "EdSTCPIP2",
                           "EdSTCPIP3", "EdSTCPIP4", "EdTCPServPort", "EdMask1", "EdGTCIP1", "EdDNSTCIP1"};
     for (const QString& n : all)
@@ -435,7 +435,7 @@ void TestMainWindow::tcpFieldEnabling()
 
 void TestMainWindow::checkBoxAndSpeedEnabling()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     auto* master = Child<QCheckBox>(&w, QStringLiteral("CBBTMasterMode"));
     master->click();
     for (int i = 0; i < 6; ++i)
@@ -469,7 +469,7 @@ void TestMainWindow::writeLog()
     QFETCH(int, debug);
     QFETCH(int, force);
     QFETCH(bool, shown);
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     WindowTestAccess::Log(w).DebugDisplay = debug;
     w.WriteLog(QStringLiteral("OK: Set Mode"), LogForce(force));
     QCOMPARE(MemoLines(w), shown ? QStringList{"OK: Set Mode"} : QStringList());
@@ -480,7 +480,7 @@ void TestMainWindow::writeLog()
 
 void TestMainWindow::memoEmptiedAtTwoThousandLines()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     w.WriteLogAlways(QString());  // an empty first line counts as a line
     for (int i = 2; i <= 2000; ++i)
         w.WriteLogAlways(QStringLiteral("line %1").arg(i));
@@ -496,7 +496,7 @@ void TestMainWindow::memoEmptiedAtTwoThousandLines()
 
 void TestMainWindow::debugSwitchShowsOnlyLaterLines()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     w.WriteLog(QStringLiteral("COM Port : early"), LogForce::Debug);
     w.SwitchDebugOn();
     w.WriteLog(QStringLiteral("COM Speed: later"), LogForce::Debug);
@@ -505,7 +505,7 @@ void TestMainWindow::debugSwitchShowsOnlyLaterLines()
 
 void TestMainWindow::memoClearAndOpenShortcut()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     w.WriteLogAlways(QStringLiteral("a"));
     Child<QAction>(&w, QStringLiteral("MnMemoClear"))->trigger();
     QCOMPARE(MemoLines(w), QStringList());
@@ -536,11 +536,11 @@ void TestMainWindow::memoClearAndOpenShortcut()
 
 void TestMainWindow::busyGuardDisablesCommandsDuringWait()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     LinkConfig none;
     none.TransportKind = TransportNone;
-    auto* link = new TTComXDlg(none, w.Memo());
-    w.AttachLink(std::unique_ptr<TTComXDlg>(link));
+    auto* link = new BoardLink(none, w.Memo());
+    w.AttachLink(std::unique_ptr<BoardLink>(link));
     w.ShowServiceMenu();
     const QStringList guarded{"MnConfSave", "FileNew1"};
     QAction* esp = Child<QMenu>(&w, QStringLiteral("ESP321"))->menuAction();
@@ -564,13 +564,13 @@ void TestMainWindow::busyGuardDisablesCommandsDuringWait()
 
 void TestMainWindow::closeDuringWaitEndsWaitThenCloses()
 {
-    auto* w = new TQuenboAppForm(Options());
+    auto* w = new MainWindow(Options());
     LinkConfig none;
     none.TransportKind = TransportNone;
-    QPointer<TTComXDlg> link = new TTComXDlg(none, w->Memo());
-    w->AttachLink(std::unique_ptr<TTComXDlg>(link.data()));
+    QPointer<BoardLink> link = new BoardLink(none, w->Memo());
+    w->AttachLink(std::unique_ptr<BoardLink>(link.data()));
     w->setAttribute(Qt::WA_DontShowOnScreen);
-    WindowTestAccess::RunPortDialog(*w) = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
+    WindowTestAccess::RunPortDialog(*w) = [](PortDialog&) { return int(QDialog::Rejected); };
 
     bool closedInside = true;
     QTimer::singleShot(30, w, [&] {
@@ -598,7 +598,7 @@ void TestMainWindow::closeWithoutLinkWritesOptions()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "ComPort=4\nfTCPServer=1\n[Mine]\nkeep=1\n");
     }
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     QCOMPARE(WindowTestAccess::Option(w).ComPort, 4);
     QCOMPARE(WindowTestAccess::Board(w).TcpIp.ModeFlags & 1, 1);
     WindowTestAccess::Board(w).TcpIp.ModeFlags = 0;  // the board said LAN client
@@ -616,7 +616,7 @@ void TestMainWindow::closeWithoutLinkWritesOptions()
 // and the splitter between them lets the user give the log more.
 void TestMainWindow::logGrowsWithTheWindow()
 {
-    TQuenboAppForm w(Options());
+    MainWindow w(Options());
     WindowTestAccess::ConnectOnFirstShow(w) = false;
     w.resize(700, 820);
     w.show();

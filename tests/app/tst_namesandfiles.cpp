@@ -5,7 +5,7 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "cli/cliargs.h"
-#include "dialogs/opencomdlg.h"
+#include "dialogs/portdialog.h"
 #include "frame/bytetext.h"
 #include "settings/settingsfile.h"
 #include "support/recordingprompt.h"
@@ -98,7 +98,7 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter()
     QString shown;  // what the user is told
     if (entry == QLatin1String("port dialog")) {
         RecordingPrompt prompt;
-        TOpenCom1Dlg dlg(nullptr, [value] { return QList<COMPPORT_NMAE>{{value, QStringLiteral("USB Serial")}}; });
+        PortDialog dlg(nullptr, [value] { return QList<PortEntry>{{value, QStringLiteral("USB Serial")}}; });
         dlg.Prepare(value, 0, 0);
         dlg.show();
         Child<QPushButton>(&dlg, QStringLiteral("OKBtn"))->click();
@@ -151,7 +151,7 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter()
         // The window says so in a line every user sees.
         StartOptions start;
         start.IniPath = ini;
-        TQuenboAppForm window(start);
+        MainWindow window(start);
         const QString memo = Child<QPlainTextEdit>(&window, QStringLiteral("Memo1"))->toPlainText();
         QVERIFY2(memo.contains(QStringLiteral("Settings file %1: %2; the default is used").arg(ini, shown)),
                  qPrintable(memo));

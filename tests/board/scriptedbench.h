@@ -7,7 +7,7 @@
 #include "connect/linkboxes.h"
 #include "link/logmemo.h"
 #include "link/memorytransport.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "scriptedboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
@@ -19,7 +19,7 @@ struct ScriptedBench {
     RecordingPrompt prompt;
     StringListMemo memo;
     AppLog log{&memo};
-    std::unique_ptr<TTComXDlg> link;
+    std::unique_ptr<BoardLink> link;
     QTimer timer1;
     std::unique_ptr<ScriptedBoard> board;
     std::unique_ptr<BoardQueries> queries;
@@ -29,11 +29,11 @@ struct ScriptedBench {
     {
         auto [boardEnd, linkEnd] = MemoryTransport::Pair();
         board = std::make_unique<ScriptedBoard>(std::move(boardEnd));
-        link = std::make_unique<TTComXDlg>(std::move(linkEnd), LinkOptions{}, &memo);
+        link = std::make_unique<BoardLink>(std::move(linkEnd), LinkOptions{}, &memo);
         ShowLinkErrorBoxes(*link);  // as the window does
         link->OpenLink();
         timer1.setInterval(50);
-        QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
+        QObject::connect(&timer1, &QTimer::timeout, link.get(), &BoardLink::TimerTick);
         timer1.start();
         queries = std::make_unique<BoardQueries>(link.get(), log);
         writes = std::make_unique<BoardWrites>(link.get(), log);

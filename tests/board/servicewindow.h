@@ -8,7 +8,7 @@
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "app/startoptions.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "sim/simboard.h"
 #include "support/memoryboard.h"
 #include "support/testsupport.h"
@@ -27,12 +27,12 @@ inline bool WriteQuickSettings(const QString& iniPath)
     return ini.write(QByteArray("[Option]\n") + LoopbackTcpKeys + "CHK_IFB_TIME=1500\nWaitResetTime1=0\n") > 0;
 }
 
-inline std::unique_ptr<TQuenboAppForm> ServiceWindowWith(
-    const QString& iniPath, const std::function<std::unique_ptr<TTComXDlg>(LogMemo*)>& openLink)
+inline std::unique_ptr<MainWindow> ServiceWindowWith(
+    const QString& iniPath, const std::function<std::unique_ptr<BoardLink>(LogMemo*)>& openLink)
 {
     StartOptions o;
     o.IniPath = iniPath;
-    auto w = std::make_unique<TQuenboAppForm>(o);
+    auto w = std::make_unique<MainWindow>(o);
     w->AttachLink(openLink(w->Memo()));
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
     WindowTestAccess::Timer1(*w)->start();
@@ -40,16 +40,16 @@ inline std::unique_ptr<TQuenboAppForm> ServiceWindowWith(
     return w;
 }
 
-inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(MemoryBoard& board, const QString& iniPath)
+inline std::unique_ptr<MainWindow> ServiceWindowOn(MemoryBoard& board, const QString& iniPath)
 {
     return ServiceWindowWith(iniPath, [&board](LogMemo* memo) { return board.OpenLink(memo); });
 }
 
-inline std::unique_ptr<TQuenboAppForm> ServiceWindowOn(sim::SimBoard& board, const QString& iniPath)
+inline std::unique_ptr<MainWindow> ServiceWindowOn(sim::SimBoard& board, const QString& iniPath)
 {
     return ServiceWindowWith(iniPath, [&board](LogMemo* memo) {
         LinkConfig c;
         c.PortName = board.ptySlavePath();
-        return std::make_unique<TTComXDlg>(c, memo);
+        return std::make_unique<BoardLink>(c, memo);
     });
 }

@@ -105,7 +105,7 @@ void TestBoardCodec::tcpIpBlockMatchesTheWorkedFrame()
 {
     // A LAN server with a fixed address: 255.255.255.0, port 3335, 192.168.1.10,
     // server 192.168.1.20:3335, gateway and DNS 192.168.1.1.
-    TCPIPPARAM r;
+    TcpIpParam r;
     r.ModeFlags = 0x01;
     r.SubnetMask = AddressFromOctets({255, 255, 255, 0});
     r.BoardPort = 3335;
@@ -126,7 +126,7 @@ void TestBoardCodec::tcpIpBlockMatchesTheWorkedFrame()
 
 void TestBoardCodec::tcpIpBlockRoundTripKeepsReservedBitsAndTexts()
 {
-    TCPIPPARAM in;
+    TcpIpParam in;
     in.ModeFlags = 0x88;  // only the reserved bits 3 and 7
     in.SubnetMask = 0x01020304;
     in.BoardPort = 0xFFFF;
@@ -135,7 +135,7 @@ void TestBoardCodec::tcpIpBlockRoundTripKeepsReservedBitsAndTexts()
     in.ServerIP = 0xFFFFFFFF;
     in.Gateway = 0x80000001;
     in.DNSServer = 0x7F000001;
-    TCPIPPARAM out;
+    TcpIpParam out;
     out.TextA = QStringLiteral("kept");
     out.TextB = QStringLiteral("also kept");
     const QByteArray block = EncodeTcpIpBlock(in);
@@ -170,7 +170,7 @@ void TestBoardCodec::selectorFromModeWord()
 {
     QFETCH(int, word);
     QFETCH(int, index);
-    QCOMPARE(SelectorIndexFromMode(SYS_DOUSA_PARAM(word)), index);
+    QCOMPARE(SelectorIndexFromMode(ModeWordBits(word)), index);
 }
 
 void TestBoardCodec::selectorIntoModeWord_data()
@@ -190,26 +190,26 @@ void TestBoardCodec::selectorIntoModeWord()
     QFETCH(int, word);
     QFETCH(int, index);
     QFETCH(int, expected);
-    QCOMPARE(int(ModeWordWithSelector(SYS_DOUSA_PARAM(word), index)), expected);
+    QCOMPARE(int(ModeWordWithSelector(ModeWordBits(word), index)), expected);
 }
 
 void TestBoardCodec::modeFlagsByName_data()
 {
     QTest::addColumn<int>("bit");
-    QTest::addColumn<std::function<bool(const TCPIPPARAM&)>>("get");
-    QTest::addColumn<std::function<void(TCPIPPARAM&, bool)>>("set");
-    QTest::newRow("LAN server") << 0x01 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::LanServer)
-                                << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetLanServer);
-    QTest::newRow("LAN DHCP") << 0x02 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::LanDhcp)
-                              << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetLanDhcp);
-    QTest::newRow("BT master") << 0x04 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::BtMaster)
-                               << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetBtMaster);
-    QTest::newRow("WiFi server") << 0x10 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::WiFiServer)
-                                 << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetWiFiServer);
-    QTest::newRow("WiFi DHCP") << 0x20 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::WiFiDhcp)
-                               << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetWiFiDhcp);
-    QTest::newRow("access point") << 0x40 << std::function<bool(const TCPIPPARAM&)>(&TCPIPPARAM::ApMode)
-                                  << std::function<void(TCPIPPARAM&, bool)>(&TCPIPPARAM::SetApMode);
+    QTest::addColumn<std::function<bool(const TcpIpParam&)>>("get");
+    QTest::addColumn<std::function<void(TcpIpParam&, bool)>>("set");
+    QTest::newRow("LAN server") << 0x01 << std::function<bool(const TcpIpParam&)>(&TcpIpParam::LanServer)
+                                << std::function<void(TcpIpParam&, bool)>(&TcpIpParam::SetLanServer);
+    QTest::newRow("LAN DHCP") << 0x02 << std::function<bool(const TcpIpParam&)>(&TcpIpParam::LanDhcp)
+                              << std::function<void(TcpIpParam&, bool)>(&TcpIpParam::SetLanDhcp);
+    QTest::newRow("BT master") << 0x04 << std::function<bool(const TcpIpParam&)>(&TcpIpParam::BtMaster)
+                               << std::function<void(TcpIpParam&, bool)>(&TcpIpParam::SetBtMaster);
+    QTest::newRow("WiFi server") << 0x10 << std::function<bool(const TcpIpParam&)>(&TcpIpParam::WiFiServer)
+                                 << std::function<void(TcpIpParam&, bool)>(&TcpIpParam::SetWiFiServer);
+    QTest::newRow("WiFi DHCP") << 0x20 << std::function<bool(const TcpIpParam&)>(&TcpIpParam::WiFiDhcp)
+                               << std::function<void(TcpIpParam&, bool)>(&TcpIpParam::SetWiFiDhcp);
+    QTest::newRow("access point") << 0x40 << std::function<bool(const TcpIpParam&)>(&TcpIpParam::ApMode)
+                                  << std::function<void(TcpIpParam&, bool)>(&TcpIpParam::SetApMode);
 }
 
 void TestBoardCodec::modeFlagsByName()
@@ -217,10 +217,10 @@ void TestBoardCodec::modeFlagsByName()
     // Each name reads and writes its own bit only; the reserved bits 3 and 7 and the
     // other switches ride along untouched.
     QFETCH(int, bit);
-    QFETCH(std::function<bool(const TCPIPPARAM&)>, get);
-    QFETCH(std::function<void(TCPIPPARAM&, bool)>, set);
+    QFETCH(std::function<bool(const TcpIpParam&)>, get);
+    QFETCH(std::function<void(TcpIpParam&, bool)>, set);
     for (const int others : {0x00, 0xFF}) {
-        TCPIPPARAM r;
+        TcpIpParam r;
         r.ModeFlags = uint8_t(others & ~bit);
         QVERIFY(!get(r));
         set(r, true);

@@ -10,7 +10,7 @@
 #include "board/boardreplies.h"
 #include "board/startupread.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "connect/linkboxes.h"
 #include "sim/simboard.h"
@@ -58,7 +58,7 @@ struct RecordingView : StartupView {
     QString macKinds[4];
     int selected = -1;
     UartParam uart;
-    TCPIPPARAM tcp;
+    TcpIpParam tcp;
     WiFi_AP ap;
     BtTargetMac bt{};
 
@@ -70,7 +70,7 @@ struct RecordingView : StartupView {
     void RunSelectorChange() override { calls << "change"; }
     void ShowUartParam(const UartParam& p) override { calls << "uart"; uart = p; }
     void ShowStation(const QString& s, const QString& p) override { calls << "station"; ssid = s; password = p; }
-    void ShowTcpIpParam(const TCPIPPARAM& r) override { calls << "tcpip"; tcp = r; }
+    void ShowTcpIpParam(const TcpIpParam& r) override { calls << "tcpip"; tcp = r; }
     void ShowWifiAp(const WiFi_AP& r) override { calls << "ap"; ap = r; }
     void ShowBtTargetMac(const BtTargetMac& m) override { calls << "bt"; bt = m; }
 };
@@ -304,22 +304,22 @@ void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait()
     log.DebugDisplay = 1;
     LinkConfig c;
     c.PortName = board.ptySlavePath();
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     ShowLinkErrorBoxes(link);  // as the window does
     link.SetTraces(1, 1);
     link.SetAckWaitMs(300);
     QTimer timer1;
-    QObject::connect(&timer1, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    QObject::connect(&timer1, &QTimer::timeout, &link, &BoardLink::TimerTick);
     timer1.start(50);
     QList<QPair<QByteArray, bool>> captured;
-    QObject::connect(&link, &TTComXDlg::frameReceived, &link,
+    QObject::connect(&link, &BoardLink::frameReceived, &link,
                      [&](const QByteArray& f, bool secret) { captured.append({f, secret}); });
     BoardQueries q(&link, log);
 
     QByteArray ssid, password;
     QVERIFY(!q.ReadWifiStation(ssid, password));
     QVERIFY(link.RxRedacted());
-    TCPIPPARAM record;
+    TcpIpParam record;
     QVERIFY(q.ReadTcpIpParam(record));
     QCOMPARE(record.BoardPort, board.state().Stored.TcpIp.BoardPort);  // its own answer, not the password's
     QVERIFY(!link.RxRedacted());
@@ -433,7 +433,7 @@ void TestBoardExchange::tcpIpShortReplySucceedsUnchanged()
     Bench b;
     b.log.DebugDisplay = 1;
     b.Answer("03 04", Hex("03 04") + QByteArray(24, '\x11'));  // LEN 26
-    TCPIPPARAM r;
+    TcpIpParam r;
     r.BoardPort = 4711;
     QVERIFY(b.queries->ReadTcpIpParam(r));
     QCOMPARE(r.BoardPort, uint16_t(4711));
@@ -456,7 +456,7 @@ void TestBoardExchange::startupReadFillsEverything()
     QCOMPARE(v.id, QStringLiteral("ID  : 5634"));
     QCOMPARE(v.macKinds[1], QStringLiteral("AP  : 24-0A-C4-12-34-57"));
     QCOMPARE(v.macKinds[3], QStringLiteral("LAN : 24-0A-C4-12-34-59"));
-    QCOMPARE(rec.ModeWord, SYS_DOUSA_PARAM(0x0003));
+    QCOMPARE(rec.ModeWord, ModeWordBits(0x0003));
     QCOMPARE(v.uart.SpeedCode(), 5);
     QCOMPARE(v.uart.ParityCode(), 2);
     QCOMPARE(v.uart.FirstSpeedCode(), 3);
@@ -552,7 +552,7 @@ void TestBoardExchange::startupReadWithoutModeWord()
     QCOMPARE(RunStartupRead(*b.queries, rec, v, nullptr, Bench::AnswerMs), StartupOutcome::NoModeWord);
     QCOMPARE(v.calls, (QStringList{"rom", "model", "sta", "mac1", "mac2", "mac3"}));
     QCOMPARE(v.macKinds[2], QString());
-    QCOMPARE(rec.ModeWord, SYS_DOUSA_PARAM(0));  // cleared before the read
+    QCOMPARE(rec.ModeWord, ModeWordBits(0));  // cleared before the read
     QCOMPARE(b.board->requests.last(), Hex("00"));
     QCOMPARE(v.selected, -1);
 }

@@ -240,7 +240,7 @@ void TestBoardReplies::stationText()
 
 void TestBoardReplies::tcpIpParam()
 {
-    TCPIPPARAM r;
+    TcpIpParam r;
     r.BoardPort = 1234;
     r.TextA = QStringLiteral("a");
     // LEN 26: still an answer, the record stays as it was.
@@ -479,7 +479,7 @@ void TestBoardReplies::everyParserChecksEchoAndLen()
     QFETCH(bool, taken);
     const QByteArray reply = Reply(data);
     const uint8_t* r = R(reply);
-    TCPIPPARAM record;
+    TcpIpParam record;
     const QHash<QString, std::function<bool()>> parsers{
         {"identity", [&] { return IdentityText(r, 0x90).has_value(); }},
         {"stationMac", [&] { return ParseStationMac(r).has_value() && MacAddressMenuLine(r).has_value(); }},

@@ -6,7 +6,7 @@
 #include "board/boardreplies.h"
 #include "board/resultlines.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "sim/simboard.h"
 #include "support/recordingprompt.h"
 
@@ -129,7 +129,7 @@ void TestBoardSession::probeAndStartupRead()
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F3;
     QCOMPARE(m_session->State(), SessionState::Open);
-    QCOMPARE(m_session->Probe(300).value_or(0), SYS_DOUSA_PARAM(0x00F3));
+    QCOMPARE(m_session->Probe(300).value_or(0), ModeWordBits(0x00F3));
     QCOMPARE(m_session->State(), SessionState::BoardFound);
 
     QSignalSpy busy(m_session.get(), &BoardSession::BusyChanged);
@@ -140,7 +140,7 @@ void TestBoardSession::probeAndStartupRead()
     QCOMPARE(busy.at(1).at(0).toBool(), false);
     QCOMPARE(read.Outcome, StartupOutcome::Complete);
     QCOMPARE(read.Read, AllConfigGroups);
-    QCOMPARE(m_session->Config().ModeWord, SYS_DOUSA_PARAM(0x00F3));
+    QCOMPARE(m_session->Config().ModeWord, ModeWordBits(0x00F3));
     // The board's texts as values; the log keeps its captions.
     const BoardIdentity& id = read.Identity;
     QCOMPARE(id.RomVersion.value_or("-"), QStringLiteral("1.0.3"));
@@ -281,7 +281,7 @@ void TestBoardSession::refusedSaveOfOtherCopiesKeepsTheCopiesAsRead()
     QCOMPARE(view.Boxes.size(), 1);
     QVERIFY(m_board->receivedRequests().isEmpty());
     // Nothing was sent: the copies are still the board's, for a backup or the next save.
-    QCOMPARE(m_session->Config().ModeWord, SYS_DOUSA_PARAM(0x00F0));
+    QCOMPARE(m_session->Config().ModeWord, ModeWordBits(0x00F0));
     QCOMPARE(m_session->Config().Read, AllConfigGroups);
 }
 

@@ -105,7 +105,7 @@ void TestConfigRestore::copiesTakeTheFileInTheGroupsWritten()
     setup(board, panel);
 
     const BoardConfig copies = RestoreCopies(board, file, panel);
-    QCOMPARE(copies.ModeWord, SYS_DOUSA_PARAM(0x0A03));
+    QCOMPARE(copies.ModeWord, ModeWordBits(0x0A03));
     QCOMPARE(UartBytes(copies.Uart), uart);
     QCOMPARE(int(copies.TcpIp.ModeFlags), flags);
     QCOMPARE(copies.StationSsid, ssid);
@@ -156,7 +156,7 @@ void TestConfigRestore::bleFileIsWrittenAsBluetooth()
     QCOMPARE(target.Plan.Interface, int(IfBtSpp));
     QVERIFY(target.Plan.WriteTcpIp);
     QVERIFY(!target.Plan.WriteUart);
-    QCOMPARE(target.Plan.Config.ModeWord, SYS_DOUSA_PARAM(0x0A01));
+    QCOMPARE(target.Plan.Config.ModeWord, ModeWordBits(0x0A01));
 }
 
 QTEST_MAIN(TestConfigRestore)

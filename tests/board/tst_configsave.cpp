@@ -8,7 +8,7 @@
 #include "board/configsave.h"
 #include "board/startupread.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "scriptedbench.h"
 #include "support/memoryboard.h"
@@ -144,7 +144,7 @@ void TestConfigSave::writeFrames()
         break;
     }
     case 1: {
-        TCPIPPARAM r;
+        TcpIpParam r;
         r.TextA = QStringLiteral("never sent");
         r.ModeFlags = 0x01;
         r.SubnetMask = AddressFromOctets({255, 255, 255, 0});

@@ -6,15 +6,15 @@
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/serviceeditors.h"
-#include "dialogs/esp32dousasetdlg.h"
-#include "dialogs/esp32settcpip.h"
-#include "dialogs/esp32setuartdlg.h"
-#include "dialogs/esp32setwifidlg.h"
-#include "dialogs/inputintdlg.h"
-#include "dialogs/setmacaddrdlg.h"
+#include "dialogs/modeworddialog.h"
+#include "dialogs/tcpipdialog.h"
+#include "dialogs/uartdialog.h"
+#include "dialogs/wifidialog.h"
+#include "dialogs/numberinputdialog.h"
+#include "dialogs/bluetoothdialog.h"
 #include "frame/frame.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
@@ -42,7 +42,7 @@
 namespace {
 using DialogAction = std::function<int(QDialog&)>;
 
-QStringList MemoLines(TQuenboAppForm& w)
+QStringList MemoLines(MainWindow& w)
 {
     const QString text = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
@@ -132,13 +132,13 @@ private slots:
 private:
     // A window with a link to the simulated board and the "ESP32" menu shown; the
     // editors' dialogs are answered by `answer` (default: OK unchanged).
-    std::unique_ptr<TQuenboAppForm> Window(MemoryBoard& board, DialogAction answer = {})
+    std::unique_ptr<MainWindow> Window(MemoryBoard& board, DialogAction answer = {})
     {
         auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
         WindowTestAccess::RunEditorDialog(*w) = answer ? answer : [](QDialog&) { return int(QDialog::Accepted); };
         return w;
     }
-    static void Trigger(TQuenboAppForm& w, const char* action)
+    static void Trigger(MainWindow& w, const char* action)
     {
         Child<QAction>(&w, QString::fromLatin1(action))->trigger();
     }
@@ -200,12 +200,12 @@ void TestEditorWindow::formsHaveTheirNamesAndCaptions()
     QFETCH(QStringList, texts);
     std::unique_ptr<QDialog> d;
     switch (form) {
-    case 0: d = std::make_unique<TESP32SetUartDlg>(); break;
-    case 1: d = std::make_unique<TESP32_SetWiFiDlg>(); break;
-    case 2: d = std::make_unique<TSetMacAddrDlg>(); break;
-    case 3: d = std::make_unique<TESP32SetTCPIP>(); break;
-    case 4: d = std::make_unique<TESP32_DousaSetDlg>(); break;
-    default: d = std::make_unique<TInputIntDlg>(); break;
+    case 0: d = std::make_unique<UartDialog>(); break;
+    case 1: d = std::make_unique<WifiDialog>(); break;
+    case 2: d = std::make_unique<BluetoothDialog>(); break;
+    case 3: d = std::make_unique<TcpIpDialog>(); break;
+    case 4: d = std::make_unique<ModeWordDialog>(); break;
+    default: d = std::make_unique<NumberInputDialog>(); break;
     }
     QCOMPARE(d->objectName(), objectName);
     QCOMPARE(d->windowTitle(), caption);
@@ -254,7 +254,7 @@ void TestEditorWindow::uartEditor()
     board.state().Stored.Uart[1] = 0xA3;
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
-        auto& dialog = dynamic_cast<TESP32SetUartDlg&>(d);
+        auto& dialog = dynamic_cast<UartDialog&>(d);
         shown = Controls(d);
         dialog.ComSpeed()->setItemIndex(2);
         dialog.Parity()->setItemIndex(2);
@@ -292,7 +292,7 @@ void TestEditorWindow::wifiEditor()
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
         shown = Controls(d);
-        auto& dialog = dynamic_cast<TESP32_SetWiFiDlg&>(d);
+        auto& dialog = dynamic_cast<WifiDialog&>(d);
         dialog.Password()->setText(QStringLiteral("new-pass"));
         return int(QDialog::Accepted);
     });
@@ -314,7 +314,7 @@ void TestEditorWindow::wifiEditorWritesThePasswordAfterARefusedSsid()
     MemoryBoard board;
     board.faults().forSub(0x04, 0x02).nack(0x44);
     auto w = Window(board, [](QDialog& d) {
-        dynamic_cast<TESP32_SetWiFiDlg&>(d).Password()->setText(QStringLiteral("other"));
+        dynamic_cast<WifiDialog&>(d).Password()->setText(QStringLiteral("other"));
         return int(QDialog::Accepted);
     });
     Trigger(*w, "WiFi1");
@@ -339,7 +339,7 @@ void TestEditorWindow::wifiEditorKeepsTheBytesOfAnUnchangedField()
     board.state().Stored.Password = Hex("41 FF 42");
     QString shownPassword;
     auto w = Window(board, [&](QDialog& d) {
-        auto& dialog = dynamic_cast<TESP32_SetWiFiDlg&>(d);
+        auto& dialog = dynamic_cast<WifiDialog&>(d);
         shownPassword = dialog.Password()->text();
         dialog.Ssid()->setText(QStringLiteral("Lab"));
         return int(QDialog::Accepted);
@@ -381,7 +381,7 @@ void TestEditorWindow::wifiEditorReadEdges()
     QString shownSsid = QStringLiteral("?");
     auto w = Window(board, [&](QDialog& d) {
         ++shown;
-        shownSsid = dynamic_cast<TESP32_SetWiFiDlg&>(d).Ssid()->text();
+        shownSsid = dynamic_cast<WifiDialog&>(d).Ssid()->text();
         return int(QDialog::Accepted);
     });
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
@@ -416,7 +416,7 @@ void TestEditorWindow::wifiEditorRefusesTextsTheBoardCannotKeep()
     QFETCH(QString, box);
     MemoryBoard board;
     auto w = Window(board, [&](QDialog& d) {
-        auto& dialog = dynamic_cast<TESP32_SetWiFiDlg&>(d);
+        auto& dialog = dynamic_cast<WifiDialog&>(d);
         dialog.Ssid()->setText(ssid);
         dialog.Password()->setText(password);
         return int(QDialog::Accepted);
@@ -440,7 +440,7 @@ void TestEditorWindow::macAddressEditor()
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
         shown = Controls(d);
-        auto& dialog = dynamic_cast<TSetMacAddrDlg&>(d);
+        auto& dialog = dynamic_cast<BluetoothDialog&>(d);
         for (int k = 0; k < 6; ++k)
             dialog.Addr(k)->setValue(0x11 * (k + 1));
         return int(QDialog::Accepted);
@@ -467,7 +467,7 @@ void TestEditorWindow::refusedBluetoothTargetKeepsTheCopyAsRead()
     board.state().Stored.BtTargetMac = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
     board.faults().forSub(0x04, 0x06).nack(0x44);
     auto w = Window(board, [&](QDialog& d) {
-        auto& dialog = dynamic_cast<TSetMacAddrDlg&>(d);
+        auto& dialog = dynamic_cast<BluetoothDialog&>(d);
         for (int k = 0; k < 6; ++k)
             dialog.Addr(k)->setValue(0x11 * (k + 1));
         return int(QDialog::Accepted);
@@ -495,7 +495,7 @@ void TestEditorWindow::tcpIpEditor()
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
         shown = Controls(d);
-        auto& dialog = dynamic_cast<TESP32SetTCPIP&>(d);
+        auto& dialog = dynamic_cast<TcpIpDialog&>(d);
         dialog.LanRole()->setItemIndex(0);
         dialog.LanDhcp()->setItemIndex(1);
         dialog.WifiRole()->setItemIndex(1);
@@ -589,7 +589,7 @@ void TestEditorWindow::modeWordEditorStatusLines()
     QString shownBits;
     QStringList items;
     auto w = Window(board, [&](QDialog& d) {
-        auto& dialog = dynamic_cast<TESP32_DousaSetDlg&>(d);
+        auto& dialog = dynamic_cast<ModeWordDialog&>(d);
         shownMode = dialog.Mode()->currentText();
         for (int k = 0; k < dialog.Mode()->count(); ++k)
             items << dialog.Mode()->itemText(k);
@@ -597,7 +597,7 @@ void TestEditorWindow::modeWordEditorStatusLines()
             shownBits += QString::number(dialog.Bit(bit)->itemIndex());
         return int(QDialog::Accepted);
     });
-    const SYS_DOUSA_PARAM before = WindowTestAccess::Board(*w).ModeWord;
+    const ModeWordBits before = WindowTestAccess::Board(*w).ModeWord;
     Trigger(*w, "ESP32_WRMODE");
     QCOMPARE(items, (QStringList{"UART", "BlueTooth SPP Mode", "BLE", "WiFi", "LAN"}));
     QCOMPARE(shownMode, mode);
@@ -617,7 +617,7 @@ void TestEditorWindow::modeWordEditorWritesEveryBit()
     MemoryBoard board;
     board.state().Stored.ModeWord = 0x0000;
     auto w = Window(board, [](QDialog& d) {
-        auto& dialog = dynamic_cast<TESP32_DousaSetDlg&>(d);
+        auto& dialog = dynamic_cast<ModeWordDialog&>(d);
         dialog.Bit(7)->setItemIndex(1);   // "LAN Through"
         dialog.Bit(15)->setItemIndex(1);  // "bit15"
         return int(QDialog::Accepted);
@@ -645,7 +645,7 @@ void TestEditorWindow::progParamRoundTrip()
     board.state().Stored.ProgParam = 0x1234;
     QStringList shown;
     auto w = Window(board, [&](QDialog& d) {
-        auto& dialog = dynamic_cast<TInputIntDlg&>(d);
+        auto& dialog = dynamic_cast<NumberInputDialog&>(d);
         shown << d.windowTitle() << dialog.Title()->text() << dialog.Value()->text()
               << QStringLiteral("%1 %2..%3").arg(dialog.Value()->hexMode()).arg(dialog.Value()->minimum()).arg(dialog.Value()->maximum());
         return int(QDialog::Accepted);
@@ -658,7 +658,7 @@ void TestEditorWindow::progParamRoundTrip()
 
     // A new value, and a refused write.
     WindowTestAccess::RunEditorDialog(*w) = [](QDialog& d) {
-        dynamic_cast<TInputIntDlg&>(d).Value()->setValue(0xBEEF);
+        dynamic_cast<NumberInputDialog&>(d).Value()->setValue(0xBEEF);
         return int(QDialog::Accepted);
     };
     Trigger(*w, "Progparam1");
@@ -674,7 +674,7 @@ void TestEditorWindow::progParamEditStopsAtFFFF()
     board.state().Stored.ProgParam = 0xFFFE;
     QStringList seen;
     auto w = Window(board, [&](QDialog& d) {
-        NumberEdit* e = dynamic_cast<TInputIntDlg&>(d).Value();
+        NumberEdit* e = dynamic_cast<NumberInputDialog&>(d).Value();
         e->stepBy(2);
         seen << e->text();
         e->selectAll();
@@ -916,7 +916,7 @@ void TestEditorWindow::passwordStaysOutOfTheLog()
     MemoryBoard board;
     board.state().Stored.Password = "Zq-secret-77";
     auto w = Window(board, [](QDialog& d) {
-        dynamic_cast<TESP32_SetWiFiDlg&>(d).Password()->setText(QStringLiteral("Xy-newpass-99"));
+        dynamic_cast<WifiDialog&>(d).Password()->setText(QStringLiteral("Xy-newpass-99"));
         return int(QDialog::Accepted);
     });
     w->SwitchDebugOn();

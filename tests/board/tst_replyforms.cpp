@@ -11,14 +11,14 @@
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/maintenance.h"
-#include "dialogs/esp32ledcont1.h"
-#include "dialogs/esp32setuartdlg.h"
-#include "dialogs/esp32setwifidlg.h"
-#include "dialogs/opencomdlg.h"
-#include "dialogs/setmacaddrdlg.h"
+#include "dialogs/ledtestdialog.h"
+#include "dialogs/uartdialog.h"
+#include "dialogs/wifidialog.h"
+#include "dialogs/portdialog.h"
+#include "dialogs/bluetoothdialog.h"
 #include "frame/frame.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "sim/simboard.h"
 #include "support/memoryboard.h"
 #include "support/recordingprompt.h"
@@ -47,7 +47,7 @@ namespace {
 using BoardCheck = std::function<void(const sim::BoardState&)>;
 using DialogAction = std::function<int(QDialog&)>;
 
-QStringList MemoLines(TQuenboAppForm& w)
+QStringList MemoLines(MainWindow& w)
 {
     const QString text = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
@@ -86,8 +86,8 @@ void EmptyValues(sim::BoardState& s)
     s.Stored.BtTargetMac = {};
 }
 
-void Select(TQuenboAppForm& w, int index) { Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(index); }
-void Text(TQuenboAppForm& w, const char* name, const QString& t) { Child<QLineEdit>(&w, QString::fromLatin1(name))->setText(t); }
+void Select(MainWindow& w, int index) { Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(index); }
+void Text(MainWindow& w, const char* name, const QString& t) { Child<QLineEdit>(&w, QString::fromLatin1(name))->setText(t); }
 
 // After a write the board took, the panels still show what was read before.
 const QString PanelsAreOld = QStringLiteral("ボードの設定が画面の表示と異なります。"
@@ -163,10 +163,10 @@ void TestReplyForms::probeAndStartupRead()
     StartOptions o;
     o.IniPath = IniPath();
     o.PortName = board.ptySlavePath();
-    TQuenboAppForm w(o);
-    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    MainWindow w(o);
+    WindowTestAccess::RunPortDialog(w) = [](PortDialog&) { return int(QDialog::Accepted); };
     w.setAttribute(Qt::WA_DontShowOnScreen);
-    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    QSignalSpy finished(&w, &MainWindow::startupFinished);
     w.show();
     QVERIFY(finished.wait(30000));
     QVERIFY2(finished.first().first().toBool(), qPrintable(MemoLines(w).join(QLatin1Char('\n'))));
@@ -285,13 +285,13 @@ void TestReplyForms::editorWrites_data()
                 << f << QString::fromLatin1(action) << edit << write << lines << check;
     };
     rows(EchoForms(), "UART", "UART1", DialogAction([](QDialog& d) {
-             dynamic_cast<TESP32SetUartDlg&>(d).ComSpeed()->setItemIndex(5);
+             dynamic_cast<UartDialog&>(d).ComSpeed()->setItemIndex(5);
              return int(QDialog::Accepted);
          }),
          Hex("04 01 05 00"), {"OK", PanelsAreOld}, [](const sim::BoardState& s) { QCOMPARE(s.Stored.Uart[0], uint8_t(0x05)); });
     // The station read meets the empty texts in both forms.
     rows(AllForms(), "WiFi", "WiFi1", DialogAction([](QDialog& d) {
-             auto& dialog = dynamic_cast<TESP32_SetWiFiDlg&>(d);
+             auto& dialog = dynamic_cast<WifiDialog&>(d);
              dialog.Ssid()->setText(QStringLiteral("Lab"));
              dialog.Password()->setText(QStringLiteral("pw"));
              return int(QDialog::Accepted);
@@ -302,7 +302,7 @@ void TestReplyForms::editorWrites_data()
          });
     // A board without a target: the dialog starts from no address.
     rows(AllForms(), "Bluetooth target", "BlueTooth1", DialogAction([](QDialog& d) {
-             auto& dialog = dynamic_cast<TSetMacAddrDlg&>(d);
+             auto& dialog = dynamic_cast<BluetoothDialog&>(d);
              for (int k = 0; k < 6; ++k) {
                  if (dialog.Addr(k)->value() != 0)
                      return int(QDialog::Rejected);
@@ -406,7 +406,7 @@ void TestReplyForms::maintenanceWrites()
     board.setRestartSilenceMs(0);
     auto w = ServiceWindowOn(board, IniPath());
     WindowTestAccess::Session(*w).Options().Times.Clock = [] { return PcNow; };
-    WindowTestAccess::RunLedDialog(*w) = [](TESP32_LEDCont1&) { return int(QDialog::Accepted); };
+    WindowTestAccess::RunLedDialog(*w) = [](LedTestDialog&) { return int(QDialog::Accepted); };
     m_prompt.inputAnswers = QStringList{QStringLiteral("HELLO")};
     w->SwitchDebugOn();
     Child<QAction>(w.get(), action)->trigger();

@@ -6,11 +6,11 @@
 // restart and what the board and the panels hold afterwards.
 #include "support/windowfixture.h"
 #include "app/mainwindow.h"
-#include "dialogs/guagedlg.h"
-#include "dialogs/opencomdlg.h"
+#include "dialogs/waitdialog.h"
+#include "dialogs/portdialog.h"
 #include "board/ansitext.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "sim/boardstate.h"
 #include "support/memoryboard.h"
@@ -43,23 +43,23 @@
 
 namespace {
 using BoardSetup = std::function<void(MemoryBoard&)>;
-using PanelEdit = std::function<void(TQuenboAppForm&)>;
+using PanelEdit = std::function<void(MainWindow&)>;
 
-QStringList MemoLines(TQuenboAppForm& w)
+QStringList MemoLines(MainWindow& w)
 {
     const QString text = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-void Select(TQuenboAppForm& w, int index) { Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(index); }
-void Radio(TQuenboAppForm& w, const char* name, int index)
+void Select(MainWindow& w, int index) { Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(index); }
+void Radio(MainWindow& w, const char* name, int index)
 {
     Child<RadioGroup>(&w, QString::fromLatin1(name))->setItemIndex(index);
 }
-void Check(TQuenboAppForm& w, const char* name, bool on) { Child<QCheckBox>(&w, QString::fromLatin1(name))->setChecked(on); }
-void Text(TQuenboAppForm& w, const char* name, const QString& t) { Child<QLineEdit>(&w, QString::fromLatin1(name))->setText(t); }
-void Number(TQuenboAppForm& w, const char* name, int v) { Child<NumberEdit>(&w, QString::fromLatin1(name))->setValue(v); }
-int Number(TQuenboAppForm& w, const char* name) { return Child<NumberEdit>(&w, QString::fromLatin1(name))->value(); }
+void Check(MainWindow& w, const char* name, bool on) { Child<QCheckBox>(&w, QString::fromLatin1(name))->setChecked(on); }
+void Text(MainWindow& w, const char* name, const QString& t) { Child<QLineEdit>(&w, QString::fromLatin1(name))->setText(t); }
+void Number(MainWindow& w, const char* name, int v) { Child<NumberEdit>(&w, QString::fromLatin1(name))->setValue(v); }
+int Number(MainWindow& w, const char* name) { return Child<NumberEdit>(&w, QString::fromLatin1(name))->value(); }
 
 const QByteArray OldPassword = "Pw-7xQ!secret";
 const QByteArray NewPassword = "Nw-9kR!hidden";
@@ -128,7 +128,7 @@ struct WaitShown {
     QString seconds;
     bool cancel = false;
 };
-WaitShown ShownBy(const TGuage1Dlg* wait)
+WaitShown ShownBy(const WaitDialog* wait)
 {
     if (!wait || !wait->isVisible())
         return {};
@@ -168,14 +168,14 @@ private slots:
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
-    std::unique_ptr<TQuenboAppForm> ReadWindow(MemoryBoard& board, const QByteArray& ini = {})
+    std::unique_ptr<MainWindow> ReadWindow(MemoryBoard& board, const QByteArray& ini = {})
     {
         auto w = ReadWindowKeepingLog(board, ini);
         w->Memo()->Clear();
         return w;
     }
     // The same with the start-up read's lines left in the memo.
-    std::unique_ptr<TQuenboAppForm> ReadWindowKeepingLog(MemoryBoard& board, const QByteArray& ini = {})
+    std::unique_ptr<MainWindow> ReadWindowKeepingLog(MemoryBoard& board, const QByteArray& ini = {})
     {
         return ReadWindowOnMemoryBoard(board, m_dir.filePath(QStringLiteral("q.ini")), ini);
     }
@@ -202,7 +202,7 @@ void TestSaveWindow::saveCases_data()
 
     // USB: the radio codes in bits 0-5 / 0-3, bits 6-7 and 4-7 as read (E2 F0); the
     // mode word 0x00F4 goes back as 0x00F0: only the interface bits change.
-    QTest::newRow("USB") << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+    QTest::newRow("USB") << QByteArray() << none << PanelEdit([](MainWindow& w) {
         Select(w, 0);
         Radio(w, "RGComSpeed", 2);
         Radio(w, "RGParity", 2);
@@ -211,10 +211,10 @@ void TestSaveWindow::saveCases_data()
                          << ok("OK: Set UART Parameter") << QString() << true;
     QTest::newRow("mode word bits 3 and 8-15 carried")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.state().Stored.ModeWord = 0xA55C; })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << PanelEdit([](MainWindow& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("015CA5"), restart} << ok("OK: Set TCP/IP Parameter") << QString()
         << true;
-    QTest::newRow("Bluetooth master") << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+    QTest::newRow("Bluetooth master") << QByteArray() << none << PanelEdit([](MainWindow& w) {
         Select(w, 1);
         Check(w, "CBBTMasterMode", true);
         const int mac[] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x0F};
@@ -223,13 +223,13 @@ void TestSaveWindow::saveCases_data()
     }) << QList<QByteArray>{TcpIpWrite(0x8C), Data("0406AABBCCDDEE0F"), Data("01F100"), restart}
                                       << ok("OK: Set BlueTooth Parameter") << QString() << true;
     QTest::newRow("Bluetooth, master off: no target write")
-        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        << QByteArray() << none << PanelEdit([](MainWindow& w) {
                Select(w, 1);
                Number(w, "EdAddr0", 0xAA);
            })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F100"), restart} << ok("OK: Set BlueTooth Parameter")
         << QString() << true;
-    QTest::newRow("WiFi station") << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+    QTest::newRow("WiFi station") << QByteArray() << none << PanelEdit([](MainWindow& w) {
         Select(w, 2);
         Radio(w, "TBTCPIP2", 1);  // server
         Radio(w, "RGDHCP2", 1);
@@ -238,7 +238,7 @@ void TestSaveWindow::saveCases_data()
     }) << QList<QByteArray>{TcpIpWrite(0xB8), Data("0402") + "Lab-5G", Data("0403") + NewPassword, Data("01F300"), restart}
                                   << ok("OK: Set WiFi Parameter") << QString() << true;
     QTest::newRow("WiFi access point: station texts stay")
-        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        << QByteArray() << none << PanelEdit([](MainWindow& w) {
                Select(w, 2);
                Check(w, "CBAPMode", true);
                Text(w, "CBSSID", QString(40, QLatin1Char('x')));  // not sent, so not checked
@@ -246,7 +246,7 @@ void TestSaveWindow::saveCases_data()
         << QList<QByteArray>{TcpIpWrite(0xC8), Data("01F300"), restart} << ok("OK: Set WiFi Parameter") << QString()
         << true;
     QTest::newRow("WiFi, empty SSID and password: LEN 2")
-        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        << QByteArray() << none << PanelEdit([](MainWindow& w) {
                Select(w, 2);
                Text(w, "CBSSID", QString());
                Text(w, "EdPass", QString());
@@ -254,14 +254,14 @@ void TestSaveWindow::saveCases_data()
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402"), Data("0403"), Data("01F300"), restart}
         << ok("OK: Set WiFi Parameter") << QString() << true;
     QTest::newRow("WiFi, Japanese SSID in code page 932")
-        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        << QByteArray() << none << PanelEdit([](MainWindow& w) {
                Select(w, 2);
                Text(w, "CBSSID", QStringLiteral("ラボ"));
                Text(w, "EdPass", QStringLiteral("pw"));
            })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("04028389837B"), Data("04037077"), Data("01F300"), restart}
         << ok("OK: Set WiFi Parameter") << QString() << true;
-    QTest::newRow("LAN: server, DHCP, addresses") << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+    QTest::newRow("LAN: server, DHCP, addresses") << QByteArray() << none << PanelEdit([](MainWindow& w) {
         Select(w, 3);
         Radio(w, "TBTCPIP", 1);
         Radio(w, "RGDHCP", 1);
@@ -282,7 +282,7 @@ void TestSaveWindow::saveCases_data()
         return QStringList{QString::fromLatin1(group), QStringLiteral("NG: ") + QString::fromLatin1(report)};
     };
     QTest::newRow("UART refused") << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x01).nack(0x44); })
-                                  << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
+                                  << PanelEdit([](MainWindow& w) { Select(w, 0); })
                                   << QList<QByteArray>{Data("0401C5F3")}
                                   << refused("NG: Set UART Parameter",
                                              "written: nothing; not written: UART, mode word; the board was not restarted")
@@ -290,13 +290,13 @@ void TestSaveWindow::saveCases_data()
                                   << false;
     QTest::newRow("TCP/IP refused (LAN)")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x04).nack(0x44); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); }) << QList<QByteArray>{TcpIpWrite(0x88)}
+        << PanelEdit([](MainWindow& w) { Select(w, 3); }) << QList<QByteArray>{TcpIpWrite(0x88)}
         << refused("NG: Set TCP/IP Parameter",
                    "written: nothing; not written: TCP/IP, mode word; the board was not restarted")
         << QStringLiteral("\nwritten: nothing; not written: TCP/IP, mode word; the board was not restarted") << false;
     QTest::newRow("TCP/IP unanswered (Bluetooth)")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x04).drop(); })
-        << PanelEdit([](TQuenboAppForm& w) {
+        << PanelEdit([](MainWindow& w) {
                Select(w, 1);
                Check(w, "CBBTMasterMode", true);
            })
@@ -312,7 +312,7 @@ void TestSaveWindow::saveCases_data()
     // The board acknowledged the SSID, then its answer to the password was lost.
     QTest::newRow("password unanswered")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x03).drop(); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
+        << PanelEdit([](MainWindow& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
         << refused("NG: Set WiFi Parameter",
                    "written: TCP/IP, SSID; may have been written: password; not written: mode word; the board was "
@@ -321,7 +321,7 @@ void TestSaveWindow::saveCases_data()
         << MayHaveBeenWritten.arg(QStringLiteral("password")) << false;
     QTest::newRow("Bluetooth target refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x06).nack(0x44); })
-        << PanelEdit([](TQuenboAppForm& w) {
+        << PanelEdit([](MainWindow& w) {
                Select(w, 1);
                Check(w, "CBBTMasterMode", true);
            })
@@ -331,14 +331,14 @@ void TestSaveWindow::saveCases_data()
         << SaveFailed << false;
     QTest::newRow("SSID refused: no password frame")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x02).nack(0x44); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
+        << PanelEdit([](MainWindow& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID"}
         << refused("NG: Set WiFi Parameter",
                    "written: TCP/IP; not written: SSID/password, mode word; the board was not restarted")
         << SaveFailed << false;
     QTest::newRow("password refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x03).nack(0x44); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 2); })
+        << PanelEdit([](MainWindow& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
         << refused("NG: Set WiFi Parameter",
                    "written: TCP/IP, SSID; not written: password, mode word; the board was not restarted")
@@ -346,20 +346,20 @@ void TestSaveWindow::saveCases_data()
     // The mode-word wait does not end on a NACK: the refusal shows after 2 s.
     QTest::newRow("mode word refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x01).nack(0x44); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 0); })
+        << PanelEdit([](MainWindow& w) { Select(w, 0); })
         << QList<QByteArray>{Data("0401C5F3"), Data("01F000")}
         << QStringList{"NG: Set Mode", "NG: Set UART Parameter",
                        "NG: written: UART; not written: mode word; the board was not restarted"}
         << SaveFailed << false;
     QTest::newRow("over-long SSID: nothing sent")
-        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        << QByteArray() << none << PanelEdit([](MainWindow& w) {
                Select(w, 2);
                Text(w, "CBSSID", QString(33, QLatin1Char('s')));
            })
         << QList<QByteArray>{} << QStringList{} << QStringLiteral("SSIDが長すぎます。SSIDはコードページ932（Shift_JIS）で32バイトまで")
         << false;
     QTest::newRow("password the code page cannot hold: nothing sent")
-        << QByteArray() << none << PanelEdit([](TQuenboAppForm& w) {
+        << QByteArray() << none << PanelEdit([](MainWindow& w) {
                Select(w, 2);
                Text(w, "EdPass", QStringLiteral("pass\u00E9"));  // é has no code-page 932 form
            })
@@ -372,28 +372,28 @@ void TestSaveWindow::saveCases_data()
                                              "NG: written: TCP/IP, mode word; restart not acknowledged"};
     QTest::newRow("restart refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x0A).nack(0x44); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << PanelEdit([](MainWindow& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged
         << SaveFailed + QStringLiteral("\nwritten: TCP/IP, mode word; restart not acknowledged") << false;
     QTest::newRow("restart unanswered")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x0A).drop(); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << PanelEdit([](MainWindow& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged << SaveFailed
         << false;
     // The answer stops after its ETX: no SUM, no CR.
     QTest::newRow("restart answer cut off, confirmation off")
         << QByteArray("VerifyAfterSave=0\n") << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x0A).truncate(); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << PanelEdit([](MainWindow& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged << SaveFailed
         << false;
     QTest::newRow("confirmation off: the plain save")
-        << QByteArray("VerifyAfterSave=0\n") << none << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << QByteArray("VerifyAfterSave=0\n") << none << PanelEdit([](MainWindow& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
         << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter", "OK: ボードを再起動しました（設定の確認はしていません）"}
         << QString() << false;
     QTest::newRow("board not back in time")
         << QByteArray("VerifyWaitTime=1500\n") << BoardSetup([](MemoryBoard& b) { b.setRestartSilenceMs(4000); })
-        << PanelEdit([](TQuenboAppForm& w) { Select(w, 3); })
+        << PanelEdit([](MainWindow& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart}
         << QStringList{"OK: Set Mode", "OK: Set TCP/IP Parameter", Restarted,
                        QStringLiteral("NG: 再起動したボードが2秒以内に応答しません。保存したインターフェースと通信速度で接続し直してください")}
@@ -407,7 +407,7 @@ void TestSaveWindow::saveCases_data()
                b.faults().forSub(0x04, 0x02).alter();
                b.faults().forSub(0x01).alter();
            })
-        << PanelEdit([](TQuenboAppForm& w) {
+        << PanelEdit([](MainWindow& w) {
                Select(w, 2);
                Text(w, "CBSSID", QStringLiteral("Lab-5G"));
            })
@@ -474,7 +474,7 @@ void TestSaveWindow::confirmationRefreshesPanelsAndCopies()
     QCOMPARE(m_prompt.Texts(), QStringList{ConfirmFailed + QStringLiteral("\nNG: DNSServer written 8.168.1.1, read 9.168.1.1")});
     QCOMPARE(Number(*w, "EdDNSTCIP1"), 9);
     QCOMPARE(WindowTestAccess::Board(*w).TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
-    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0x00F4));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, ModeWordBits(0x00F4));
     QCOMPARE(board.state().Stored.TcpIp.DNSServer, sim::Ipv4(9, 168, 1, 1));
     QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), 3);
 }
@@ -631,10 +631,10 @@ void TestSaveWindow::firstShowThenSaveWithQuenboSim()
     StartOptions o;
     o.IniPath = ini;
     o.PortName = pty;
-    TQuenboAppForm w(o);
-    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    MainWindow w(o);
+    WindowTestAccess::RunPortDialog(w) = [](PortDialog&) { return int(QDialog::Accepted); };
     w.setAttribute(Qt::WA_DontShowOnScreen);
-    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    QSignalSpy finished(&w, &MainWindow::startupFinished);
     w.show();
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.first().first().toBool(), true);
@@ -814,7 +814,7 @@ void TestSaveWindow::waitWindowShowsThePhaseAndTheSecondsLeft()
     Select(*w, 0);
     QList<WaitShown> shown;
     QObject::connect(&board, &MemoryBoard::requestReceived, w.get(),
-                     [&](const QByteArray&) { shown << ShownBy(w->findChild<TGuage1Dlg*>()); });
+                     [&](const QByteArray&) { shown << ShownBy(w->findChild<WaitDialog*>()); });
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
 
     QCOMPARE(MemoLines(*w), (QStringList{"OK: Set Mode", "OK: Set UART Parameter", Restarted, Confirmed}));
@@ -840,7 +840,7 @@ void TestSaveWindow::waitWindowShowsThePhaseAndTheSecondsLeft()
     QVERIFY2(secondsLeft.first() <= 40 && secondsLeft.first() >= 39, qPrintable(QString::number(secondsLeft.first())));
     QVERIFY2(secondsLeft.last() < secondsLeft.first(), qPrintable(QString::number(secondsLeft.last())));
     QVERIFY(std::is_sorted(secondsLeft.rbegin(), secondsLeft.rend()));
-    QCOMPARE(w->findChild<TGuage1Dlg*>(), nullptr);  // gone with the save
+    QCOMPARE(w->findChild<WaitDialog*>(), nullptr);  // gone with the save
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("OK: ボードを再起動しました。設定を確認しました"));
 }
 
@@ -928,7 +928,7 @@ void TestSaveWindow::stoppingTheWaitSendsNothingMore()
             sentAtStop = 0;
             QTimer::singleShot(30, w.get(), [&] {
                 sentAtStop = board.receivedRequests().size();
-                w->findChild<TGuage1Dlg*>()->CancelBtn->click();
+                w->findChild<WaitDialog*>()->CancelBtn->click();
             });
         }
     });
@@ -946,7 +946,7 @@ void TestSaveWindow::stoppingTheWaitSendsNothingMore()
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("ボードを再起動しました。確認を中止したため、状態は不明です"));
     QVERIFY(Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->isEnabled());
     QVERIFY(!WindowTestAccess::Link(*w)->IsBusy());
-    QCOMPARE(w->findChild<TGuage1Dlg*>(), nullptr);
+    QCOMPARE(w->findChild<WaitDialog*>(), nullptr);
 }
 
 QTEST_MAIN(TestSaveWindow)

@@ -5,11 +5,11 @@
 // debug display off and on, the clock item's read-then-set, the LCD text input, the
 // reset pulse, and "ボードから再読込" refreshing the window.
 #include "support/windowtestaccess.h"
-#include "dialogs/esp32ledcont1.h"
+#include "dialogs/ledtestdialog.h"
 #include "app/mainwindow.h"
 #include "board/maintenance.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "sim/simboard.h"
 #include "support/memoryboard.h"
@@ -32,7 +32,7 @@
 namespace {
 const QDateTime PcNow(QDate(2021, 5, 3), QTime(14, 5, 9, 500));  // a Monday
 
-QStringList MemoLines(TQuenboAppForm& w)
+QStringList MemoLines(MainWindow& w)
 {
     const QString text = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
@@ -103,11 +103,11 @@ private:
     // A window with a link to the simulated board, the "ESP32" menu shown, the PC
     // clock fixed and the LED dialog answered by `led`.
     template <class Board>
-    std::unique_ptr<TQuenboAppForm> Window(Board& board, LedChoice led = LedUnchanged)
+    std::unique_ptr<MainWindow> Window(Board& board, LedChoice led = LedUnchanged)
     {
         auto w = ServiceWindowOn(board, m_dir.filePath(QStringLiteral("q.ini")));
         WindowTestAccess::Session(*w).Options().Times.Clock = [] { return PcNow; };
-        WindowTestAccess::RunLedDialog(*w) = [led](TESP32_LEDCont1& d) {
+        WindowTestAccess::RunLedDialog(*w) = [led](LedTestDialog& d) {
             if (led == LedCancel)
                 return int(QDialog::Rejected);
             if (led == LedGreenOnly) {
@@ -263,7 +263,7 @@ void TestServiceWindow::ledDialogStartsAllSelectedAllOff()
     MemoryBoard board;
     auto w = Window(board);
     QStringList seen;
-    WindowTestAccess::RunLedDialog(*w) = [&](TESP32_LEDCont1& d) {
+    WindowTestAccess::RunLedDialog(*w) = [&](LedTestDialog& d) {
         seen << d.windowTitle() << d.objectName();
         for (int n = 0; n < 4; ++n) {
             auto* box = Child<QCheckBox>(&d, QStringLiteral("CBBit%1").arg(n));
@@ -402,13 +402,13 @@ void TestServiceWindow::resetItemsAreSilentOverTcp()
 {
     sim::SimBoard board;
     QVERIFY(board.listenTcp(0));
-    auto w = std::make_unique<TQuenboAppForm>(Options());
+    auto w = std::make_unique<MainWindow>(Options());
     LinkConfig c;
     c.TransportKind = TransportTcp;
     c.ServerMode = 0;
     c.RemoteAddress = QStringLiteral("127.0.0.1");
     c.RemotePort = board.tcpPort();
-    w->AttachLink(std::make_unique<TTComXDlg>(c, w->Memo()));
+    w->AttachLink(std::make_unique<BoardLink>(c, w->Memo()));
     QVERIFY(WindowTestAccess::Link(*w)->IsLinkOpen());
     w->ShowServiceMenu();
     w->Memo()->Clear();
@@ -446,7 +446,7 @@ void TestServiceWindow::reloadItemRefreshesTheWindow()
     reload->trigger();
     QCOMPARE(selector->currentText(), QStringLiteral("LAN"));
     QCOMPARE(Child<QLabel>(w.get(), QStringLiteral("ST_ROM"))->text(), QStringLiteral("Version: 1.0.4"));
-    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0x0004));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, ModeWordBits(0x0004));
     // No connection probe: the first request is the ROM version, none is a set-mode.
     const QList<QByteArray> sent = board.receivedRequests();
     QVERIFY(!sent.isEmpty());

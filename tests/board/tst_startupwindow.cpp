@@ -7,9 +7,9 @@
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/ansitext.h"
-#include "dialogs/opencomdlg.h"
+#include "dialogs/portdialog.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 #include "sim/simboard.h"
@@ -39,14 +39,14 @@ QString Text(QObject* w, const char* name) { return Child<QLabel>(w, QString::fr
 int Value(QObject* w, const char* name) { return Child<NumberEdit>(w, QString::fromLatin1(name))->value(); }
 int Index(QObject* w, const char* name) { return Child<RadioGroup>(w, QString::fromLatin1(name))->itemIndex(); }
 
-QStringList MemoLines(TQuenboAppForm& w)
+QStringList MemoLines(MainWindow& w)
 {
     const QString text = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 // Values of the controls the start-up read may fill, to see what it left alone.
-QStringList ParameterControls(TQuenboAppForm& w)
+QStringList ParameterControls(MainWindow& w)
 {
     QStringList v;
     for (const char* n : {"RGComSpeed", "RGParity", "RGFirstSpeed", "TBTCPIP", "RGDHCP", "TBTCPIP2", "RGDHCP2"})
@@ -115,9 +115,9 @@ private:
         return o;
     }
     // A window with a link to the simulated board already made (no first show).
-    std::unique_ptr<TQuenboAppForm> AttachedWindow(MemoryBoard& board)
+    std::unique_ptr<MainWindow> AttachedWindow(MemoryBoard& board)
     {
-        auto w = std::make_unique<TQuenboAppForm>(Options());
+        auto w = std::make_unique<MainWindow>(Options());
         w->AttachLink(board.OpenLink(w->Memo()));
         WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
         WindowTestAccess::Timer1(*w)->start();
@@ -144,10 +144,10 @@ void TestStartupWindow::firstShowFillsEveryControl()
     ConfigureBoard(board);
     StartOptions o = Options();
     o.PortName = board.ptySlavePath();
-    TQuenboAppForm w(o);
-    WindowTestAccess::RunPortDialog(w) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    MainWindow w(o);
+    WindowTestAccess::RunPortDialog(w) = [](PortDialog&) { return int(QDialog::Accepted); };
     w.setAttribute(Qt::WA_DontShowOnScreen);
-    QSignalSpy finished(&w, &TQuenboAppForm::startupFinished);
+    QSignalSpy finished(&w, &MainWindow::startupFinished);
     w.show();
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.first().first().toBool(), true);
@@ -162,7 +162,7 @@ void TestStartupWindow::firstShowFillsEveryControl()
 
     // The connection probe writes the word 0, but a board applies a written word only
     // when it restarts: the board still reports WiFi.
-    QCOMPARE(WindowTestAccess::Board(w).ModeWord, SYS_DOUSA_PARAM(0x0103));
+    QCOMPARE(WindowTestAccess::Board(w).ModeWord, ModeWordBits(0x0103));
     QCOMPARE(Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->currentIndex(), 2);
     QCOMPARE(Index(&w, "RGComSpeed"), 5);
     QCOMPARE(Index(&w, "RGParity"), 2);
@@ -259,7 +259,7 @@ void TestStartupWindow::silentModeWordLeavesUsb()
 
     QCOMPARE(Text(w.get(), "ST_Model"), QStringLiteral("Model  : ZN-KB05"));
     QCOMPARE(selector->currentText(), QStringLiteral("USB"));
-    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, SYS_DOUSA_PARAM(0));
+    QCOMPARE(WindowTestAccess::Board(*w).ModeWord, ModeWordBits(0));
     QCOMPARE(ParameterControls(*w), before);
     const QByteArray last = board.receivedRequests().last();
     QCOMPARE(last.mid(2, 3), QByteArray::fromHex("450100"));  // the mode-word read was the last request

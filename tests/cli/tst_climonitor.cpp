@@ -9,7 +9,7 @@
 #include "decode/responsedecoder.h"
 #include "frame/frame.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "sim/simboard.h"
 #include "sim/unsolicited.h"
 #include "support/recordingprompt.h"
@@ -193,11 +193,11 @@ void TestCliMonitor::captureRedactsPasswordFrames()
         FrameCapture capture;
         QString error;
         QVERIFY2(capture.Open(file, error), qPrintable(error));
-        TTComXDlg link(c, &memo);
+        BoardLink link(c, &memo);
         QVERIFY(link.IsLinkOpen());
         capture.Attach(&link);
         QTimer timer1;  // the assembler's tick
-        QObject::connect(&timer1, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+        QObject::connect(&timer1, &QTimer::timeout, &link, &BoardLink::TimerTick);
         timer1.start(20);
         AppLog log(&memo);
         BoardQueries q(&link, log);
@@ -206,7 +206,7 @@ void TestCliMonitor::captureRedactsPasswordFrames()
         QVERIFY(q.ReadWifiStation(ssid, password));
         QCOMPARE(password, StationPassword.toLatin1());
         QVERIFY(w.SetWiFiSSIDPass("Lab", "new-pass-4711", LogForce::Debug));
-        SYS_DOUSA_PARAM word = 0;
+        ModeWordBits word = 0;
         QVERIFY(q.ReadModeWord(2000, word));  // after the secret: whole again
         QCOMPARE(board.state().Stored.Password, QByteArray("new-pass-4711"));
         QVERIFY(!capture.Failed());

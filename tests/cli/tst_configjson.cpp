@@ -89,7 +89,7 @@ void TestConfigJson::namedFieldsDecideTheirBits()
     o.insert("tcpip", tcpip);
     const ConfigFileResult r = ConfigFromJson(Text(o));
     QVERIFY2(r.File, qPrintable(r.Error));
-    QCOMPARE(r.File->Config.ModeWord, SYS_DOUSA_PARAM(0xFFF8));
+    QCOMPARE(r.File->Config.ModeWord, ModeWordBits(0xFFF8));
     QCOMPARE(r.File->Config.Uart.Byte0, uint8_t(0xC1));
     QCOMPARE(r.File->Config.Uart.Byte1, uint8_t(0xF2));
     QCOMPARE(r.File->Config.TcpIp.ModeFlags, uint8_t(0xA8));
@@ -108,7 +108,7 @@ void TestConfigJson::planWritesOnlyWhatTheInterfaceSaves()
     QVERIFY(error.isEmpty());
     QVERIFY(t.Plan.WriteUart);
     QVERIFY(!t.Plan.WriteTcpIp && !t.Plan.WriteStation);
-    QCOMPARE(t.Plan.Config.ModeWord, SYS_DOUSA_PARAM(0x0010));
+    QCOMPARE(t.Plan.Config.ModeWord, ModeWordBits(0x0010));
     QCOMPARE(t.Plan.Config.Uart.Byte0, uint8_t(0x12));
     QCOMPARE(t.Plan.Config.TcpIp.BoardPort, uint16_t(65535));
     QCOMPARE(t.Changes, (QStringList{"interface: wifi -> usb", "modeWord: 0x0003 -> 0x0010", "uart.raw: E5 F3 -> 12 F3"}));

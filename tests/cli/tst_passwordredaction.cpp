@@ -10,7 +10,7 @@
 #include "connect/linkboxes.h"
 #include "decode/passwordframe.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
@@ -50,7 +50,7 @@ struct Bench {
     }
     RecordingPrompt prompt;
     StringListMemo memo;
-    TTComXDlg link{[] {
+    BoardLink link{[] {
                        LinkConfig c;
                        c.TransportKind = TransportNone;
                        return c;
@@ -138,7 +138,7 @@ void TestPasswordRedaction::linkTraceHidesUnaskedAnswer()
     QFETCH(QByteArray, answer);
     Bench b;
     QList<QPair<QByteArray, bool>> received;
-    QObject::connect(&b.link, &TTComXDlg::frameReceived, &b.link,
+    QObject::connect(&b.link, &BoardLink::frameReceived, &b.link,
                      [&](const QByteArray& frame, bool secret) { received.append({frame, secret}); });
     QVERIFY(!b.link.RxRedacted());  // nobody asked for a password
     for (const QByteArray& piece : pieces)

@@ -4,10 +4,10 @@
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "app/boardconnector.h"
-#include "dialogs/guagedlg.h"
-#include "dialogs/opencomdlg.h"
+#include "dialogs/waitdialog.h"
+#include "dialogs/portdialog.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 #include "sim/simboard.h"
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<sim::SimBoard> m_board;
     std::unique_ptr<RecordingPrompt> m_prompt;
-    std::unique_ptr<TQuenboAppForm> m_window;
+    std::unique_ptr<MainWindow> m_window;
     bool m_connected = false;
 };
 
@@ -93,15 +93,15 @@ void TestDetection::init()
     StartOptions o;
     o.IniPath = ini.fileName();
     o.PortName = m_board->ptySlavePath();
-    m_window = std::make_unique<TQuenboAppForm>(o);
+    m_window = std::make_unique<MainWindow>(o);
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
     // A board that misses a probe gets a short pause before the next: the tests count
     // probes, and the one that measures the pause sets the board's own time back.
     WindowTestAccess::Session(*m_window).Options().Times.ProbePauseMs = QuickProbePauseMs;
-    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };  // only the --port entry
-    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<PortEntry>{}; };  // only the --port entry
+    WindowTestAccess::RunPortDialog(*m_window) = [](PortDialog&) { return int(QDialog::Accepted); };
     m_connected = false;
-    connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
+    connect(m_window.get(), &MainWindow::startupFinished, this, [this](bool ok) { m_connected = ok; });
 }
 
 void TestDetection::cleanup()
@@ -114,7 +114,7 @@ void TestDetection::cleanup()
 
 bool TestDetection::StartWindow(int timeoutMs)
 {
-    QSignalSpy done(m_window.get(), &TQuenboAppForm::startupFinished);
+    QSignalSpy done(m_window.get(), &MainWindow::startupFinished);
     m_window->show();
     return done.wait(timeoutMs);
 }
@@ -169,7 +169,7 @@ void TestDetection::silentBoardGivesTwoBoxesAndCloses()
 
 void TestDetection::cancelGivesOnlyNgBox()
 {
-    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
+    WindowTestAccess::RunPortDialog(*m_window) = [](PortDialog&) { return int(QDialog::Rejected); };
     QVERIFY(StartWindow());
     QVERIFY(!m_connected);
     QCOMPARE(m_prompt->Texts(), QStringList{NgComPortBox});
@@ -205,7 +205,7 @@ void TestDetection::speedScanOrderAndStoredSpeed()
     // Two lost answers per speed: 9600 and 19200 fail, 38400 answers.
     m_board->faults().forSub(0x01).drop(4);
     QStringList labels;
-    WindowTestAccess::RunPortDialog(*m_window) = [&](TOpenCom1Dlg& dlg) {
+    WindowTestAccess::RunPortDialog(*m_window) = [&](PortDialog& dlg) {
         dlg.findChild<QCheckBox*>(QStringLiteral("CBAutoCheck"))->setChecked(true);
         dlg.findChild<QCheckBox*>(QStringLiteral("CBSelectPortCheck"))->setChecked(true);
         connect(WindowTestAccess::Connector(*m_window), &BoardConnector::waitLabelChanged, this,
@@ -221,7 +221,7 @@ void TestDetection::speedScanOrderAndStoredSpeed()
             return;
         ++probesSeen;
         windowEverEnabled |= m_window->isEnabled();
-        for (const TGuage1Dlg* wait : m_window->findChildren<TGuage1Dlg*>())
+        for (const WaitDialog* wait : m_window->findChildren<WaitDialog*>())
             waitsDisabled += wait->isEnabled() ? 0 : 1;
     });
     QVERIFY(StartWindow(20000));
@@ -247,8 +247,8 @@ void TestDetection::portScanGoesPastUnusablePort()
     const QString pty = m_dir->filePath(QStringLiteral("zz-board"));
     QVERIFY(QFile::link(m_board->ptySlavePath(), pty));
     WindowTestAccess::Start(*m_window).PortName.clear();
-    WindowTestAccess::PortSource(*m_window) = [=] { return QList<COMPPORT_NMAE>{{missing, QString()}, {pty, QStringLiteral("sim")}}; };
-    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg& dlg) {
+    WindowTestAccess::PortSource(*m_window) = [=] { return QList<PortEntry>{{missing, QString()}, {pty, QStringLiteral("sim")}}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](PortDialog& dlg) {
         dlg.findChild<QCheckBox*>(QStringLiteral("CBAutoCheck"))->setChecked(true);
         dlg.findChild<QCheckBox*>(QStringLiteral("CBSelectPortCheck"))->setChecked(false);
         return int(QDialog::Accepted);
@@ -315,11 +315,11 @@ void TestDetection::tcpClientNeedsNoSerialPort()
     ini.close();
     StartOptions o = WindowTestAccess::Start(*m_window);
     o.PortName.clear();
-    m_window = std::make_unique<TQuenboAppForm>(o);  // reads the new options
+    m_window = std::make_unique<MainWindow>(o);  // reads the new options
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
-    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };
-    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
-    connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<PortEntry>{}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](PortDialog&) { return int(QDialog::Accepted); };
+    connect(m_window.get(), &MainWindow::startupFinished, this, [this](bool ok) { m_connected = ok; });
     QVERIFY(StartWindow());
     QVERIFY(m_connected);
     QVERIFY(m_prompt->boxes.isEmpty());
@@ -344,11 +344,11 @@ void TestDetection::tcpServerListensOnTheSettingsBindAddress()
     ini.close();
     StartOptions o = WindowTestAccess::Start(*m_window);
     o.PortName.clear();
-    m_window = std::make_unique<TQuenboAppForm>(o);
+    m_window = std::make_unique<MainWindow>(o);
     m_window->setAttribute(Qt::WA_DontShowOnScreen);
-    WindowTestAccess::PortSource(*m_window) = [] { return QList<COMPPORT_NMAE>{}; };
-    WindowTestAccess::RunPortDialog(*m_window) = [](TOpenCom1Dlg&) { return int(QDialog::Accepted); };
-    connect(m_window.get(), &TQuenboAppForm::startupFinished, this, [this](bool ok) { m_connected = ok; });
+    WindowTestAccess::PortSource(*m_window) = [] { return QList<PortEntry>{}; };
+    WindowTestAccess::RunPortDialog(*m_window) = [](PortDialog&) { return int(QDialog::Accepted); };
+    connect(m_window.get(), &MainWindow::startupFinished, this, [this](bool ok) { m_connected = ok; });
     QElapsedTimer clock;
     clock.start();
     QVERIFY(StartWindow());
@@ -405,7 +405,7 @@ void TestDetection::probeWaitCountsItsSeconds()
     QList<QList<int>> windows;  // the seconds each wait window showed
     QTimer look;
     connect(&look, &QTimer::timeout, this, [&] {
-        for (const TGuage1Dlg* wait : m_window->findChildren<TGuage1Dlg*>()) {
+        for (const WaitDialog* wait : m_window->findChildren<WaitDialog*>()) {
             if (!wait->isVisible())
                 continue;
             texts << wait->Label1->text();
@@ -428,7 +428,7 @@ void TestDetection::probeWaitCountsItsSeconds()
     for (const QList<int>& seconds : windows)
         QVERIFY2(seconds.first() <= 2, qPrintable(SecondsText(seconds)));
     QVERIFY2(windows.last().last() >= 5, qPrintable(SecondsText(windows.last())));
-    QCOMPARE(m_window->findChildren<TGuage1Dlg*>(), QList<TGuage1Dlg*>());  // closed and gone
+    QCOMPARE(m_window->findChildren<WaitDialog*>(), QList<WaitDialog*>());  // closed and gone
 }
 
 QTEST_MAIN(TestDetection)

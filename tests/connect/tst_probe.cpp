@@ -4,7 +4,7 @@
 #include "connect/boardprobe.h"
 #include "settings/settingsfile.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "sim/simboard.h"
 #include "support/recordingprompt.h"
@@ -90,7 +90,7 @@ private:
     StringListMemo m_memo;
     AppLog m_log{&m_memo};
     OptionSection m_option;
-    TTComXDlg* m_link = nullptr;
+    BoardLink* m_link = nullptr;
     std::unique_ptr<RecordingHost> m_host;
     std::unique_ptr<BoardProbe> m_probe;
 };
@@ -258,7 +258,7 @@ void TestProbe::tcpSaysWhyNoBoardWasReached()
     QTcpSocket silentPeer;
     if (!server && peer == QLatin1String("silent"))
         QVERIFY(silentBoard.listen(QHostAddress::LocalHost, port));
-    connect(m_probe.get(), &BoardProbe::linkCreated, this, [&](TTComXDlg* link) {
+    connect(m_probe.get(), &BoardProbe::linkCreated, this, [&](BoardLink* link) {
         if (server && peer == QLatin1String("silent"))
             QTimer::singleShot(50, this, [&] { silentPeer.connectToHost(QHostAddress::LocalHost, port); });
         // The connection wait would last 12 s: a few attempts are enough.

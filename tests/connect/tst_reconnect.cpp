@@ -12,16 +12,16 @@ namespace {
 
 constexpr int ShortPollMs = 10;
 
-COMPPORT_NMAE Adapter(const QString& name, const QString& serial = QStringLiteral("A1B2"))
+PortEntry Adapter(const QString& name, const QString& serial = QStringLiteral("A1B2"))
 {
     return {name, QStringLiteral("USB Serial"), QStringLiteral("/dev/") + name, QStringLiteral("FTDI"), 0x0403,
             0x6001, serial};
 }
 
 // A port list the test changes while the watch polls it.
-struct PortList {
-    QList<COMPPORT_NMAE> ports;
-    TEnumCom::Source Source()
+struct ChangingPorts {
+    QList<PortEntry> ports;
+    PortList::Source Source()
     {
         return [this] { return ports; };
     }
@@ -47,32 +47,32 @@ private slots:
 
 void TestReconnect::sameDevice_data()
 {
-    QTest::addColumn<COMPPORT_NMAE>("listed");
+    QTest::addColumn<PortEntry>("listed");
     QTest::addColumn<bool>("same");
     QTest::newRow("same name and adapter") << Adapter("ttyUSB0") << true;
     QTest::newRow("numbered anew, same serial number") << Adapter("ttyUSB1") << true;
     QTest::newRow("another adapter on the same name") << Adapter("ttyUSB0", "ZZ99") << false;
-    COMPPORT_NMAE otherMaker = Adapter("ttyUSB0");
+    PortEntry otherMaker = Adapter("ttyUSB0");
     otherMaker.VendorId = 0x10C4;
     QTest::newRow("another maker's chip") << otherMaker << false;
 }
 
 void TestReconnect::sameDevice()
 {
-    QFETCH(COMPPORT_NMAE, listed);
+    QFETCH(PortEntry, listed);
     QFETCH(bool, same);
     QCOMPARE(ReconnectWatch::SameDevice(Adapter("ttyUSB0"), listed), same);
     // Without a serial number only the name tells; a built-in port has nothing else.
-    const COMPPORT_NMAE plain{QStringLiteral("ttyS0"), QString()};
+    const PortEntry plain{QStringLiteral("ttyS0"), QString()};
     QVERIFY(ReconnectWatch::SameDevice(plain, plain));
-    QVERIFY(!ReconnectWatch::SameDevice(plain, COMPPORT_NMAE{QStringLiteral("ttyS1"), QString()}));
+    QVERIFY(!ReconnectWatch::SameDevice(plain, PortEntry{QStringLiteral("ttyS1"), QString()}));
     QVERIFY(!ReconnectWatch::SameDevice(Adapter("ttyUSB0", QString()), Adapter("ttyUSB1", QString())));
 }
 
 void TestReconnect::serialDeviceComingBack()
 {
-    PortList list;
-    list.ports = {COMPPORT_NMAE{QStringLiteral("ttyS0"), QString()}};
+    ChangingPorts list;
+    list.ports = {PortEntry{QStringLiteral("ttyS0"), QString()}};
     ReconnectWatch watch(list.Source());
     watch.SetPollMs(ShortPollMs);
     QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
@@ -90,7 +90,7 @@ void TestReconnect::serialDeviceComingBack()
 
 void TestReconnect::serialDeviceMustLeaveFirstWhenAsked()
 {
-    PortList list;
+    ChangingPorts list;
     list.ports = {Adapter("ttyUSB0")};
     ReconnectWatch watch(list.Source());
     watch.SetPollMs(ShortPollMs);
@@ -115,11 +115,11 @@ void TestReconnect::unlistedPathComingBack()
     // with the board and comes back with it.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tty-board"));
-    PortList empty;
+    ChangingPorts empty;
     ReconnectWatch watch(empty.Source());
     watch.SetPollMs(ShortPollMs);
     QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
-    watch.WatchSerial(COMPPORT_NMAE{path, QString()});
+    watch.WatchSerial(PortEntry{path, QString()});
     QTest::qWait(50);
     QCOMPARE(back.size(), 0);
 #ifdef Q_OS_UNIX
@@ -137,7 +137,7 @@ void TestReconnect::unlistedPathComingBack()
 
     // Asked to see it leave first: present all along is not back.
     back.clear();
-    watch.WatchSerial(COMPPORT_NMAE{path, QString()}, true);
+    watch.WatchSerial(PortEntry{path, QString()}, true);
     QTest::qWait(50);
     QCOMPARE(back.size(), 0);
     QVERIFY(node.remove());
@@ -152,7 +152,7 @@ void TestReconnect::unlistedPathComingBack()
 
 void TestReconnect::stopEndsTheWatch()
 {
-    PortList list;
+    ChangingPorts list;
     ReconnectWatch watch(list.Source());
     watch.SetPollMs(ShortPollMs);
     QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);

@@ -2,7 +2,7 @@
 // crashes, and every intact frame that starts on a clean boundary is decoded.
 #include "frame/frame.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 
@@ -23,9 +23,9 @@ void TestRobustness::randomStreams()
     StringListMemo memo;
     LinkConfig c;
     c.TransportKind = TransportNone;
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     link.SetTraces(1, 1);
-    QSignalSpy decoded(&link, &TTComXDlg::frameDecoded);
+    QSignalSpy decoded(&link, &BoardLink::frameDecoded);
     for (int round = 0; round < 300; ++round) {
         // Garbage without STX, then a valid frame of a random kind and length.
         QByteArray noise(int(rng.bounded(40)), Qt::Uninitialized);

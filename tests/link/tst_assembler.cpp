@@ -4,7 +4,7 @@
 #include "frame/bytetext.h"
 #include "frame/frameassembler.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 #include "support/linktestaccess.h"
@@ -22,13 +22,13 @@ struct Bench {
 
     RecordingPrompt prompt;
     StringListMemo memo;
-    TTComXDlg link{[] {
+    BoardLink link{[] {
                        LinkConfig c;
                        c.TransportKind = TransportNone;
                        return c;
                    }(),
                    &memo};
-    QSignalSpy decoded{&link, &TTComXDlg::frameDecoded};
+    QSignalSpy decoded{&link, &BoardLink::frameDecoded};
 
     void feed(const QByteArray& bytes) { link.StoreReceived(bytes.constData(), int(bytes.size())); }
     void run() { link.AssembleFrames(); }
@@ -194,7 +194,7 @@ void TestAssembler::idleRunsDropHalfFrame()
 void TestAssembler::ringWrapsExactlyAtTheEnd()
 {
     Bench b;
-    const int start = TTComXDlg::RingSize - int(kVersionAck.size());
+    const int start = BoardLink::RingSize - int(kVersionAck.size());
     LinkTestAccess::WriteIndex(b.link) = LinkTestAccess::ReadIndex(b.link) = start;
     b.feed(kVersionAck);
     QCOMPARE(LinkTestAccess::WriteIndex(b.link), 0);
@@ -203,7 +203,7 @@ void TestAssembler::ringWrapsExactlyAtTheEnd()
     QCOMPARE(LinkTestAccess::ReadIndex(b.link), 0);
 
     // A frame stored across the end of the ring.
-    LinkTestAccess::WriteIndex(b.link) = LinkTestAccess::ReadIndex(b.link) = TTComXDlg::RingSize - 3;
+    LinkTestAccess::WriteIndex(b.link) = LinkTestAccess::ReadIndex(b.link) = BoardLink::RingSize - 3;
     b.feed(kNack);
     QCOMPARE(LinkTestAccess::WriteIndex(b.link), int(kNack.size()) - 3);
     b.run();
@@ -219,7 +219,7 @@ void TestAssembler::overrunNeverOverwritesUnreadBytes()
     const QByteArray filler(6000, char(0x55));
     for (int k = 0; k < 4; ++k)
         b.feed(filler);  // 24000 more bytes than the ring can hold
-    QCOMPARE(b.link.UnreadBytes(), TTComXDlg::RingSize - 1);
+    QCOMPARE(b.link.UnreadBytes(), BoardLink::RingSize - 1);
     QCOMPARE(b.memo.lines.count(QStringLiteral("RX ring overrun: received bytes dropped")), 1);
     b.run();
     QCOMPARE(b.decoded.count(), 1);  // the frame that was there first survived

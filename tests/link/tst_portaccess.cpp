@@ -2,7 +2,7 @@
 // device's permissions say, and the box of the link for a held port.
 #include "connect/linkboxes.h"
 #include "link/portaccess.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "support/linktestaccess.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
@@ -101,7 +101,7 @@ void TestPortAccess::deviceTheUserCannotOpen()
     RecordingPrompt prompt;
     LinkConfig c;
     c.PortName = node;
-    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), nullptr);
+    BoardLink link(MakeTransport(c), LinkOptionsOf(c), nullptr);
     ShowLinkErrorBoxes(link);  // the window's boxes, attached before the port opens
     link.OpenLink();
     QVERIFY(!link.IsLinkOpen());
@@ -122,7 +122,7 @@ void TestPortAccess::portHeldByAnotherProgramSaysBusy()
     RecordingPrompt prompt;
     LinkConfig c;
     c.PortName = pty.slavePath();
-    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), nullptr);
+    BoardLink link(MakeTransport(c), LinkOptionsOf(c), nullptr);
     ShowLinkErrorBoxes(link);
     link.OpenLink();
     if (link.IsLinkOpen())

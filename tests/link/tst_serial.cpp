@@ -96,7 +96,7 @@ void TestSerial::openFailureShowsTheBox()
     StringListMemo memo;
     LinkConfig c;
     c.PortName = QStringLiteral("/nonexistent/ttyQUENBO");
-    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), &memo);
+    BoardLink link(MakeTransport(c), LinkOptionsOf(c), &memo);
     ShowLinkErrorBoxes(link);  // as the window does before it opens the port
     link.OpenLink();
     QVERIFY(!link.IsLinkOpen());
@@ -114,7 +114,7 @@ struct LineRecorder {
     QList<qint64> at;
     QElapsedTimer clock;
     bool accept = true;
-    void Attach(TTComXDlg& link)
+    void Attach(BoardLink& link)
     {
         clock.start();
         link.SetControlLine = [this](ControlLine line, bool on) {
@@ -182,7 +182,7 @@ void TestSerial::resetPulseOnlyOnAnOpenSerialPort()
     } else {
         c.PortName = QStringLiteral("/nonexistent/ttyQUENBO");
     }
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     QCOMPARE(link.IsLinkOpen(), kind == TransportTcp);
     memo.lines.clear();
     LineRecorder lines;
@@ -252,7 +252,7 @@ void TestSerial::settingsMapping()
     // mapping on a link that fails to open a missing device instead.
     c.TransportKind = TransportSerial;
     c.PortName = dir.filePath(QStringLiteral("missing-tty"));
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     QCOMPARE(link.BaudRate(), baud);
     QCOMPARE(int(LinkTestAccess::Port(link)->parity()), parity);
     QCOMPARE(int(LinkTestAccess::Port(link)->dataBits()), dataBits);

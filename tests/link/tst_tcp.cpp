@@ -5,7 +5,7 @@
 #include "support/testsupport.h"
 #include "link/logmemo.h"
 #include "link/tcpconnect.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 
@@ -29,7 +29,7 @@ QString DebugIni(QTemporaryDir& dir)
 
 // The client's pause between connection attempts: a fifth of the tool's, so the
 // tests see several rounds in little time.
-constexpr int kRetryMs = TTComXDlg::ClientRetryDelayMs / 5;
+constexpr int kRetryMs = BoardLink::ClientRetryDelayMs / 5;
 
 // The link as a TCP client of 127.0.0.1:port, and as a server listening on port.
 LinkConfig ClientConfig(quint16 port)
@@ -86,7 +86,7 @@ void TestTcp::clientExchangesFramesAndLargeBlocks()
     StringListMemo memo;
     LinkConfig c = ClientConfig(board.serverPort());
     c.ComDebug = ReadComDebugSection(DebugIni(dir));
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     QVERIFY(link.IsLinkOpen());
     QVERIFY(memo.lines.contains(QStringLiteral("ClientSocket1Connect00")));
     QVERIFY(WaitFor([&] { return peer != nullptr; }));
@@ -98,7 +98,7 @@ void TestTcp::clientExchangesFramesAndLargeBlocks()
 
     // 3000 bytes of noise and then the answer arrive in order through several reads.
     QTimer tick;
-    connect(&tick, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    connect(&tick, &QTimer::timeout, &link, &BoardLink::TimerTick);
     tick.start(50);
     const QByteArray answer = MakeFrame(0, 0x30, {0x90, 'O', 'K'});
     peer->write(QByteArray(3000, char(0x55)) + answer);
@@ -122,10 +122,10 @@ void TestTcp::clientRetriesWithDelayWhenRefused()
     c.ComDebug = ReadComDebugSection(DebugIni(dir));
     // The constructor waits for the connection; end that wait after a few rounds.
     QTimer::singleShot(4 * kRetryMs, &owner, [&] {
-        if (auto* l = owner.findChild<TTComXDlg*>())
+        if (auto* l = owner.findChild<BoardLink*>())
             l->AbortWaits();
     });
-    TTComXDlg link(c, &memo, &owner);
+    BoardLink link(c, &memo, &owner);
     QVERIFY(!link.IsLinkOpen());
     const int errors = int(memo.lines.count(QStringLiteral("ClientSocket1Error")));
     QVERIFY2(errors >= 2 && errors <= 10, qPrintable(QString::number(errors)));  // retried, but not in a tight loop
@@ -151,7 +151,7 @@ void TestTcp::serverServesOnePeerAtATime()
     const quint16 port = FreePort();
     QTcpSocket board;
     QTimer::singleShot(200, this, [&] { board.connectToHost(QHostAddress::LocalHost, port); });
-    TTComXDlg link(ServerConfig(port), &memo);  // waits for the board to connect
+    BoardLink link(ServerConfig(port), &memo);  // waits for the board to connect
     QVERIFY(link.IsLinkOpen());
     QVERIFY(WaitFor([&] { return board.state() == QAbstractSocket::ConnectedState; }));
 
@@ -177,7 +177,7 @@ void TestTcp::serverServesOnePeerAtATime()
     QCOMPARE(board.readAll(), frame);
     QCOMPARE(intruder.bytesAvailable(), qint64(0));
     QTimer tick;
-    connect(&tick, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    connect(&tick, &QTimer::timeout, &link, &BoardLink::TimerTick);
     tick.start(50);
     const QByteArray answer = MakeFrame(0, 0x30, {0x93, 'K', 'X', '7'});
     board.write(answer);
@@ -217,7 +217,7 @@ void TestTcp::serverListensOnlyWhereItIsBound()
     QTimer::singleShot(200, this, [&] { board.connectToHost(QHostAddress::LocalHost, port); });
     LinkConfig c = ServerConfig(port);
     c.ListenAddress = bind;
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     QVERIFY(link.IsLinkOpen());
     QTcpSocket other;
     other.connectToHost(QHostAddress(QStringLiteral("127.0.0.2")), port);
@@ -246,10 +246,10 @@ void TestTcp::serverReportsABindAddressItCannotUse()
     c.ListenAddress = bind;
     // Should the link wait for a peer after all, end that wait after a second.
     QTimer::singleShot(1000, &owner, [&] {
-        if (auto* l = owner.findChild<TTComXDlg*>())
+        if (auto* l = owner.findChild<BoardLink*>())
             l->AbortWaits();
     });
-    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), &memo, &owner);
+    BoardLink link(MakeTransport(c), LinkOptionsOf(c), &memo, &owner);
     ShowLinkErrorBoxes(link);  // the window's boxes, attached before the link opens
     QElapsedTimer clock;
     clock.start();
@@ -280,7 +280,7 @@ void TestTcp::clientSaysWhenTheBoardIsLostAndBack()
     RecordingPrompt prompt;
     StringListMemo memo;
     LinkConfig c = ClientConfig(port);
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     QVERIFY(link.IsLinkOpen());
     QVERIFY(WaitFor([&] { return peer != nullptr; }));
     QVERIFY(memo.lines.isEmpty());  // the first connection is no news
@@ -317,7 +317,7 @@ void TestTcp::serverSaysWhenItsPeerLeftAndOneIsBack()
     QTcpSocket second;
     QTimer::singleShot(200, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
     LinkConfig c = ServerConfig(port);
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     QVERIFY(link.IsLinkOpen());
     second.connectToHost(QHostAddress::LocalHost, port);  // refused: the link stays with the first
     QVERIFY(WaitFor([&] { return Count(memo, kRefused) == 1; }));
@@ -371,7 +371,7 @@ void TestTcp::oneConnectionAttemptPerRound()
     StringListMemo memo;
     LinkConfig c = ClientConfig(board.serverPort());
     c.ComDebug = ReadComDebugSection(DebugIni(dir));
-    TTComXDlg link(c, &memo);
+    BoardLink link(c, &memo);
     QVERIFY(WaitFor([&] { return memo.lines.count(QStringLiteral("ClientSocket1Connect00")) >= 3; }));
     link.OpenLink();  // our own close, then a fresh attempt
     QVERIFY(WaitFor([&] { return accepted >= memo.lines.count(QStringLiteral("ClientSocket1Connect00")); }));
@@ -396,7 +396,7 @@ LinkConfig QuickServerConfig(quint16 port)
 const QByteArray kRequest = MakeFrame(0, 0x45, {0x93});
 const QByteArray kAnswer = MakeFrame(0, 0x30, {0x93, 'K', 'X', '7'});
 
-QByteArray ResponseOf(const TTComXDlg& link, const QByteArray& like)
+QByteArray ResponseOf(const BoardLink& link, const QByteArray& like)
 {
     return QByteArray(reinterpret_cast<const char*>(link.Response()), int(like.size()));
 }
@@ -432,14 +432,14 @@ void TestTcp::newPeerStartsClean()
     StringListMemo memo;
     QTcpServer boardServer;  // the board as server (the tool as client)
     QList<QTcpSocket*> accepted;
-    std::unique_ptr<TTComXDlg> link;
+    std::unique_ptr<BoardLink> link;
     QTcpSocket first;
     QTcpSocket second;
     QTcpSocket* firstPeer = nullptr;
     if (server) {
         const quint16 port = FreePort();
         QTimer::singleShot(100, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
-        link = std::make_unique<TTComXDlg>(QuickServerConfig(port), &memo);
+        link = std::make_unique<BoardLink>(QuickServerConfig(port), &memo);
         QVERIFY(link->IsLinkOpen());
         QVERIFY(WaitFor([&] { return first.state() == QAbstractSocket::ConnectedState; }));
         first.write(halfFrame);
@@ -456,7 +456,7 @@ void TestTcp::newPeerStartsClean()
             while (QTcpSocket* peer = boardServer.nextPendingConnection())
                 accepted << peer;
         });
-        link = std::make_unique<TTComXDlg>(ClientConfig(boardServer.serverPort()), &memo);
+        link = std::make_unique<BoardLink>(ClientConfig(boardServer.serverPort()), &memo);
         QVERIFY(link->IsLinkOpen());
         QVERIFY(WaitFor([&] { return accepted.size() == 1; }));
         firstPeer = accepted.first();
@@ -483,7 +483,7 @@ void TestTcp::serverTakesAPeerThatReconnectsAtOnce()
     const quint16 port = FreePort();
     QTcpSocket first;
     QTimer::singleShot(100, this, [&] { first.connectToHost(QHostAddress::LocalHost, port); });
-    TTComXDlg link(QuickServerConfig(port), &memo);
+    BoardLink link(QuickServerConfig(port), &memo);
     QVERIFY(link.IsLinkOpen());
     QVERIFY(WaitFor([&] { return first.state() == QAbstractSocket::ConnectedState; }));
     QVERIFY(link.SendFrame(kRequest) > 0);  // served: it answers
@@ -524,7 +524,7 @@ void TestTcp::serverClosesAPeerThatDoesNotAnswer()
     const quint16 port = FreePort();
     QTcpSocket squatter;
     QTimer::singleShot(100, this, [&] { squatter.connectToHost(QHostAddress::LocalHost, port); });
-    TTComXDlg link(QuickServerConfig(port), &memo);
+    BoardLink link(QuickServerConfig(port), &memo);
     QVERIFY(link.IsLinkOpen());
     QVERIFY(WaitFor([&] { return squatter.state() == QAbstractSocket::ConnectedState; }));
     squatter.write(says);
@@ -559,7 +559,7 @@ void TestTcp::serverKeepsAQuietBoardThatAnswers()
     const quint16 port = FreePort();
     QTcpSocket board;
     QTimer::singleShot(100, this, [&] { board.connectToHost(QHostAddress::LocalHost, port); });
-    TTComXDlg link(QuickServerConfig(port), &memo);
+    BoardLink link(QuickServerConfig(port), &memo);
     QVERIFY(link.IsLinkOpen());
     QTest::qWait(int(3 * kAnswerMs));
     QCOMPARE(board.state(), QAbstractSocket::ConnectedState);

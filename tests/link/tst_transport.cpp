@@ -4,7 +4,7 @@
 #include "connect/linkboxes.h"
 #include "frame/frame.h"
 #include "link/memorytransport.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
@@ -27,14 +27,14 @@ struct MemoryLink {
         auto [near, far] = MemoryTransport::Pair();
         board = std::move(far);
         board->Open();
-        link = std::make_unique<TTComXDlg>(std::move(near), options, &memo);
+        link = std::make_unique<BoardLink>(std::move(near), options, &memo);
         tick.setInterval(50);
-        QObject::connect(&tick, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
+        QObject::connect(&tick, &QTimer::timeout, link.get(), &BoardLink::TimerTick);
         tick.start();
     }
     StringListMemo memo;
     std::unique_ptr<MemoryTransport> board;
-    std::unique_ptr<TTComXDlg> link;
+    std::unique_ptr<BoardLink> link;
     QTimer tick;
 };
 }  // namespace
@@ -91,9 +91,9 @@ void TestTransport::memoryEndDropsWhatArrivesWhileClosed()
 void TestTransport::linkFollowsTheTransportState()
 {
     MemoryLink m;
-    QSignalSpy states(m.link.get(), &TTComXDlg::stateChanged);
-    QSignalSpy open(m.link.get(), &TTComXDlg::linkStateChanged);
-    QSignalSpy errors(m.link.get(), &TTComXDlg::errorOccurred);
+    QSignalSpy states(m.link.get(), &BoardLink::stateChanged);
+    QSignalSpy open(m.link.get(), &BoardLink::linkStateChanged);
+    QSignalSpy errors(m.link.get(), &BoardLink::errorOccurred);
     QCOMPARE(m.link->State(), LinkState::Closed);
     QVERIFY(!m.link->IsLinkOpen());
     m.link->OpenLink();
@@ -145,7 +145,7 @@ void TestTransport::linkReportsErrorsAndShowsNoBox()
     fast.Times.AnswerMs = 300;
     MemoryLink m(fast);
     m.link->OpenLink();
-    QSignalSpy errors(m.link.get(), &TTComXDlg::errorOccurred);
+    QSignalSpy errors(m.link.get(), &BoardLink::errorOccurred);
     m.link->SendFrame(kRomRequest);
     m.board->Write(reply);
     QCOMPARE(m.link->WaitAck(), acked);
@@ -251,7 +251,7 @@ void TestTransport::tcpConnectionWaitIsASetting()
     c.Times.ClientRetryMs = 50;
     QElapsedTimer clock;
     clock.start();
-    TTComXDlg link(c, nullptr);
+    BoardLink link(c, nullptr);
     QVERIFY2(clock.elapsed() >= 299 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!link.IsLinkOpen());
     QCOMPARE(link.State(), LinkState::Opening);
@@ -263,8 +263,8 @@ void TestTransport::openFailureIsTyped()
     RecordingPrompt prompt;
     LinkConfig c;
     c.PortName = QStringLiteral("/nonexistent/ttyQUENBO");
-    TTComXDlg link(MakeTransport(c), LinkOptionsOf(c), nullptr);
-    QSignalSpy errors(&link, &TTComXDlg::errorOccurred);
+    BoardLink link(MakeTransport(c), LinkOptionsOf(c), nullptr);
+    QSignalSpy errors(&link, &BoardLink::errorOccurred);
     link.OpenLink();
     QVERIFY(!link.IsLinkOpen());
     QCOMPARE(link.State(), LinkState::Closed);

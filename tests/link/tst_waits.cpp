@@ -147,7 +147,7 @@ void TestWaits::busyGuardRefusesSecondCommand()
 {
     MemoryLinkFixture f;
     f.board.AnswerDelayMs = 300;  // the ROM version comes late: the second command meets the wait
-    QSignalSpy busy(f.link.get(), &TTComXDlg::busyChanged);
+    QSignalSpy busy(f.link.get(), &BoardLink::busyChanged);
     f.link->SendFrame(kRequest);
     int secondResult = -1;
     // A second command started from the user interface while the first one waits.
@@ -181,7 +181,7 @@ void TestWaits::abortEndsTheWait()
     QVERIFY(!f.link->IsBusy());
 
     // A listener that aborts as soon as the window turns busy ends the starting wait.
-    connect(f.link.get(), &TTComXDlg::busyChanged, f.link.get(), [&](bool busy) {
+    connect(f.link.get(), &BoardLink::busyChanged, f.link.get(), [&](bool busy) {
         if (busy)
             f.link->AbortWaits();
     });
@@ -463,7 +463,7 @@ void TestWaits::answersArriveWhileTheSumBoxIsOpen()
     QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;
     LingeringPrompt lingering;  // installed over the fixture's recorder
-    QSignalSpy decoded(f.link.get(), &TTComXDlg::frameDecoded);
+    QSignalSpy decoded(f.link.get(), &BoardLink::frameDecoded);
     bool decodedWhileOpen = false;
     lingering.whileOpen = [&] {
         f.pty.write(MakeFrame(0, 0x30, {0x90, 'V'}));

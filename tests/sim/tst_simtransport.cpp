@@ -5,7 +5,7 @@
 // tool's own link object talks to the board in the same thread.
 #include "decode/rwrequests.h"
 #include "frame/frame.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "sim/simboard.h"
 #include "sim/unsolicited.h"
 #include "support/testsupport.h"
@@ -444,10 +444,10 @@ void TestSimTransport::toolLinkTalksToBoard()
         c.ListenPort = FreePort();
         board.connectTcp(QStringLiteral("127.0.0.1"), quint16(c.ListenPort));
     }
-    TTComXDlg link(c, nullptr);
+    BoardLink link(c, nullptr);
     QVERIFY(link.IsLinkOpen());
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &link, &TTComXDlg::TimerTick);
+    QObject::connect(&tick, &QTimer::timeout, &link, &BoardLink::TimerTick);
     tick.start(50);
 
     // The board answers inside the link's nested wait.

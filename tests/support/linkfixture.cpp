@@ -7,11 +7,11 @@ PtyLinkFixture::PtyLinkFixture(const QString& iniPath)
     c.PortName = pty.slavePath();
     if (!iniPath.isEmpty())
         c.ComDebug = ReadComDebugSection(iniPath);
-    link = std::make_unique<TTComXDlg>(c, &memo);
+    link = std::make_unique<BoardLink>(c, &memo);
     ShowLinkErrorBoxes(*link);  // as the window does
     timer1.setInterval(50);
     timer1.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
+    QObject::connect(&timer1, &QTimer::timeout, link.get(), &BoardLink::TimerTick);
     timer1.start();
 }
 

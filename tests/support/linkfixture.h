@@ -5,7 +5,7 @@
 // window's boxes.
 #include "connect/linkboxes.h"
 #include "link/logmemo.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
@@ -26,6 +26,6 @@ public:
     RecordingPrompt prompt;
     PtyPair pty;
     StringListMemo memo;
-    std::unique_ptr<TTComXDlg> link;
+    std::unique_ptr<BoardLink> link;
     QTimer timer1;
 };

@@ -22,9 +22,9 @@ std::unique_ptr<Transport> MemoryBoard::TakeLinkEnd()
     return std::move(m_linkEnd);
 }
 
-std::unique_ptr<TTComXDlg> MemoryBoard::OpenLink(LogMemo* memo, const LinkOptions& options)
+std::unique_ptr<BoardLink> MemoryBoard::OpenLink(LogMemo* memo, const LinkOptions& options)
 {
-    auto link = std::make_unique<TTComXDlg>(TakeLinkEnd(), options, memo);
+    auto link = std::make_unique<BoardLink>(TakeLinkEnd(), options, memo);
     link->OpenLink();
     return link;
 }
@@ -73,12 +73,12 @@ void MemoryBoard::Answer(const QByteArray& frame, bool sumOk)
 
 MemoryLinkFixture::MemoryLinkFixture(const LinkOptions& options)
 {
-    link = std::make_unique<TTComXDlg>(board.TakeLinkEnd(), options, &memo);
+    link = std::make_unique<BoardLink>(board.TakeLinkEnd(), options, &memo);
     ShowLinkErrorBoxes(*link);  // as the window does
     link->OpenLink();
     timer1.setInterval(50);
     timer1.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer1, &QTimer::timeout, link.get(), &TTComXDlg::TimerTick);
+    QObject::connect(&timer1, &QTimer::timeout, link.get(), &BoardLink::TimerTick);
     timer1.start();
 }
 

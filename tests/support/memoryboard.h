@@ -8,7 +8,7 @@
 #include "frame/frameassembler.h"
 #include "link/logmemo.h"
 #include "link/memorytransport.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "sim/boardmodel.h"
 #include "sim/faults.h"
 #include "support/recordingprompt.h"
@@ -28,7 +28,7 @@ public:
     // The link's end of the pair, for the link to own (once).
     std::unique_ptr<Transport> TakeLinkEnd();
     // A link on that end, open, for a main window to take (AttachLink); also once.
-    std::unique_ptr<TTComXDlg> OpenLink(LogMemo* memo, const LinkOptions& options = {});
+    std::unique_ptr<BoardLink> OpenLink(LogMemo* memo, const LinkOptions& options = {});
 
     sim::BoardModel& Model() { return m_model; }
     // The forms the board answers in where the protocol allows several (how much a
@@ -83,7 +83,7 @@ public:
     RecordingPrompt prompt;
     StringListMemo memo;
     MemoryBoard board;
-    std::unique_ptr<TTComXDlg> link;
+    std::unique_ptr<BoardLink> link;
     QTimer timer1;
 };
 

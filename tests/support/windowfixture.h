@@ -14,7 +14,7 @@
 // The settings file at iniPath gets a short probe, no pause after it and a 4 s wait
 // for a restarted board, then the lines of `ini`. The board's requests of the read
 // are cleared; the memo keeps its lines.
-inline std::unique_ptr<TQuenboAppForm> ReadWindowOnMemoryBoard(MemoryBoard& board, const QString& iniPath,
+inline std::unique_ptr<MainWindow> ReadWindowOnMemoryBoard(MemoryBoard& board, const QString& iniPath,
                                                                const QByteArray& ini = {})
 {
     QFile f(iniPath);
@@ -23,7 +23,7 @@ inline std::unique_ptr<TQuenboAppForm> ReadWindowOnMemoryBoard(MemoryBoard& boar
     f.close();
     StartOptions o;
     o.IniPath = iniPath;
-    auto w = std::make_unique<TQuenboAppForm>(o);
+    auto w = std::make_unique<MainWindow>(o);
     w->AttachLink(board.OpenLink(w->Memo()));
     // The simulated board answers within milliseconds and is silent after a restart
     // only for as long as its model says.

@@ -11,29 +11,29 @@ inline constexpr int QuickAnswerMs = 250;
 
 class WindowTestAccess {
 public:
-    static BoardSession& Session(TQuenboAppForm& w) { return w.Session; }
+    static BoardSession& Session(MainWindow& w) { return w.Session; }
     // The link the window works on: the connection's while it scans, then the session's.
-    static TTComXDlg* Link(const TQuenboAppForm& w) { return w.Session.Link(); }
-    static BoardConfig& Board(TQuenboAppForm& w) { return w.Board; }
+    static BoardLink* Link(const MainWindow& w) { return w.Session.Link(); }
+    static BoardConfig& Board(MainWindow& w) { return w.Board; }
 
-    static QString& IniPath(TQuenboAppForm& w) { return w.IniPath; }
-    static OptionSection& Option(TQuenboAppForm& w) { return w.Option; }
-    static StartOptions& Start(TQuenboAppForm& w) { return w.Start; }
-    static AppLog& Log(TQuenboAppForm& w) { return w.Log; }
-    static int& SettingsLoaded(TQuenboAppForm& w) { return w.SettingsLoaded; }
-    static QTimer* Timer1(TQuenboAppForm& w) { return w.Timer1; }
-    static TAboutBox* AboutBox(TQuenboAppForm& w) { return w.AboutBox; }
-    static QMenu* PopupMenu1(TQuenboAppForm& w) { return w.PopupMenu1; }
-    static QAction* MnReloadBoard(TQuenboAppForm& w) { return w.MnReloadBoard; }
-    static BoardConnector* Connector(TQuenboAppForm& w) { return w.Connector; }
+    static QString& IniPath(MainWindow& w) { return w.IniPath; }
+    static OptionSection& Option(MainWindow& w) { return w.Option; }
+    static StartOptions& Start(MainWindow& w) { return w.Start; }
+    static AppLog& Log(MainWindow& w) { return w.Log; }
+    static int& SettingsLoaded(MainWindow& w) { return w.SettingsLoaded; }
+    static QTimer* Timer1(MainWindow& w) { return w.Timer1; }
+    static AboutDialog* AboutBox(MainWindow& w) { return w.AboutBox; }
+    static QMenu* PopupMenu1(MainWindow& w) { return w.PopupMenu1; }
+    static QAction* MnReloadBoard(MainWindow& w) { return w.MnReloadBoard; }
+    static BoardConnector* Connector(MainWindow& w) { return w.Connector; }
 
     // The seams in place of the modal dialogs and the first show's connection.
-    static auto& RunLedDialog(TQuenboAppForm& w) { return w.RunLedDialog; }
-    static auto& RunEditorDialog(TQuenboAppForm& w) { return w.RunEditorDialog; }
-    static auto& RunPortDialog(TQuenboAppForm& w) { return w.RunPortDialog; }
-    static auto& RunFileDialog(TQuenboAppForm& w) { return w.RunFileDialog; }
-    static auto& RunBackupDialog(TQuenboAppForm& w) { return w.RunBackupDialog; }
-    static auto& AskLogFile(TQuenboAppForm& w) { return w.AskLogFile; }
-    static TEnumCom::Source& PortSource(TQuenboAppForm& w) { return w.PortSource; }
-    static bool& ConnectOnFirstShow(TQuenboAppForm& w) { return w.ConnectOnFirstShow; }
+    static auto& RunLedDialog(MainWindow& w) { return w.RunLedDialog; }
+    static auto& RunEditorDialog(MainWindow& w) { return w.RunEditorDialog; }
+    static auto& RunPortDialog(MainWindow& w) { return w.RunPortDialog; }
+    static auto& RunFileDialog(MainWindow& w) { return w.RunFileDialog; }
+    static auto& RunBackupDialog(MainWindow& w) { return w.RunBackupDialog; }
+    static auto& AskLogFile(MainWindow& w) { return w.AskLogFile; }
+    static PortList::Source& PortSource(MainWindow& w) { return w.PortSource; }
+    static bool& ConnectOnFirstShow(MainWindow& w) { return w.ConnectOnFirstShow; }
 };

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/tagview.h"
 #include "frame/frame.h"
-#include "link/ttcomxdlg.h"
+#include "link/boardlink.h"
 #include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/windowtestaccess.h"
@@ -72,11 +72,11 @@ private slots:
     {
         StartOptions o;
         o.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
-        TQuenboAppForm w(o);
+        MainWindow w(o);
         RecordingPrompt prompt;
         MemoryBoard board;
         board.Answering = false;
-        auto link = std::make_unique<TTComXDlg>(board.TakeLinkEnd(), LinkOptions{}, w.Memo());
+        auto link = std::make_unique<BoardLink>(board.TakeLinkEnd(), LinkOptions{}, w.Memo());
         link->OpenLink();
         w.AttachLink(std::move(link));
         QVERIFY(w.findChild<QDockWidget*>(QStringLiteral("TagDock")));
