@@ -40,6 +40,19 @@ inline std::unique_ptr<MainWindow> ServiceWindowWith(
     return w;
 }
 
+// A board whose state differs from what each maintenance item leaves behind, its clock
+// fixed and its restart without silence.
+inline void PrepareForMaintenance(MemoryBoard& board)
+{
+    sim::BoardState& s = board.state();
+    s.Stored.Ssid = "Lab";
+    s.PendingModeWord = 0x0003;
+    s.LedState = 0x0A;
+    s.LcdText = "OLD";
+    board.model().setClock([] { return QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0)); });
+    board.setRestartSilenceMs(0);
+}
+
 inline std::unique_ptr<MainWindow> ServiceWindowOn(MemoryBoard& board, const QString& iniPath)
 {
     return ServiceWindowWith(iniPath, [&board](LogMemo* memo) { return board.OpenLink(memo); });

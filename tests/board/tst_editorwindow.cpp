@@ -109,7 +109,6 @@ private slots:
     void wifiEditorRefusesTextsTheBoardCannotKeep();
     void macAddressEditor();
     void refusedBluetoothTargetKeepsTheCopyAsRead();
-    void bluetoothReplyOfNoTargetShowsZeros();
     void tcpIpEditor();
     void modeWordEditorStatusLines_data();
     void modeWordEditorStatusLines();
@@ -124,7 +123,8 @@ private slots:
     void writtenGroupSaysThePanelsAreOld();
     void readRefusals_data();
     void readRefusals();
-    void bluetoothReplyWithoutAddressKeepsThePrevious();
+    void bluetoothReplyWithoutAddress_data();
+    void bluetoothReplyWithoutAddress();
     void passwordStaysOutOfTheLog();
     void requestTracesAreAlwaysWritten_data();
     void requestTracesAreAlwaysWritten();
@@ -873,42 +873,45 @@ void TestEditorWindow::readRefusals()
     QCOMPARE(MemoLines(*w), lines);
 }
 
-// A Bluetooth reply that echoes its item but carries no address (LEN 2) is still an
-// answer: the dialog opens with what the window held before.
-void TestEditorWindow::bluetoothReplyWithoutAddressKeepsThePrevious()
+void TestEditorWindow::bluetoothReplyWithoutAddress_data()
 {
-    MemoryBoard board;
-    board.faults().forSub(0x03, 0x06).ack(Hex("03 06"));
-    QStringList shown;
-    auto w = Window(board, [&](QDialog& d) {
-        shown = Controls(d);
-        return int(QDialog::Rejected);
-    });
-    WindowTestAccess::Board(*w).BtMac = {0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6};
-    Trigger(*w, "BlueTooth1");
-    QCOMPARE(shown, (QStringList{"EdAddr0=01", "EdAddr1=02", "EdAddr2=03", "EdAddr3=A4", "EdAddr4=B5", "EdAddr5=C6"}));
-    // R[7] of a LEN 2 reply is the frame's own SUM byte, shown all the same.
-    QCOMPARE(MemoLines(*w), QStringList{"Mac address(BT): 40"});
-    QCOMPARE(WindowTestAccess::Board(*w).BtMac, (BtTargetMac{0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6}));
-    QCOMPARE(board.receivedRequests().size(), 1);
+    // DATA of the Bluetooth-target reply, what the dialog then shows, the log line.
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");  // EdAddr0..5, two hex digits each
+    QTest::addColumn<QStringList>("lines");
+    // It echoes its item but carries no address (LEN 2): still an answer; the dialog
+    // opens with what the window held before. R[7] of a LEN 2 reply is the frame's own
+    // SUM byte, shown all the same.
+    QTest::newRow("LEN 2: kept") << Hex("03 06") << "01 02 03 A4 B5 C6" << QStringList{"Mac address(BT): 40"};
+    // The sub-command alone (LEN 1): the board holds no target; no line, all zero.
+    QTest::newRow("LEN 1: no target") << Hex("03") << "00 00 00 00 00 00" << QStringList{};
 }
 
-// A Bluetooth reply of the sub-command alone (LEN 1) says the board holds no target:
-// the read succeeds, writes no line, and the dialog shows the all-zero address.
-void TestEditorWindow::bluetoothReplyOfNoTargetShowsZeros()
+void TestEditorWindow::bluetoothReplyWithoutAddress()
 {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, lines);
     MemoryBoard board;
-    board.faults().forSub(0x03, 0x06).ack(Hex("03"));
-    QStringList shown;
+    board.faults().forSub(0x03, 0x06).ack(reply);
+    QStringList controls;
     auto w = Window(board, [&](QDialog& d) {
-        shown = Controls(d);
+        controls = Controls(d);
         return int(QDialog::Rejected);
     });
     WindowTestAccess::Board(*w).BtMac = {0x01, 0x02, 0x03, 0xA4, 0xB5, 0xC6};
     Trigger(*w, "BlueTooth1");
-    QCOMPARE(shown, (QStringList{"EdAddr0=00", "EdAddr1=00", "EdAddr2=00", "EdAddr3=00", "EdAddr4=00", "EdAddr5=00"}));
-    QCOMPARE(MemoLines(*w), QStringList{});
-    QCOMPARE(WindowTestAccess::Board(*w).BtMac, BtTargetMac{});
+    QStringList expected;
+    const QStringList bytes = shown.split(QLatin1Char(' '));
+    for (int k = 0; k < bytes.size(); ++k)
+        expected << QStringLiteral("EdAddr%1=%2").arg(k).arg(bytes[k]);
+    QCOMPARE(controls, expected);
+    QCOMPARE(MemoLines(*w), lines);
+    BtTargetMac copy{};
+    for (int k = 0; k < bytes.size(); ++k)
+        copy[size_t(k)] = uint8_t(bytes[k].toUInt(nullptr, 16));
+    QCOMPARE(WindowTestAccess::Board(*w).BtMac, copy);
+    QCOMPARE(board.receivedRequests().size(), 1);
 }
 
 void TestEditorWindow::passwordStaysOutOfTheLog()

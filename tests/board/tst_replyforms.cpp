@@ -396,14 +396,7 @@ void TestReplyForms::maintenanceWrites()
     QFETCH(BoardCheck, check);
     MemoryBoard board;
     board.SetReplyForms(forms);
-    // A board whose state differs from what each item leaves behind.
-    sim::BoardState& s = board.state();
-    s.Stored.Ssid = "Lab";
-    s.PendingModeWord = 0x0003;
-    s.LedState = 0x0A;
-    s.LcdText = "OLD";
-    board.model().setClock([] { return QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0)); });
-    board.setRestartSilenceMs(0);
+    PrepareForMaintenance(board);
     auto w = ServiceWindowOn(board, IniPath());
     WindowTestAccess::Session(*w).Options().Times.Clock = [] { return PcNow; };
     WindowTestAccess::RunLedDialog(*w) = [](LedTestDialog&) { return int(QDialog::Accepted); };

@@ -120,17 +120,6 @@ private:
         };
         return w;
     }
-    // A board whose state differs from what each item leaves behind.
-    static void Prepare(MemoryBoard& board)
-    {
-        sim::BoardState& s = board.state();
-        s.Stored.Ssid = "Lab";
-        s.PendingModeWord = 0x0003;
-        s.LedState = 0x0A;
-        s.LcdText = "OLD";
-        board.model().setClock([] { return QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0)); });
-        board.setRestartSilenceMs(0);
-    }
 
     QTemporaryDir m_dir;
     RecordingPrompt m_prompt;
@@ -192,7 +181,7 @@ void TestServiceWindow::itemsSendTheirFrames()
     QFETCH(QString, key);
     QFETCH(QString, effect);
     MemoryBoard board;
-    Prepare(board);
+    PrepareForMaintenance(board);
     auto w = Window(board, LedChoice(led));
     if (!input.isEmpty())
         m_prompt.inputAnswers << input;
@@ -236,7 +225,7 @@ void TestServiceWindow::logVisibility()
     QFETCH(QStringList, debugOn);
     for (const bool debug : {false, true}) {
         MemoryBoard board;
-        Prepare(board);
+        PrepareForMaintenance(board);
         auto w = Window(board);
         if (debug)
             w->SwitchDebugOn();
@@ -283,7 +272,7 @@ void TestServiceWindow::ledDialogStartsAllSelectedAllOff()
 void TestServiceWindow::clockReadFailureStillSetsTheClock()
 {
     MemoryBoard board;
-    Prepare(board);
+    PrepareForMaintenance(board);
     board.faults().forSub(0x81).nack(0x44);
     auto w = Window(board);
     w->SwitchDebugOn();
@@ -302,7 +291,7 @@ void TestServiceWindow::clockReadFailureStillSetsTheClock()
 void TestServiceWindow::clockOutsideTheYearRangeIsNotSet()
 {
     MemoryBoard board;
-    Prepare(board);
+    PrepareForMaintenance(board);
     auto w = Window(board);
     w->SwitchDebugOn();
     WindowTestAccess::Link(*w)->SetTraces(WindowTestAccess::Link(*w)->TxTrace(), 0);
