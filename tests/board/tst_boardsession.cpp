@@ -9,6 +9,7 @@
 #include "link/boardlink.h"
 #include "sim/simboard.h"
 #include "support/recordingprompt.h"
+#include "support/testsupport.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -69,7 +70,7 @@ private:
     // A session on the simulated board, its link ticked every 10 ms, times short.
     void OpenSession()
     {
-        QVERIFY(m_board->startPty());
+        QVERIFY(m_board->startPty());  // callers skip first where there is no pseudo-terminal
         LinkConfig c;
         c.PortName = m_board->ptySlavePath();
         QVERIFY(m_session->Open(c, &m_memo));
@@ -111,6 +112,7 @@ void TestBoardSession::silentBoardCostsTheSessionsAnswerTimePerRead()
 {
     // The start-up read's version, model and mode-word reads wait as long as every
     // other read: the session's answer time, not a fixed two seconds each.
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_session->Options().Times.AnswerMs = 100;
     m_board->setSilent(true);
@@ -126,6 +128,7 @@ void TestBoardSession::silentBoardCostsTheSessionsAnswerTimePerRead()
 
 void TestBoardSession::probeAndStartupRead()
 {
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F3;
     QCOMPARE(m_session->State(), SessionState::Open);
@@ -178,6 +181,7 @@ void TestBoardSession::droppedAnswerLeavesGroupsUnread()
 {
     QFETCH(int, item);
     QFETCH(ConfigGroups, read);
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     NoPanels panels;
     QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
@@ -219,6 +223,7 @@ void TestBoardSession::saveOutcomes()
     QFETCH(QList<SaveStep>, written);
     QFETCH(QList<SaveStep>, notWritten);
     QFETCH(QStringList, differences);
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F0;  // USB
     NoPanels panels;
@@ -266,6 +271,7 @@ void TestBoardSession::refusedSaveOfOtherCopiesKeepsTheCopiesAsRead()
 {
     QFETCH(CopiesEdit, edit);
     QFETCH(SaveOutcome, outcome);
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F0;
     NoPanels panels;
@@ -300,6 +306,7 @@ void TestBoardSession::saveStoppedPartWayKeepsWhatTheBoardHolds()
     // record them as the board's).
     QFETCH(uint8_t, refused);
     QFETCH(bool, uartTaken);
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F4;  // LAN, pass-through bits
     NoPanels panels;
@@ -357,6 +364,7 @@ void TestBoardSession::unansweredWriteMayHaveBeenTaken()
     QFETCH(SimSetup, lose);
     QFETCH(QString, report);
     QFETCH(ConfigGroups, unread);
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F0;  // USB
     NoPanels panels;
@@ -387,6 +395,7 @@ void TestBoardSession::anotherBoardAfterTheRestartLeavesNothingRead()
 {
     // Another board answers at the same address after the restart, holding the very
     // values written: never confirmed, and nothing of it counts as read.
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     NoPanels panels;
     QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
@@ -402,6 +411,7 @@ void TestBoardSession::anotherBoardAfterTheRestartLeavesNothingRead()
 
 void TestBoardSession::saveSignalsItsPhases()
 {
+    QUENBO_REQUIRE_PTY();
     OpenSession();
     NoPanels panels;
     QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);

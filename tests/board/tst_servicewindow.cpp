@@ -362,6 +362,7 @@ void TestServiceWindow::failedCommandsSayNg()
 
 void TestServiceWindow::resetItemsPulseTheSerialLines()
 {
+    QUENBO_REQUIRE_PTY();
     sim::SimBoard board;
     QVERIFY(board.startPty());
     auto w = Window(board);

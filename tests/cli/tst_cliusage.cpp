@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace clitest;
 
@@ -259,6 +261,9 @@ void TestCliUsage::portThatCannotBeOpenedIsExitFour()
         QVERIFY(holder->listen(QHostAddress::LocalHost));
         command << "--listen" << QStringLiteral("127.0.0.1:%1").arg(holder->serverPort());
     } else {
+#ifndef Q_OS_UNIX
+        QSKIP("device permissions are a POSIX matter");
+#else
         // A device this user may not open: a file only its owner may use, run as
         // somebody else when the tests run as root (root may open anything).
         const QString device = dir.filePath(QStringLiteral("ttyDENIED"));
@@ -281,6 +286,7 @@ void TestCliUsage::portThatCannotBeOpenedIsExitFour()
             QVERIFY(::chmod(path.constData(), 0) == 0);
         }
         command << "--port" << device;
+#endif
     }
     QProcess p;
     p.setProcessEnvironment(CliEnvironment());

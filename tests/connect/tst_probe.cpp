@@ -97,6 +97,7 @@ private:
 
 void TestProbe::init()
 {
+    QUENBO_REQUIRE_PTY();  // skips the test function
     m_board = std::make_unique<sim::SimBoard>();
     QVERIFY(m_board->startPty());
     m_prompt = std::make_unique<RecordingPrompt>();

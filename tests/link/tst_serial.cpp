@@ -9,15 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
-#include <sys/resource.h>
 
 namespace {
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+double CpuSeconds() { return ProcessCpuMs() / 1000.0; }
 
 void Spin(int ms)
 {
