@@ -34,9 +34,10 @@ QString LocalDateTimeText(qint64 ms)
 TagModel::TagModel(QObject* parent)
     : QAbstractTableModel(parent), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
+    // The timer runs only while there is something to show: an idle window with no
+    // tags never wakes for the table.
     m_timer.setInterval(UpdateIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TagModel::OnTick);
-    m_timer.start();
 }
 
 bool TagModel::AddFrame(const QByteArray& frame)
@@ -46,6 +47,8 @@ bool TagModel::AddFrame(const QByteArray& frame)
         return false;
     m_table.Add(*tag, m_clock());
     m_dirty = true;
+    if (!m_timer.isActive())
+        m_timer.start();
     return true;
 }
 
@@ -78,6 +81,8 @@ void TagModel::OnTick()
     const qint64 now = m_clock();
     if (m_dirty || (!m_shown.empty() && now - m_lastPublishMs >= IdleRefreshMs))
         Publish();
+    if (!m_dirty && m_shown.empty())
+        m_timer.stop();  // nothing shown, nothing new: the next read starts it again
 }
 
 TagTotals TagModel::TotalsAt(qint64 nowMs) const

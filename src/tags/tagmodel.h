@@ -40,6 +40,8 @@ public:
 
     void Clear();
     void SetPaused(bool paused);
+    // The refresh timer runs only while there are reads to show or rows to keep fresh.
+    bool IsRefreshing() const { return m_timer.isActive(); }
     bool IsPaused() const { return m_paused; }
     void SetStaleAfterMs(qint64 ms);
     qint64 StaleAfterMs() const { return m_staleAfterMs; }

@@ -211,6 +211,20 @@ private slots:
         QCOMPARE(m.ShownTotals().Reads, 3);
     }
 
+    void idleModelDoesNotWake()
+    {
+        // No tags: no timer. A report starts it; once the table is cleared and shown
+        // empty, it stops again.
+        TagModel m;
+        QVERIFY(!m.IsRefreshing());
+        QVERIFY(m.AddFrame(Frame('l', "0802E200")));
+        QVERIFY(m.IsRefreshing());
+        QTRY_COMPARE(m.rowCount(), 1);
+        m.Clear();
+        QTRY_VERIFY(!m.IsRefreshing());
+        QCOMPARE(m.rowCount(), 0);
+    }
+
     void clearEmptiesEvenWhilePaused()
     {
         TagModel m;
