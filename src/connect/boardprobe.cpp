@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -190,10 +189,12 @@ bool BoardProbe::ProbeTwice()
         return true;
     if (m_cancelled)
         return false;
-    // Give a board that was still starting up a moment before the second try. The
-    // pause blocks on purpose: nothing may be sent or received in between.
-    QThread::msleep(uint32_t(std::max(0, PauseMs)));
-    return m_link && CheckBoard(m_option.CHK_IFB_TIME);
+    // Give a board that was still starting up a moment before the second try. Nothing
+    // is sent in between; the window stays alive and a late answer to the first try is
+    // taken as that answer, not the second's.
+    QPointer<BoardLink> link(m_link);
+    m_link->Pause(uint32_t(std::max(0, PauseMs)));
+    return link && !m_cancelled && CheckBoard(m_option.CHK_IFB_TIME);
 }
 
 void BoardProbe::SetWaitLabel(ProbeWait* wait, const QString& text)
@@ -236,7 +237,7 @@ bool BoardProbe::CheckBoard(int timeoutMs)
     QPointer<BoardLink> link(m_link);
     const bool ack = BoardWrites(m_link, m_log).SetSysDousaParam(0, timeoutMs);  // the probe: mode word 0
     if (ack && link)
-        QThread::msleep(uint32_t(std::max(0, m_option.WaitResetTime1)));  // the board settles after the mode write
+        link->Pause(uint32_t(std::max(0, m_option.WaitResetTime1)));  // the board settles after the mode write
     CloseWait(wait.get());
     // The owner window stays disabled; the caller enables it.
     return ack && link;

@@ -564,6 +564,11 @@ bool BoardLink::Pump(const std::function<bool()>& done, uint32_t ms)
     return reached;
 }
 
+void BoardLink::Pause(uint32_t ms)
+{
+    Pump([] { return false; }, ms);
+}
+
 void BoardLink::AbortWaits()
 {
     if (m_waitDepth > 0) {

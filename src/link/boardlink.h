@@ -125,6 +125,9 @@ public:
     int AnswersOwed() const { return int(m_owed.size()); }
     // Ends every running wait with false (used when the window closes mid-wait).
     void AbortWaits();
+    // Lets ms pass with the window alive (timers, the wait window's count, received
+    // bytes assembled) and nothing sent: the probe's pauses. AbortWaits ends it early.
+    void Pause(uint32_t ms);
 
     // --- decoder state ---------------------------------------------------------
     int ResponseCode() const { return m_decoder.ResponseCode; }

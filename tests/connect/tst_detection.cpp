@@ -61,6 +61,7 @@ private slots:
     void newActionAsksTheReaderWriterMode();
     void probeCarriesTheBoardIdOfTheSettings();
     void probeWaitCountsItsSeconds();
+    void resetWaitKeepsTheWindowAlive();
 
 private:
     // Shows the window and waits until the first show is over.
@@ -429,6 +430,27 @@ void TestDetection::probeWaitCountsItsSeconds()
         QVERIFY2(seconds.first() <= 2, qPrintable(SecondsText(seconds)));
     QVERIFY2(windows.last().last() >= 5, qPrintable(SecondsText(windows.last())));
     QCOMPARE(m_window->findChildren<WaitDialog*>(), QList<WaitDialog*>());  // closed and gone
+}
+
+void TestDetection::resetWaitKeepsTheWindowAlive()
+{
+    // The board answers the probe at once; the reset wait after it (WaitResetTime1,
+    // here 400 ms) lets the window live: the wait window goes on counting (in hundredths
+    // of the real second) instead of standing still at its first figure.
+    WindowTestAccess::Option(*m_window).WaitResetTime1 = 400;
+    WindowTestAccess::Session(*m_window).Options().Times.WaitSecondMs = 10;
+    int highest = -1;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        for (const WaitDialog* wait : m_window->findChildren<WaitDialog*>())
+            if (wait->isVisible())
+                highest = std::max(highest, wait->TimeLabel->text().section(QLatin1Char(' '), 1, 1).toInt());
+    });
+    look.start(5);
+    QVERIFY(StartWindow());
+    look.stop();
+    QVERIFY(m_connected);
+    QVERIFY2(highest >= 20, qPrintable(QString::number(highest)));
 }
 
 QTEST_MAIN(TestDetection)
