@@ -365,7 +365,7 @@ QList<Field> Fields(const BoardConfig& c)
         {QStringLiteral("interface"), InterfaceName(InterfaceMode(c.ModeWord)), ConfigGroup::ModeWord, {}},
         {QStringLiteral("modeWord"), HexWord(c.ModeWord), ConfigGroup::ModeWord, {}},
         {QStringLiteral("uart.raw"), UartRaw(c.Uart), ConfigGroup::Uart, {}},
-        {QStringLiteral("station.ssid"), StationShown(c.StationSsid), ConfigGroup::Station, {}},
+        {QStringLiteral("station.ssid"), StationShown(c.StationSsid), ConfigGroup::Station, StationFileText(c.StationSsid)},
         {QStringLiteral("tcpip.flagsRaw"), HexByte(t.ModeFlags), ConfigGroup::TcpIp, {}},
         {QStringLiteral("tcpip.subnetMask"), DottedAddress(t.SubnetMask), ConfigGroup::TcpIp, {}},
         {QStringLiteral("tcpip.boardPort"), QString::number(t.BoardPort), ConfigGroup::TcpIp, int(t.BoardPort)},
@@ -385,6 +385,14 @@ QString InterfaceName(int mode)
     if (mode >= 0 && mode < int(InterfaceModeNames.size()))
         return QLatin1String(InterfaceModeNames[size_t(mode)].key);
     return QStringLiteral("mode%1").arg(mode);
+}
+
+QJsonObject TcpIpFlagsJson(uint8_t flags)
+{
+    QJsonObject o;
+    for (const FlagName& f : FlagNames)
+        o.insert(QLatin1String(f.name), bool(flags & f.bit));
+    return o;
 }
 
 QJsonObject ConfigToJson(const BoardConfig& c, bool withSecrets)
@@ -411,10 +419,7 @@ QJsonObject ConfigToJson(const BoardConfig& c, bool withSecrets)
     const TcpIpParam& t = c.TcpIp;
     QJsonObject tcpip;
     tcpip.insert(QStringLiteral("flagsRaw"), HexByte(t.ModeFlags));
-    QJsonObject flags;
-    for (const FlagName& f : FlagNames)
-        flags.insert(QLatin1String(f.name), bool(t.ModeFlags & f.bit));
-    tcpip.insert(QStringLiteral("flags"), flags);
+    tcpip.insert(QStringLiteral("flags"), TcpIpFlagsJson(t.ModeFlags));
     tcpip.insert(QStringLiteral("subnetMask"), DottedAddress(t.SubnetMask));
     tcpip.insert(QStringLiteral("boardPort"), t.BoardPort);
     tcpip.insert(QStringLiteral("boardIp"), DottedAddress(t.BoardIP));

@@ -38,7 +38,8 @@ struct ConfigFileResult {
 ConfigFileResult ConfigFromJson(const QByteArray& document);
 
 // One field that writing a file would change. The values are as the file format
-// writes them (ports as numbers, the rest as text); a secret has none.
+// writes them (ports as numbers, the rest as plain text: the SSID without the quotes
+// of its line); a secret has none.
 struct ConfigChange {
     QString Field;      // "tcpip.boardPort"
     QString BoardText;  // "3335"
@@ -55,6 +56,9 @@ QList<ConfigChange> ConfigChanges(const BoardConfig& board, const BoardConfig& t
 // The password is compared but never shown. Fields of the unknown groups (not read
 // from the board) are left out: there is nothing to compare them with.
 QStringList ConfigDifferences(const BoardConfig& board, const BoardConfig& target, ConfigGroups unknown = {});
+
+// The TCP/IP mode flags by name, as the file writes them: {"lanServer": true, ...}.
+QJsonObject TcpIpFlagsJson(uint8_t flags);
 
 // Names of the interface values ("usb", "bluetooth", "ble", "wifi", "lan").
 QString InterfaceName(int mode);

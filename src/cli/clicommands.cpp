@@ -475,11 +475,30 @@ QStringList GroupNames(ConfigGroups groups)
     return names;
 }
 
+// The flags byte as its record gives it ("0x05").
+uint8_t FlagsByte(const QJsonValue& raw) { return uint8_t(raw.toString().mid(2).toUInt(nullptr, 16)); }
+
+// The records of the changed fields. Beside a changed TCP/IP flags byte, each flag it
+// changes by name, as the file names them: a script need not take the byte apart.
 QJsonArray ChangesJson(const QList<ConfigChange>& changes)
 {
     QJsonArray list;
-    for (const ConfigChange& change : changes)
+    for (const ConfigChange& change : changes) {
         list.append(change.Json());
+        if (change.Secret || change.Field != QLatin1String("tcpip.flagsRaw"))
+            continue;
+        const QJsonObject board = TcpIpFlagsJson(FlagsByte(change.Board));
+        const QJsonObject file = TcpIpFlagsJson(FlagsByte(change.File));
+        for (auto it = board.begin(); it != board.end(); ++it) {
+            if (it.value() == file.value(it.key()))
+                continue;
+            QJsonObject flag;
+            flag.insert(QStringLiteral("field"), QStringLiteral("tcpip.flags.") + it.key());
+            flag.insert(QStringLiteral("board"), it.value());
+            flag.insert(QStringLiteral("file"), file.value(it.key()));
+            list.append(flag);
+        }
+    }
     return list;
 }
 
@@ -553,14 +572,22 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
     Session s(o, err);
     if (const int opened = s.Open(); opened != ExitOk)
         return opened;
+    // write-config's document also when it stops before writing: provision and scripts
+    // learn which board failed.
+    const bool writeReport = o.Json && o.Command == QLatin1String("write-config") && !o.DryRun;
     BoardConfig board;
-    if (!ReadBoard(s, board, err, o.Command == QLatin1String("diff")))
+    if (!ReadBoard(s, board, err, o.Command == QLatin1String("diff"))) {
+        if (writeReport)
+            PrintWriteReport(WriteTarget(), QStringLiteral("failed"), nullptr, ExitDiffers, s.Board().ReadStationMac(), out);
         return ExitDiffers;
+    }
     QString error;
     const WriteTarget target = PlanWrite(board, *file, error);
     if (target.NotRead) {
         err << "error: not read from the board: " << ConfigGroupNames(target.NotRead)
             << " (the file does not give it whole); nothing was written" << Qt::endl;
+        if (writeReport)
+            PrintWriteReport(target, QStringLiteral("failed"), nullptr, ExitDiffers, s.Board().ReadStationMac(), out);
         return ExitDiffers;
     }
     if (!error.isEmpty()) {
@@ -853,7 +880,9 @@ int RunRestart(const CliOptions& o, Session& s, QTextStream& out, QTextStream& e
     if (!acknowledged) {
         err << "error: restart not acknowledged" << Qt::endl;
         code = ExitDiffers;
-    } else if (o.WaitRestart) {
+    } else if (!o.WaitRestart) {
+        err << "restart acknowledged; not waiting for the board to answer again" << Qt::endl;
+    } else {
         QElapsedTimer clock;
         clock.start();
         CliSaveView view;

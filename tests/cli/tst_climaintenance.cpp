@@ -105,6 +105,11 @@ void TestCliMaintenance::restartWaitsForTheBoard()
         QVERIFY2(!r.err.contains(QLatin1String("error")), qPrintable(r.err));
     else
         QVERIFY2(r.err.split(QLatin1Char('\n')).contains(error), qPrintable(r.err));
+    // A success says so in one line, with or without the wait.
+    if (exit == 0) {
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 1 && lines[0].startsWith(QLatin1String("restart")), qPrintable(r.err));
+    }
     QVERIFY2(DocumentMismatch(r.out, QStringLiteral("restart")).isEmpty(),
              qPrintable(DocumentMismatch(r.out, QStringLiteral("restart"))));
     const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();

@@ -15,6 +15,7 @@ private slots:
     void initTestCase();
     void provisionReportsEveryBoard();
     void provisionJsonAndSkipUnchanged();
+    void failedBoardKeepsItsIdentity();
     void failuresSayWhatWasWritten();
 
 private:
@@ -97,6 +98,35 @@ void TestCliProvision::provisionJsonAndSkipUnchanged()
              qPrintable(boards[2].toObject().value("reason").toString()));
     QVERIFY(Writes(sims[0]->Finish()).isEmpty());
     QVERIFY(HasWrite(sims[1]->Finish(), RESTART_CMD));
+}
+
+void TestCliProvision::failedBoardKeepsItsIdentity()
+{
+    // The board answers and is identified, then refuses the read of its password, which
+    // a WiFi file without one needs: nothing is written, and both the table and the
+    // JSON still name the board that failed.
+    QTemporaryDir simDir;
+    auto sim = StartSim(QStringLiteral("pty"), simDir.path(), {"--fault", "E03.03:nack=44"});
+    QVERIFY(sim);
+    QTemporaryDir dir;
+    QJsonObject o = QJsonDocument::fromJson(m_factoryFile).object();
+    o = Edited(o, {"interface"}, "\"wifi\"");
+    o = Edited(o, {"station", "password"}, "-");
+    const QString file = WriteFactoryFile(QJsonDocument(o).toJson(), dir.path());
+    const CliRun table = RunCli(QStringList{"provision", file} + sim->Connection());
+    QCOMPARE(table.exit, 1);
+    const QStringList lines = table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains(QLatin1String(" 5634  24-0A-C4-12-34-56  failed ")), qPrintable(lines[1]));
+    QVERIFY2(lines[1].contains(QLatin1String("not read from the board: SSID/password")), qPrintable(lines[1]));
+
+    const CliRun json = RunCli(QStringList{"provision", file, "--json"} + sim->Connection());
+    QCOMPARE(json.exit, 1);
+    const QJsonObject board = QJsonDocument::fromJson(json.out.toUtf8()).object().value("boards")[0].toObject();
+    QCOMPARE(board.value("boardId").toString(), QStringLiteral("5634"));
+    QCOMPARE(board.value("stationMac").toString(), QStringLiteral("24-0A-C4-12-34-56"));
+    QCOMPARE(board.value("result").toString(), QStringLiteral("failed"));
+    QVERIFY(Writes(sim->Finish()).isEmpty());
 }
 
 void TestCliProvision::failuresSayWhatWasWritten()

@@ -141,6 +141,10 @@ void TestCliWrite::diffAndWriteJson()
     o = Edited(o, {"tcpip", "boardPort"}, "4001");
     o = Edited(o, {"station", "password"}, "\"n3w-pass\"");
     o = Edited(o, {"uart", "speedCode"}, "3");  // not part of a WiFi save
+    const QString factorySsid = o.value("station").toObject().value("ssid").toString();
+    o = Edited(o, {"station", "ssid"}, "\"MyNet\"");
+    const bool dhcp = o.value("tcpip").toObject().value("flags").toObject().value("wifiDhcp").toBool();
+    o = Edited(o, {"tcpip", "flags", "wifiDhcp"}, dhcp ? "false" : "true");
     const QString file = dir.filePath(QStringLiteral("wifi.json"));
     WriteJson(file, o);
 
@@ -157,6 +161,18 @@ void TestCliWrite::diffAndWriteJson()
     QCOMPARE(changes.value("tcpip.boardPort").value("file"), QJsonValue(4001));
     QCOMPARE(changes.value("interface").value("file").toString(), QStringLiteral("wifi"));
     QCOMPARE(changes.value("station.password").value("secret").toBool(), true);
+    // Text as plain strings (the quotes are the text output's), and each TCP/IP flag
+    // that changes as a named boolean beside the raw byte.
+    QCOMPARE(changes.value("station.ssid").value("board"), QJsonValue(factorySsid));
+    QCOMPARE(changes.value("station.ssid").value("file"), QJsonValue(QStringLiteral("MyNet")));
+    QVERIFY(changes.value("tcpip.flagsRaw").value("file").isString());
+    QCOMPARE(changes.value("tcpip.flags.wifiDhcp").value("board"), QJsonValue(dhcp));
+    QCOMPARE(changes.value("tcpip.flags.wifiDhcp").value("file"), QJsonValue(!dhcp));
+    QCOMPARE(changes.keys().filter(QStringLiteral("tcpip.flags.")).size(), 1);
+    const CliRun text = RunCli(QStringList{"diff", file} + c);
+    QVERIFY2(text.out.contains(QLatin1String("station.ssid: \"") + factorySsid + QLatin1String("\" -> \"MyNet\"\n")),
+             qPrintable(text.out));
+    QVERIFY2(!text.out.contains(QLatin1String("tcpip.flags.")), qPrintable(text.out));
     QVERIFY(!changes.value("station.password").contains("board"));
     const QJsonArray notWritten = d.value("notWritten").toArray();
     QCOMPARE(notWritten.size(), 1);
