@@ -21,7 +21,7 @@ $page =~ s{^(\.SS "Commands:"\n\.IP\n)(.*?\n)(?=\.)}{
     $heading . join(".br\n", $lines =~ /(.*\n)/g)
 }mse;
 
-$page =~ s{^(?:\.PP\n)?Exit codes: (.*?\n)(?=\.[SP])}{
+$page =~ s{^(?:\.PP\n)?Exit codes: (.*?\n)(?=\.[SP]|\z)}{
     my $text = $1;
     $text =~ s/^\.IP\n//mg;
     $text =~ s/\s+/ /g;
