@@ -16,7 +16,9 @@ install(TARGETS ${_quenbo_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # settings file an installed copy uses (its --help otherwise names the build tree's).
 if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   find_program(HELP2MAN help2man)
-  if(HELP2MAN)
+  # help2man is a Perl program, so Perl is there wherever help2man is.
+  find_program(PERL perl)
+  if(HELP2MAN AND PERL)
     set(_man_quenbo "configuration and service tool for the ZN-KB05 interface board")
     set(_man_quenbo-cli "script the ZN-KB05 interface board from a shell")
     set(_man_quenbo-sim "simulated ZN-KB05 interface board for trying and testing the tool")
@@ -42,8 +44,9 @@ if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
                 ${HELP2MAN} --no-info --section=1 "--name=${_man_${_program}}" "--help-option=${_help}"
                 --version-string=${PROJECT_VERSION}
                 ${_include} --output=${_mandir}/${_program}.1 $<TARGET_FILE:${_program}>
+        COMMAND ${PERL} ${PROJECT_SOURCE_DIR}/cmake/man-lists.pl ${_mandir}/${_program}.1
         COMMAND gzip -n -9 -f ${_mandir}/${_program}.1
-        DEPENDS ${_program} ${_extra}
+        DEPENDS ${_program} ${_extra} ${PROJECT_SOURCE_DIR}/cmake/man-lists.pl
         VERBATIM)
       list(APPEND _manpages ${_mandir}/${_program}.1.gz)
     endforeach()
@@ -64,12 +67,13 @@ if(TARGET quenbo AND NOT WIN32)
   endforeach()
 endif()
 
-# Documentation: the user guide, the screenshot it shows and the configuration file
-# format of quenbo-cli (when the tree has it).
+# Documentation: the user guide, the screenshot it shows, and quenbo-cli's
+# configuration file format and JSON output (when the tree has them).
 set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/quenbo)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_docdir})
 # OPTIONAL: decided when installing, so a document added later needs no new configure.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/config-format.md ${PROJECT_SOURCE_DIR}/docs/quenbo-demo.png
+install(FILES ${PROJECT_SOURCE_DIR}/docs/config-format.md ${PROJECT_SOURCE_DIR}/docs/cli-json.md
+              ${PROJECT_SOURCE_DIR}/docs/quenbo-demo.png
         DESTINATION ${_docdir} OPTIONAL)
 if(NOT WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/dist/linux/copyright DESTINATION ${_docdir})

@@ -15,9 +15,22 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${QUENBO_BUILD_DIR:-build}
 work=$(mktemp -d)
-echo "Building (log: $work/build.log) ..."
-if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" &&
-       cmake --build "$build" -j"$(nproc)" --target quenbo quenbo-sim; } >"$work/build.log" 2>&1; then
+# The same build folder and configuration as scripts/test.sh; the demo builds only the
+# window and the simulator. The full log goes to a file, the build's progress lines
+# (ninja's "[12/340] ...", make's "[ 40%] ...") to the screen: on a terminal on one
+# line that is rewritten, otherwise one line each.
+echo "Building quenbo and quenbo-sim in $build (log: $work/build.log) ..."
+progress() {
+  if [ -t 1 ]; then
+    awk -v width="$(tput cols 2>/dev/null || echo 80)" \
+      '/^\[/ { printf "\r%s\033[K", substr($0, 1, width - 1); fflush() } END { printf "\r\033[K" }'
+  else
+    grep --line-buffered '^\[' || true
+  fi
+}
+if ! { bash scripts/configure.sh "$build" &&
+       cmake --build "$build" -j"$(nproc)" --target quenbo quenbo-sim; } 2>&1 | tee "$work/build.log" | progress; then
+  echo "The build failed; the end of its log:" >&2
   tail -n 40 "$work/build.log" >&2
   exit 1
 fi

@@ -27,7 +27,7 @@ for size in 16 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${size
 expected+=(./usr/share/man/man1/quenbo.1.gz ./usr/share/man/man1/quenbo-sim.1.gz)
 [ -e "$build/src/cli/quenbo-cli" ] && expected+=(./usr/bin/quenbo-cli ./usr/share/man/man1/quenbo-cli.1.gz)
 src=$(cd "$(dirname "$0")/.." && pwd)
-for doc in config-format.md quenbo-demo.png; do
+for doc in config-format.md cli-json.md quenbo-demo.png; do
   [ -e "$src/docs/$doc" ] && expected+=("./usr/share/doc/quenbo/$doc")
 done
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$out/actual"
@@ -59,6 +59,12 @@ for page in "$out"/root/usr/share/man/man1/*.1.gz; do
   zcat "$page" | grep -qF '\-\-help' || problem "the manual page of $program lists no options"
   zcat "$page" | grep -q "$build" && problem "the manual page of $program names the build tree"
 done
+# The lists of quenbo-cli's --help stay lists: one line per command, one item per exit code.
+cli_page=$out/root/usr/share/man/man1/quenbo-cli.1.gz
+if [ -e "$cli_page" ]; then
+  zcat "$cli_page" | grep -A1 '^info$' | grep -qx '\.br' || problem "the commands of quenbo-cli run together in its manual page"
+  zcat "$cli_page" | grep -A1 '^\.TP$' | grep -qx '4' || problem "the exit codes of quenbo-cli are no list in its manual page"
+fi
 
 # One description: its lines are text, not the pieces of a CMake list.
 description=$(dpkg-deb -f "$deb" Description)
