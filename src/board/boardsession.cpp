@@ -384,7 +384,13 @@ bool BoardSession::WriteEditedGroup(ConfigGroup group, const std::function<bool(
     Busy busy(*this, QStringLiteral("editor"));
     BoardWrites writes(Link(), m_log);
     const bool ok = write(writes);
-    if (writes.Exchange().Tally().Unanswered > 0)
+    // The copies hold the group as last read. A write that may have been taken, or
+    // that was (also when a later write of the group was refused), leaves them behind
+    // the board: the group counts as not read, so neither a backup nor the save takes
+    // the old values for the board's until it is read again. The Bluetooth target's
+    // copy takes the address its caller wrote.
+    const ExchangeTally& tally = writes.Exchange().Tally();
+    if (tally.Unanswered > 0 || (tally.Acknowledged > 0 && group != ConfigGroup::BtTarget))
         m_config.Read.setFlag(group, false);
     const QString notice = EditedGroupNotice(writes.Exchange().Tally());
     if (!notice.isEmpty())

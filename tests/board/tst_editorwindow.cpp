@@ -811,9 +811,11 @@ void TestEditorWindow::writtenGroupSaysThePanelsAreOld()
     BoardConfig& copies = WindowTestAccess::Session(*w).Config();
     copies.Read = AllConfigGroups;  // as if read
     Trigger(*w, action.toLatin1().constData());
-    // A group the board may have taken without an answer is no longer known: a backup
-    // or a save refuses it until the board is read again, as after a save.
-    QCOMPARE(copies.Read == AllConfigGroups, notice != QLatin1String("may"));
+    // A group the board took, or may have taken without an answer, is no longer what the
+    // copies hold: a backup or a save refuses it until the board is read again, as after
+    // a save. The Bluetooth target's copy takes the address the board took.
+    const bool bluetoothTaken = action == QLatin1String("BlueTooth1") && notice == QLatin1String("changed");
+    QCOMPARE(copies.Read == AllConfigGroups, notice == QLatin1String("none") || bluetoothTaken);
     const QString may = QStringLiteral("書き込みに応答がありませんでした。ボードの設定が画面の表示と異なる可能性があります。"
                                        "「ファイル」→「ボードから再読込」で読み直してください。");
     if (notice == QLatin1String("changed"))
