@@ -1,5 +1,6 @@
 #include "board/boardsession.h"
 
+#include "board/boardconnection.h"
 #include "board/boardqueries.h"
 #include "board/boardreplies.h"
 #include "board/boardwrites.h"
@@ -69,7 +70,10 @@ private:
 };
 }  // namespace
 
-BoardSession::BoardSession(AppLog& log, QObject* parent) : QObject(parent), m_log(log) {}
+BoardSession::BoardSession(AppLog& log, QObject* parent)
+    : QObject(parent), m_log(log), m_connection(std::make_unique<BoardConnection>(*this))
+{
+}
 
 BoardSession::~BoardSession() = default;
 
@@ -138,25 +142,9 @@ void BoardSession::Wire(BoardLink* link)
     connect(link, &BoardLink::busyChanged, this, &BoardSession::WaitingChanged);
 }
 
-BoardLink*& BoardSession::ScanSlot()
-{
-    Close();
-    return m_link;
-}
-
-void BoardSession::AdoptScannedLink()
-{
-    m_owned.reset(m_link);
-    Wire(m_link);
-    SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
-}
-
 void BoardSession::Close()
 {
-    if (m_owned)
-        m_owned.reset();
-    else
-        delete m_link;  // a scan's link not adopted
+    m_owned.reset();
     m_link = nullptr;
     SetState(SessionState::Closed);
 }

@@ -26,6 +26,7 @@
 #include <optional>
 
 class AppLog;
+class BoardConnection;
 class LogMemo;
 class BoardLink;
 struct LinkConfig;
@@ -75,16 +76,12 @@ public:
     bool Open(std::unique_ptr<BoardLink> link);
     // Takes a link that is already open (the connection's scan found the board on it).
     void Attach(std::unique_ptr<BoardLink> link);
-    // The connection's scan creates its links here and destroys the ones that found
-    // no board (connect/boardprobe.h works on a plain pointer); a link still here when
-    // the scan is over is taken by AdoptScannedLink. Whatever link the session had is
-    // closed first.
-    BoardLink*& ScanSlot();
-    // The scan found the board on the link it left in ScanSlot: the session owns it.
-    void AdoptScannedLink();
     // Closes and destroys the link.
     void Close();
-    BoardLink* Link() const { return m_link; }
+    // Whether the session holds a link (open or not).
+    bool HasLink() const { return m_link != nullptr; }
+    // Probe, scans and the connection's result: the links they open are the session's.
+    BoardConnection& Connection() { return *m_connection; }
     bool IsOpen() const;
     SessionState State() const { return m_state; }
 
@@ -226,7 +223,10 @@ signals:
     void Progress(const QString& phase, int secondsLeft);
 
 private:
+    friend class BoardConnection;   // tries links on the session's link slot
+    friend class SessionTestAccess;  // tests/support/sessiontestaccess.h
     class Busy;
+    BoardLink* Link() const { return m_link; }
     void SetState(SessionState state);
     // Runs one editor's write of a group and, when the board took (or may have taken)
     // a frame of it, says that the panels no longer show the board. A frame left
@@ -241,7 +241,8 @@ private:
 
     AppLog& m_log;
     std::unique_ptr<BoardLink> m_owned;
-    BoardLink* m_link = nullptr;  // m_owned's, or a lent one
+    BoardLink* m_link = nullptr;  // m_owned's
+    std::unique_ptr<BoardConnection> m_connection;
     BoardConfig m_config;
     std::optional<QString> m_stationMac;  // KnownStationMac
     SessionOptions m_options;

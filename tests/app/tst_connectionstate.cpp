@@ -103,7 +103,7 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
     Unpluggable& cable = *plug;
     auto link = std::make_unique<BoardLink>(std::move(plug), LinkOptions{}, w.Memo());
     link->OpenLink();
-    w.AttachLink(std::move(link));
+    WindowTestAccess::AttachLink(w, std::move(link));
     WindowTestAccess::Timer1(w)->start();
 
     w.MnReloadBoardClick();  // reads the identity: the board ID
