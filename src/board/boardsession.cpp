@@ -434,10 +434,26 @@ bool BoardSession::TouchCalibrate()
     return BoardTests(Link(), m_log).TouchCalibrate();
 }
 
-void BoardSession::Query(ServiceQuery query)
+namespace {
+// The query's lines as its answer: answered unless one of them is an "NG" line.
+QueryAnswer AnswerOf(const QStringList& lines)
+{
+    QueryAnswer answer;
+    answer.Lines = lines;
+    answer.Answered = !lines.isEmpty();
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("NG")))
+            answer.Answered = false;
+    return answer;
+}
+}  // namespace
+
+QueryAnswer BoardSession::Query(ServiceQuery query)
 {
     Busy busy(*this, QStringLiteral("query"));
     BoardQueries q(Link(), m_log);
+    QStringList lines;
+    q.KeptLines = &lines;
     switch (query) {
     case ServiceQuery::RomVersion: q.MenuRomVersion(); break;
     case ServiceQuery::ModelName: q.MenuModelName(); break;
@@ -452,12 +468,17 @@ void BoardSession::Query(ServiceQuery query)
     case ServiceQuery::ModeInfo: q.MenuModeInfo(); break;
     case ServiceQuery::WifiApInfo: q.MenuWifiApInfo(m_config.Ap); break;
     }
+    return AnswerOf(lines);
 }
 
-void BoardSession::QueryEspInfo(int item)
+QueryAnswer BoardSession::QueryEspInfo(int item)
 {
     Busy busy(*this, QStringLiteral("query"));
-    BoardQueries(Link(), m_log).MenuEspInfo(item);
+    BoardQueries q(Link(), m_log);
+    QStringList lines;
+    q.KeptLines = &lines;
+    q.MenuEspInfo(item);
+    return AnswerOf(lines);
 }
 
 bool BoardSession::ReadReaderMode()

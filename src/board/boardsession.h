@@ -71,10 +71,10 @@ public:
     // The same with the link's options given (its ID, traces and times) instead of
     // those the settings say.
     bool Open(const LinkConfig& config, const LinkOptions& options, LogMemo* memo);
-    // Takes a link that is not opened yet (its creator listens to its errors first),
-    // opens it; false when it did not open.
+    // Takes a link that is not opened yet and opens it (the session's listeners hear
+    // its opening); false when it did not open.
     bool Open(std::unique_ptr<BoardLink> link);
-    // Takes a link that is already open (the connection's scan found the board on it).
+    // Takes a link that is already open (a test's link on a simulated board).
     void Attach(std::unique_ptr<BoardLink> link);
     // Closes and destroys the link.
     void Close();
@@ -173,9 +173,9 @@ public:
     bool TouchCalibrate();
 
     // --- single queries of the service menu (their lines always shown) -------------
-    void Query(ServiceQuery query);
+    QueryAnswer Query(ServiceQuery query);
     // One of the eight ESP32 information items (ESP_MAC_WIFI_STA .. ESP32_FlashFrequency).
-    void QueryEspInfo(int item);
+    QueryAnswer QueryEspInfo(int item);
     // The reader/writer's operation mode ("ファイル" menu "新規"): the request and its
     // answer go to the log only; false when no answer came.
     bool ReadReaderMode();
