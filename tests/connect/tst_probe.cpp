@@ -70,6 +70,7 @@ private slots:
     void silentBoardGivesOpenFailedBox();
     void ackOfAnotherCommandIsNoBoard();
     void quietHostFindsBoard();
+    void declinedChoiceKeepsTheLink();
     void noPortListedGivesNoPortBox();
     void tcpSaysWhyNoBoardWasReached_data();
     void tcpSaysWhyNoBoardWasReached();
@@ -215,6 +216,25 @@ void TestProbe::quietHostFindsBoard()
     QVERIFY(Link() && Link()->IsLinkOpen());
     QVERIFY(quiet.TimerActive());
     QCOMPARE(m_memo.lines, QStringList{QStringLiteral("Find KX7 R/W")});
+    QVERIFY(m_prompt->boxes.isEmpty());
+}
+
+void TestProbe::declinedChoiceKeepsTheLink()
+{
+    // The port dialog cancelled while a board is connected: the session keeps its link,
+    // open and ticked, and nothing is sent or said.
+    QVERIFY(Connect(ChoiceOfBoardPort()));
+    BoardLink* found = Link();
+    const qsizetype requests = m_board->receivedRequests().size();
+    m_memo.lines.clear();
+    QVERIFY(!Connect(ConnectChoice{}));
+    QCOMPARE(Link(), found);
+    QVERIFY(Link()->IsLinkOpen());
+    QCOMPARE(m_result.What, ConnectResult::Outcome::Declined);
+    QVERIFY(m_host->TimerActive());
+    QVERIFY(m_host->windowEnabled);
+    QCOMPARE(m_board->receivedRequests().size(), requests);
+    QVERIFY(m_memo.lines.isEmpty());
     QVERIFY(m_prompt->boxes.isEmpty());
 }
 
