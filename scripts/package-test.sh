@@ -9,10 +9,14 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+trap 'wait; rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 deb=$(ls "$out"/quenbo_*.deb)
 echo "Package: $(basename "$deb")"
+# lintian is most of the test's time, and on one core of its own: it runs while the
+# checks below look at the package.
+lintian --allow-root --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 &
+lintian_pid=$!
 fail=0
 problem() { echo "FAIL: $*"; fail=1; }
 
@@ -81,8 +85,8 @@ done
 recommends="fonts-ipafont-gothic, qt6-translations-l10n"
 [ "$(dpkg-deb -f "$deb" Recommends)" = "$recommends" ] || problem "Recommends is not $recommends"
 
-# lintian: errors fail the test; warnings are shown.
-lintian --allow-root --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || true
+# lintian: errors fail the test; warnings are shown. It ran beside the checks above.
+wait "$lintian_pid" || true
 cat "$out/lintian.log"
 if grep -q '^E:' "$out/lintian.log"; then problem "lintian reports errors"; fi
 
