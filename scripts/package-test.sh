@@ -9,10 +9,30 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+trap 'wait; rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 deb=$(ls "$out"/quenbo_*.deb)
 echo "Package: $(basename "$deb")"
+# lintian is most of the test's time, and on one core of its own: it runs while the
+# checks below look at the package. Its verdict depends only on the package's contents
+# (and lintian's version), so the build tree keeps it for the next run: a test run
+# after a change that left the package as it was (a test, a document outside it) does
+# not pay for it again. The contents are the control file, the md5sums of every file
+# and the list of entries with their modes and sizes (not their times: the stripped
+# programs get new ones with every package).
+cache="$build/package-test"
+mkdir -p "$cache"
+key=$( { lintian --version; dpkg-deb -I "$deb" control md5sums; dpkg-deb -c "$deb" | awk '{print $1, $2, $3, $6, $7, $8}'; } |
+       sha256sum | cut -c1-16)
+if [ -f "$cache/lintian-$key.log" ]; then
+  cp "$cache/lintian-$key.log" "$out/lintian.log"
+  lintian_pid=
+else
+  ( lintian --allow-root --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || true
+    rm -f "$cache"/lintian-*.log
+    cp "$out/lintian.log" "$cache/lintian-$key.log" ) &
+  lintian_pid=$!
+fi
 fail=0
 problem() { echo "FAIL: $*"; fail=1; }
 
@@ -81,8 +101,8 @@ done
 recommends="fonts-ipafont-gothic, qt6-translations-l10n"
 [ "$(dpkg-deb -f "$deb" Recommends)" = "$recommends" ] || problem "Recommends is not $recommends"
 
-# lintian: errors fail the test; warnings are shown.
-lintian --allow-root --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 || true
+# lintian: errors fail the test; warnings are shown. It ran beside the checks above.
+[ -z "$lintian_pid" ] || wait "$lintian_pid" || true
 cat "$out/lintian.log"
 if grep -q '^E:' "$out/lintian.log"; then problem "lintian reports errors"; fi
 

@@ -1,7 +1,7 @@
 // Board exchanges against a scripted board on the in-memory pair (one against the
-// simulated board on a pseudo-terminal): what each routine sends, how it waits,
-// which lines it writes with which force flag, that the station password stays out
-// of every log line, and the start-up read's order and stopping rules.
+// simulated board in memory): what each routine sends, how it waits, which lines it
+// writes with which force flag, that the station password stays out of every log
+// line, and the start-up read's order and stopping rules.
 #include "board/ansitext.h"
 #include "board/boardcommands.h"
 #include "board/boardqueries.h"
@@ -13,7 +13,7 @@
 #include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "connect/linkboxes.h"
-#include "sim/simboard.h"
+#include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "scriptedbench.h"
 #include "support/testsupport.h"
@@ -28,8 +28,8 @@ const QByteArray Password = "s3cr3t-Pw";
 
 struct Bench : ScriptedBench {
     // The scripted board answers within milliseconds: a wait that runs out here is one
-    // the test means, and 200 ms make it as plain as the tool's 2000.
-    static constexpr int AnswerMs = 200;
+    // the test means, and 100 ms make it as plain as the tool's 2000.
+    static constexpr int AnswerMs = 100;
     Bench() { link->SetAckWaitMs(AnswerMs); }
 
     // A board that answers every query of the start-up read.
@@ -291,9 +291,7 @@ void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait_data()
 void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait()
 {
     QFETCH(bool, badSum);
-    QUENBO_REQUIRE_PTY();
-    sim::SimBoard board;
-    QVERIFY(board.startPty());
+    MemoryBoard board;
     board.state().Stored.Password = Password;
     sim::Fault& late = board.faults().forSub(0x03, 0x03).delay(500);
     if (badSum)
@@ -302,10 +300,10 @@ void TestBoardExchange::latePasswordAnswerStaysHiddenDuringTheNextWait()
     StringListMemo memo;
     AppLog log(&memo);
     log.DebugDisplay = 1;
-    LinkConfig c;
-    c.PortName = board.ptySlavePath();
-    BoardLink link(c, &memo);
+    BoardLink link(board.TakeLinkEnd(), LinkOptions{}, &memo);
     ShowLinkErrorBoxes(link);  // as the window does
+    link.OpenLink();
+    QVERIFY(link.IsLinkOpen());
     link.SetTraces(1, 1);
     link.SetAckWaitMs(300);
     QTimer timer1;

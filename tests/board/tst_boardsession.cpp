@@ -7,7 +7,7 @@
 #include "board/resultlines.h"
 #include "link/logmemo.h"
 #include "link/boardlink.h"
-#include "sim/simboard.h"
+#include "support/memoryboard.h"
 #include "support/recordingprompt.h"
 #include "support/testsupport.h"
 
@@ -43,7 +43,7 @@ SavePanelValues UsbPanel(const BoardConfig& c)
 }
 }  // namespace
 
-using SimSetup = std::function<void(sim::SimBoard&)>;
+using SimSetup = std::function<void(MemoryBoard&)>;
 Q_DECLARE_METATYPE(SimSetup)
 
 class TestBoardSession : public QObject {
@@ -67,27 +67,29 @@ private slots:
     void anotherBoardAfterTheRestartLeavesNothingRead();
 
 private:
-    // A session on the simulated board, its link ticked every 10 ms, times short.
+    // A session on the simulated board in memory, its link ticked every 10 ms, times
+    // short.
     void OpenSession()
     {
-        QVERIFY(m_board->startPty());  // callers skip first where there is no pseudo-terminal
-        LinkConfig c;
-        c.PortName = m_board->ptySlavePath();
-        QVERIFY(m_session->Open(c, &m_memo));
+        // An answer owed after its wait ran out holds the next request back only briefly:
+        // the board in memory never answers late, it answers or not at all.
+        LinkOptions options;
+        options.Times.LateAnswerMs = 50;
+        QVERIFY(m_session->Open(std::make_unique<BoardLink>(m_board->TakeLinkEnd(), options, &m_memo)));
         connect(&m_tick, &QTimer::timeout, m_session.get(), [this] { m_session->Tick(); });
         m_tick.start(10);
         SessionTimes& t = m_session->Options().Times;
-        t.AnswerMs = 300;
+        t.AnswerMs = 150;
         t.RestartSettleMs = 20;
-        t.RestartPollMs = 100;
+        t.RestartPollMs = 20;
         t.RestartWaitMs = 3000;
-        m_board->setRestartSilenceMs(100);
+        m_board->setRestartSilenceMs(60);
     }
 
     RecordingPrompt m_prompt;
     StringListMemo m_memo;
     std::unique_ptr<AppLog> m_log;
-    std::unique_ptr<sim::SimBoard> m_board;
+    std::unique_ptr<MemoryBoard> m_board;
     std::unique_ptr<BoardSession> m_session;
     QTimer m_tick;
 };
@@ -96,7 +98,7 @@ void TestBoardSession::init()
 {
     m_memo.lines.clear();
     m_log = std::make_unique<AppLog>(&m_memo);
-    m_board = std::make_unique<sim::SimBoard>();
+    m_board = std::make_unique<MemoryBoard>();
     m_session = std::make_unique<BoardSession>(*m_log);
 }
 
@@ -112,10 +114,9 @@ void TestBoardSession::silentBoardCostsTheSessionsAnswerTimePerRead()
 {
     // The start-up read's version, model and mode-word reads wait as long as every
     // other read: the session's answer time, not a fixed two seconds each.
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_session->Options().Times.AnswerMs = 100;
-    m_board->setSilent(true);
+    m_board->Answering = false;
     NoPanels panels;
     QElapsedTimer t;
     t.start();
@@ -128,7 +129,6 @@ void TestBoardSession::silentBoardCostsTheSessionsAnswerTimePerRead()
 
 void TestBoardSession::probeAndStartupRead()
 {
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F3;
     QCOMPARE(m_session->State(), SessionState::Open);
@@ -181,7 +181,6 @@ void TestBoardSession::droppedAnswerLeavesGroupsUnread()
 {
     QFETCH(int, item);
     QFETCH(ConfigGroups, read);
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     NoPanels panels;
     QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
@@ -201,18 +200,18 @@ void TestBoardSession::saveOutcomes_data()
     QTest::addColumn<QList<SaveStep>>("notWritten");
     QTest::addColumn<QStringList>("differences");  // the fields
     const QList<SaveStep> both{SaveStep::Uart, SaveStep::ModeWord};
-    QTest::newRow("confirmed") << SimSetup([](sim::SimBoard&) {}) << SaveOutcome::Confirmed << both
+    QTest::newRow("confirmed") << SimSetup([](MemoryBoard&) {}) << SaveOutcome::Confirmed << both
                                << QList<SaveStep>() << QStringList();
     QTest::newRow("UART unanswered")
-        << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).drop(); })
+        << SimSetup([](MemoryBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).drop(); })
         << SaveOutcome::Failed << QList<SaveStep>() << QList<SaveStep>{SaveStep::ModeWord} << QStringList();
-    QTest::newRow("UART refused") << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).nack(0x44); })
+    QTest::newRow("UART refused") << SimSetup([](MemoryBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).nack(0x44); })
                                   << SaveOutcome::Failed << QList<SaveStep>() << both << QStringList();
     QTest::newRow("mode word refused")
-        << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_MODE_CMD).nack(0x44); }) << SaveOutcome::Failed
+        << SimSetup([](MemoryBoard& b) { b.faults().forSub(SET_MODE_CMD).nack(0x44); }) << SaveOutcome::Failed
         << QList<SaveStep>{SaveStep::Uart} << QList<SaveStep>{SaveStep::ModeWord} << QStringList();
     QTest::newRow("UART kept another value")
-        << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).alter(); })
+        << SimSetup([](MemoryBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).alter(); })
         << SaveOutcome::Differs << both << QList<SaveStep>() << QStringList{"UartParam"};
 }
 
@@ -223,7 +222,6 @@ void TestBoardSession::saveOutcomes()
     QFETCH(QList<SaveStep>, written);
     QFETCH(QList<SaveStep>, notWritten);
     QFETCH(QStringList, differences);
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F0;  // USB
     NoPanels panels;
@@ -271,7 +269,6 @@ void TestBoardSession::refusedSaveOfOtherCopiesKeepsTheCopiesAsRead()
 {
     QFETCH(CopiesEdit, edit);
     QFETCH(SaveOutcome, outcome);
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F0;
     NoPanels panels;
@@ -306,7 +303,6 @@ void TestBoardSession::saveStoppedPartWayKeepsWhatTheBoardHolds()
     // record them as the board's).
     QFETCH(uint8_t, refused);
     QFETCH(bool, uartTaken);
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F4;  // LAN, pass-through bits
     NoPanels panels;
@@ -335,20 +331,20 @@ void TestBoardSession::unansweredWriteMayHaveBeenTaken_data()
     QTest::addColumn<ConfigGroups>("unread");
     const QString unrestarted = QStringLiteral("; the board was not restarted");
     QTest::newRow("UART") << int(SelectorUsb)
-                          << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).drop(); })
+                          << SimSetup([](MemoryBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_UART).drop(); })
                           << "written: nothing; may have been written: UART; not written: mode word" + unrestarted
                           << ConfigGroups(ConfigGroup::Uart);
     QTest::newRow("mode word") << int(SelectorUsb)
-                               << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_MODE_CMD).drop(); })
+                               << SimSetup([](MemoryBoard& b) { b.faults().forSub(SET_MODE_CMD).drop(); })
                                << "written: UART; may have been written: mode word" + unrestarted
                                << ConfigGroups(ConfigGroup::ModeWord);
     QTest::newRow("SSID: no password sent")
-        << int(SelectorWiFi) << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_SSID).drop(); })
+        << int(SelectorWiFi) << SimSetup([](MemoryBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_SSID).drop(); })
         << "written: TCP/IP; may have been written: SSID; not written: password, mode word" + unrestarted
         << ConfigGroups(ConfigGroup::Station);
     QTest::newRow("password after the SSID")
         << int(SelectorWiFi)
-        << SimSetup([](sim::SimBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_PASSWORD).drop(); })
+        << SimSetup([](MemoryBoard& b) { b.faults().forSub(SET_PARAM_CMD, PARAM_PASSWORD).drop(); })
         << "written: TCP/IP, SSID; may have been written: password; not written: mode word" + unrestarted
         << ConfigGroups(ConfigGroup::Station);
 }
@@ -364,7 +360,6 @@ void TestBoardSession::unansweredWriteMayHaveBeenTaken()
     QFETCH(SimSetup, lose);
     QFETCH(QString, report);
     QFETCH(ConfigGroups, unread);
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     m_board->state().Stored.ModeWord = 0x00F0;  // USB
     NoPanels panels;
@@ -395,7 +390,6 @@ void TestBoardSession::anotherBoardAfterTheRestartLeavesNothingRead()
 {
     // Another board answers at the same address after the restart, holding the very
     // values written: never confirmed, and nothing of it counts as read.
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     NoPanels panels;
     QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);
@@ -411,7 +405,6 @@ void TestBoardSession::anotherBoardAfterTheRestartLeavesNothingRead()
 
 void TestBoardSession::saveSignalsItsPhases()
 {
-    QUENBO_REQUIRE_PTY();
     OpenSession();
     NoPanels panels;
     QCOMPARE(m_session->ReadAll(panels).Read, AllConfigGroups);

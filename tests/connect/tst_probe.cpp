@@ -18,7 +18,9 @@
 #include <memory>
 
 namespace {
-constexpr int ProbeMs = 200;
+// The probe's answer time: the simulated board on the pseudo-terminal answers within
+// milliseconds, so only the probes the test means to lose wait it out.
+constexpr int ProbeMs = 120;
 // The pause between the two probes of one try: a tenth of the tool's second.
 constexpr int PauseMs = BoardConnection::RetryPauseMs / 10;
 const QByteArray ProbeFrame = Hex("02 00 45 03 01 00 00 03 4E 0D");

@@ -3,14 +3,18 @@
 #include "connect/connectionstatus.h"
 #include "connect/reconnectwatch.h"
 
-#include <QSignalSpy>
+#include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 constexpr int ShortPollMs = 10;
+// A poll that never comes within a test: only a change in a device folder can tell.
+constexpr int NoPollMs = 3600 * 1000;
 
 PortEntry Adapter(const QString& name, const QString& serial = QStringLiteral("A1B2"))
 {
@@ -27,6 +31,19 @@ struct ChangingPorts {
     }
 };
 
+// A device folder of the test's own, standing in for /dev: the system makes a node
+// here when a device comes and removes it when it goes.
+struct FakeDeviceFolder {
+    QTemporaryDir dir;
+    QString Path(const QString& name = {}) const { return name.isEmpty() ? dir.path() : dir.filePath(name); }
+    bool MakeNode(const QString& name)
+    {
+        QFile node(Path(name));
+        return node.open(QIODevice::WriteOnly);
+    }
+    bool RemoveNode(const QString& name) { return QFile::remove(Path(name)); }
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(ConnectionState)
@@ -40,6 +57,10 @@ private slots:
     void serialDeviceMustLeaveFirstWhenAsked();
     void unlistedPathComingBack();
     void stopEndsTheWatch();
+    void deviceFolderChangeTellsAtOnce();
+    void deviceFolderMadeLater();
+    void leavingSeenWhenTheFolderChanges();
+    void unlistedPathsFolderIsWatched();
     void statusTexts_data();
     void statusTexts();
     void savedLogHeader();
@@ -168,6 +189,101 @@ void TestReconnect::stopEndsTheWatch()
     watch.WatchSerial(Adapter("ttyUSB0"));
     QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 2000);
     QCOMPARE(back.first().first().toString(), QStringLiteral("ttyUSB0"));
+}
+
+void TestReconnect::deviceFolderChangeTellsAtOnce()
+{
+    // The adapter is listed again when its node is made: the change in the folder has
+    // the list looked at without waiting for the poll.
+    FakeDeviceFolder dev;
+    ChangingPorts list;
+    ReconnectWatch watch(list.Source());
+    watch.SetPollMs(NoPollMs);
+    watch.SetSettleMs(ShortPollMs);
+    watch.SetDeviceFolders({dev.Path()});
+    QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
+    watch.WatchSerial(Adapter("ttyUSB0"));
+
+    // Something else came: looked at, not this device, still watching.
+    list.ports << Adapter("ttyUSB3", "ZZ99");
+    QVERIFY(dev.MakeNode(QStringLiteral("ttyUSB3")));
+    list.ports << Adapter("ttyUSB1");
+    QVERIFY(dev.MakeNode(QStringLiteral("ttyUSB1")));
+    QTRY_COMPARE(back.size(), 1);
+    QCOMPARE(back.first().first().toString(), QStringLiteral("ttyUSB1"));
+    QVERIFY(!watch.Watching());
+
+    // Stopped, the watch no longer listens to the folder.
+    back.clear();
+    watch.WatchSerial(Adapter("ttyUSB7"));
+    watch.Stop();
+    list.ports << Adapter("ttyUSB7");
+    QVERIFY(dev.MakeNode(QStringLiteral("ttyUSB7")));
+    QTest::qWait(100);
+    QCOMPARE(back.size(), 0);
+}
+
+void TestReconnect::deviceFolderMadeLater()
+{
+    // udev makes /dev/serial/by-id with the first adapter: a folder that is missing
+    // when the watch starts is taken up once its parent folder shows it.
+    FakeDeviceFolder dev;
+    const QString byId = dev.Path(QStringLiteral("serial/by-id"));
+    ChangingPorts list;
+    ReconnectWatch watch(list.Source());
+    watch.SetPollMs(NoPollMs);
+    watch.SetSettleMs(ShortPollMs);
+    watch.SetDeviceFolders({dev.Path(), byId});
+    QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
+    watch.WatchSerial(Adapter("ttyUSB0"));
+    QVERIFY(QDir().mkpath(byId));
+    // The node in /dev came before the adapter was set up: seen, not yet recognised.
+    QTest::qWait(100);
+    QCOMPARE(back.size(), 0);
+    list.ports << Adapter("ttyUSB0");
+    QVERIFY(QFile::link(dev.Path(QStringLiteral("ttyUSB0")), byId + QStringLiteral("/usb-FTDI_A1B2-if00-port0")));
+    QTRY_COMPARE(back.size(), 1);
+}
+
+void TestReconnect::leavingSeenWhenTheFolderChanges()
+{
+    // A device that must leave first, unplugged and plugged in again within one settle
+    // time: its leaving is seen when its node goes, so its coming back counts.
+    FakeDeviceFolder dev;
+    ChangingPorts list;
+    list.ports = {Adapter("ttyUSB0")};
+    QVERIFY(dev.MakeNode(QStringLiteral("ttyUSB0")));
+    ReconnectWatch watch(list.Source());
+    watch.SetPollMs(NoPollMs);
+    watch.SetSettleMs(300);
+    watch.SetDeviceFolders({dev.Path()});
+    QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
+    watch.WatchSerial(Adapter("ttyUSB0"), true);
+    QFileSystemWatcher alsoWatching({dev.Path()});
+    QSignalSpy changed(&alsoWatching, &QFileSystemWatcher::directoryChanged);
+    list.ports.clear();
+    QVERIFY(dev.RemoveNode(QStringLiteral("ttyUSB0")));
+    QVERIFY(changed.wait());
+    list.ports = {Adapter("ttyUSB0")};
+    QVERIFY(dev.MakeNode(QStringLiteral("ttyUSB0")));
+    QTRY_COMPARE(back.size(), 1);
+}
+
+void TestReconnect::unlistedPathsFolderIsWatched()
+{
+    // A device opened by its path (a pseudo-terminal's link) comes back in its own
+    // folder, which is none of the system's device folders.
+    FakeDeviceFolder links;
+    ChangingPorts empty;
+    ReconnectWatch watch(empty.Source());
+    watch.SetPollMs(NoPollMs);
+    watch.SetSettleMs(ShortPollMs);
+    watch.SetDeviceFolders({});
+    QSignalSpy back(&watch, &ReconnectWatch::SerialDeviceBack);
+    watch.WatchSerial(PortEntry{links.Path(QStringLiteral("tty-board")), QString()});
+    QVERIFY(links.MakeNode(QStringLiteral("tty-board")));
+    QTRY_COMPARE(back.size(), 1);
+    QCOMPARE(back.first().first().toString(), links.Path(QStringLiteral("tty-board")));
 }
 
 void TestReconnect::statusTexts_data()

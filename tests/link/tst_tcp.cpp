@@ -383,7 +383,7 @@ void TestTcp::oneConnectionAttemptPerRound()
 
 namespace {
 // The answer time of these tests: short, so a silent peer is found out quickly.
-constexpr uint32_t kAnswerMs = 300;
+constexpr uint32_t kAnswerMs = 200;
 
 LinkConfig QuickServerConfig(quint16 port)
 {

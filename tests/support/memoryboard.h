@@ -92,7 +92,7 @@ public:
 // writes what a board would, when it would.
 class PlayedBoardFixture : public MemoryLinkFixture {
 public:
-    PlayedBoardFixture() { board.Answering = false; }
+    explicit PlayedBoardFixture(const LinkOptions& options = {}) : MemoryLinkFixture(options) { board.Answering = false; }
     // Writes bytes to the link after delayMs (0: at the next event-loop turn).
     void ReplyLater(const QByteArray& bytes, int delayMs = 0) { board.Send(bytes, delayMs); }
     // The frames the link has sent since the last call, waiting up to timeoutMs for

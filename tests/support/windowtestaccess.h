@@ -11,7 +11,7 @@
 
 // How long the window tests wait for an answer that does not come: a board that
 // answers does so within milliseconds.
-inline constexpr int QuickAnswerMs = 250;
+inline constexpr int QuickAnswerMs = 120;
 
 class WindowTestAccess {
 public:

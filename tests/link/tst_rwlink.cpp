@@ -64,7 +64,11 @@ void TestRwLink::operationModeNackOrSilence()
 
 void TestRwLink::requestsTraceOnlyWithDebug()
 {
-    PlayedBoardFixture f;
+    // The pause the link gives an answer still owed, short: only that it is given up
+    // counts here.
+    LinkOptions options;
+    options.Times.LateAnswerMs = 50;
+    PlayedBoardFixture f(options);
     f.link->SendBuzzer(0x01, 0x00);
     QCOMPARE(f.link->LastRwCommand(), uint8_t(0));  // the buzzer is not a control request
     QCOMPARE(f.Sent(), Hex("02 00 42 02 01 00 03 4A 0D"));
