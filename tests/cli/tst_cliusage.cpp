@@ -8,6 +8,7 @@
 #include "link/portaccess.h"
 #include "support/testsupport.h"
 
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -123,6 +124,24 @@ void TestCliUsage::helpListsTheCommandsOwnOptions()
     // The connection options only where a board is reached; the exit codes always.
     QCOMPARE(help.out.contains(QLatin1String("--port <NAME>")), command != QLatin1String("ports"));
     QVERIFY(help.out.contains(QLatin1String("4 the port could not be opened")));
+    // Every heading starts with an option of its own (not a description's last
+    // words), and the descriptions of all headings start in one column.
+    const QRegularExpression heading(QStringLiteral("^(Options|Connection|General):\\n  -"),
+                                     QRegularExpression::MultilineOption);
+    int headings = 0;
+    for (auto it = heading.globalMatch(help.out); it.hasNext(); it.next())
+        ++headings;
+    QCOMPARE(headings, 1 + (own.isEmpty() ? 0 : 1) + (command != QLatin1String("ports") ? 1 : 0));
+    QSet<int> columns;
+    for (const QString& line : help.out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("  -")))
+            columns << int(line.indexOf(QRegularExpression(QStringLiteral("\\S"), QRegularExpression::NoPatternOption),
+                                        line.indexOf(QLatin1String("  "), 2)));
+    QVERIFY2(columns.size() == 1, qPrintable(help.out));
+    // The last heading holds every command's options, and only those.
+    QVERIFY2(help.out.contains(QRegularExpression(QStringLiteral("\\nGeneral:\\n  --json +\\S.*\\n  -v, --verbose +\\S.*\\n"
+                                                                 "  -h, --help +\\S.*\\n  --version +\\S.*\\n\\nExit codes: "))),
+             qPrintable(help.out));
 
     const CliRun general = RunCli({"--help"});
     QVERIFY(general.out.contains(QLatin1String("3 no board answered")));
