@@ -6,6 +6,9 @@
 #include "board/maintenance.h"
 #include "link/logmemo.h"
 #include "link/boardlink.h"
+#include "link/transportfactory.h"
+
+#include <QMetaMethod>
 
 // Busy from the first frame of an operation to its end; nested calls count once.
 class BoardSession::Busy {
@@ -72,11 +75,15 @@ BoardSession::~BoardSession() = default;
 
 bool BoardSession::Open(const LinkConfig& config, LogMemo* memo)
 {
-    Close();
-    m_owned = std::make_unique<BoardLink>(config, memo);
-    m_link = m_owned.get();
-    SetState(IsOpen() ? SessionState::Open : SessionState::Closed);
-    return IsOpen();
+    return Open(config, LinkOptionsOf(config), memo);
+}
+
+bool BoardSession::Open(const LinkConfig& config, const LinkOptions& options, LogMemo* memo)
+{
+    // The transport is made here and opened only once the session listens to the
+    // link: the errors of the opening (a port that does not exist, a server that
+    // cannot listen) reach the session's listeners.
+    return Open(std::make_unique<BoardLink>(MakeTransport(config), options, memo));
 }
 
 bool BoardSession::Open(std::unique_ptr<BoardLink> link)
@@ -84,6 +91,7 @@ bool BoardSession::Open(std::unique_ptr<BoardLink> link)
     Close();
     m_owned = std::move(link);
     m_link = m_owned.get();
+    Wire(m_link);
     if (m_link)
         m_link->OpenLink();
     SetState(IsOpen() ? SessionState::Open : SessionState::Closed);
@@ -95,7 +103,39 @@ void BoardSession::Attach(std::unique_ptr<BoardLink> link)
     Close();
     m_owned = std::move(link);
     m_link = m_owned.get();
+    Wire(m_link);
     SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
+}
+
+void BoardSession::Wire(BoardLink* link)
+{
+    m_tcpAttempts = TcpAttempts();
+    if (!link)
+        return;
+    disconnect(link, nullptr, this, nullptr);  // a link wired before is wired once
+    m_tcpAttempts.NoteOpen(link->IsLinkOpen());
+    connect(link, &BoardLink::frameSent, this, &BoardSession::FrameSent);
+    connect(link, &BoardLink::frameReceived, this, [this](const QByteArray& frame, bool secret) {
+        emit FrameReceived(frame, secret);
+        // Only well-formed tag reports ('l', 'I') name a tag; a frame received while a
+        // password answer was due is never one of them.
+        static const QMetaMethod tagReported = QMetaMethod::fromSignal(&BoardSession::TagReported);
+        if (!isSignalConnected(tagReported))
+            return;
+        if (const std::optional<TagRead> tag = ParseTagReport(frame))
+            emit TagReported(*tag);
+    });
+    connect(link, &BoardLink::frameDecoded, this, &BoardSession::FrameDecoded);
+    connect(link, &BoardLink::stateChanged, this, &BoardSession::LinkStateChanged);
+    connect(link, &BoardLink::linkStateChanged, this, [this](bool open) {
+        m_tcpAttempts.NoteOpen(open);
+        emit LinkOpenChanged(open);
+    });
+    connect(link, &BoardLink::errorOccurred, this, [this](LinkError error, const QString& text) {
+        m_tcpAttempts.NoteError(error, text);
+        emit LinkErrorOccurred(error, text);
+    });
+    connect(link, &BoardLink::busyChanged, this, &BoardSession::WaitingChanged);
 }
 
 BoardLink*& BoardSession::ScanSlot()
@@ -107,6 +147,7 @@ BoardLink*& BoardSession::ScanSlot()
 void BoardSession::AdoptScannedLink()
 {
     m_owned.reset(m_link);
+    Wire(m_link);
     SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
 }
 
@@ -121,6 +162,65 @@ void BoardSession::Close()
 }
 
 bool BoardSession::IsOpen() const { return m_link && m_link->IsLinkOpen(); }
+
+LinkState BoardSession::LinkStatus() const { return m_link ? m_link->State() : LinkState::Closed; }
+
+QString BoardSession::TransportName() const { return m_link ? m_link->TransportName() : QString(); }
+
+QString BoardSession::PortName() const { return m_link ? m_link->PortName() : QString(); }
+
+int BoardSession::BaudRate() const { return m_link ? m_link->BaudRate() : 0; }
+
+int BoardSession::ConnectionWaitMs() const { return int(m_link ? m_link->Times().LinkStateMs : LinkTimes{}.LinkStateMs); }
+
+bool BoardSession::WaitForConnection() { return m_link && m_link->WaitLinkState(1); }
+
+void BoardSession::SetLineSettings(int baud, QSerialPort::Parity parity)
+{
+    if (m_link)
+        m_link->SetLineSettings(baud, parity);
+}
+
+void BoardSession::SetBoardId(uint8_t id)
+{
+    if (m_link)
+        m_link->SetIdNo(id);
+}
+
+void BoardSession::SetTraces(int tx, int rx)
+{
+    if (m_link)
+        m_link->SetTraces(tx, rx);
+}
+
+int BoardSession::TxTrace() const { return m_link ? m_link->TxTrace() : 0; }
+
+int BoardSession::RxTrace() const { return m_link ? m_link->RecTrace() : 0; }
+
+void BoardSession::LinkLog(const QString& text)
+{
+    if (m_link)
+        m_link->LinkLog(text);
+}
+
+bool BoardSession::IsWaiting() const { return m_link && m_link->IsBusy(); }
+
+void BoardSession::AbortWaits()
+{
+    if (m_link)
+        m_link->AbortWaits();
+}
+
+void BoardSession::Tick()
+{
+    if (m_link)
+        m_link->TimerTick();
+}
+
+TcpNoBoard BoardSession::NoBoardOverTcp(const LinkConfig& config) const
+{
+    return m_tcpAttempts.Judge(config, IsOpen(), ConnectionWaitMs());
+}
 
 void BoardSession::SetState(SessionState state)
 {
@@ -370,6 +470,15 @@ void BoardSession::QueryEspInfo(int item)
 {
     Busy busy(*this, QStringLiteral("query"));
     BoardQueries(Link(), m_log).MenuEspInfo(item);
+}
+
+bool BoardSession::ReadReaderMode()
+{
+    if (!m_link)
+        return false;
+    Busy busy(*this, QStringLiteral("query"));
+    uint8_t m1 = 0, m2 = 0, m3 = 0;
+    return m_link->ReadOperationMode(m1, m2, m3);  // the answer is the log's
 }
 
 // The editors' lines are always shown: the service menu is opened on purpose.

@@ -14,6 +14,9 @@
 #include "board/serviceeditors.h"
 #include "board/sessionresults.h"
 #include "board/startupread.h"
+#include "board/tcpnoboard.h"
+#include "decode/tagreport.h"
+#include "link/transport.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -26,6 +29,7 @@ class AppLog;
 class LogMemo;
 class BoardLink;
 struct LinkConfig;
+struct LinkOptions;
 struct StationMac;
 
 // The times the session waits. The defaults are the board's; tests set them short.
@@ -60,8 +64,12 @@ public:
     ~BoardSession() override;
 
     // --- the link ---------------------------------------------------------------
-    // Creates the link from the settings; false when it did not open.
+    // Creates the link from the settings; false when it did not open. Whoever listens
+    // to the session's link signals (errors, frames) before the call hears the opening.
     bool Open(const LinkConfig& config, LogMemo* memo);
+    // The same with the link's options given (its ID, traces and times) instead of
+    // those the settings say.
+    bool Open(const LinkConfig& config, const LinkOptions& options, LogMemo* memo);
     // Takes a link that is not opened yet (its creator listens to its errors first),
     // opens it; false when it did not open.
     bool Open(std::unique_ptr<BoardLink> link);
@@ -79,6 +87,41 @@ public:
     BoardLink* Link() const { return m_link; }
     bool IsOpen() const;
     SessionState State() const { return m_state; }
+
+    // --- the link as callers see it ----------------------------------------------
+    // Where the transport stands (Closed without a link).
+    LinkState LinkStatus() const;
+    // How the transport names its port or connection in messages ("" without a link).
+    QString TransportName() const;
+    // The serial port's name as given, and its speed; empty and 0 for the other
+    // transports and without a link.
+    QString PortName() const;
+    int BaudRate() const;
+    // How long the link waits for its TCP connection to come up (or for the board to
+    // connect to the server).
+    int ConnectionWaitMs() const;
+    // Waits (at most ConnectionWaitMs) for the connection to come up; true once open.
+    bool WaitForConnection();
+    // Changes the serial port's speed and parity in place; nothing for other transports.
+    void SetLineSettings(int baud, QSerialPort::Parity parity);
+    // Addresses another board ID than the settings file's (the ADR byte of every frame).
+    void SetBoardId(uint8_t id);
+    // The trace switches: tx shows the "TX:" lines and the link's own lines, rx the
+    // "RX:" lines and the decoded answers.
+    void SetTraces(int tx, int rx);
+    int TxTrace() const;
+    int RxTrace() const;
+    // One line of the link's own log (shown while the tx trace is on).
+    void LinkLog(const QString& text);
+    // An exchange is waiting for its answer: nothing else may be sent meanwhile.
+    bool IsWaiting() const;
+    // Ends every running wait with false (a window closing mid-wait, a cancelled probe).
+    void AbortWaits();
+    // The assembler's safety-net tick (every 50 ms while connected): cuts whatever
+    // complete frames the receive events left in the ring.
+    void Tick();
+    // Over TCP, why no board was reached on the link of `config`.
+    TcpNoBoard NoBoardOverTcp(const LinkConfig& config) const;
 
     AppLog& Log() { return m_log; }
     SessionOptions& Options() { return m_options; }
@@ -136,6 +179,9 @@ public:
     void Query(ServiceQuery query);
     // One of the eight ESP32 information items (ESP_MAC_WIFI_STA .. ESP32_FlashFrequency).
     void QueryEspInfo(int item);
+    // The reader/writer's operation mode ("ファイル" menu "新規"): the request and its
+    // answer go to the log only; false when no answer came.
+    bool ReadReaderMode();
 
     // --- parameter editors: each reads one group, the user edits, each writes it ----
     // The writes of the groups the panels also show (UART, station, TCP/IP, Bluetooth
@@ -160,6 +206,20 @@ public:
 signals:
     void StateChanged(SessionState state);
     void BusyChanged(bool busy);
+    // The link's taps, whichever link the session holds: every frame written and every
+    // whole frame received (secret: a password travels in it, a listener must not keep
+    // it), each frame decoded, and the tags the reader reports ('l' and 'I' frames).
+    void FrameSent(const QByteArray& frame, bool secret);
+    void FrameReceived(const QByteArray& frame, bool secret);
+    void FrameDecoded();
+    void TagReported(const TagRead& tag);
+    // The transport's state; LinkOpenChanged when it went open or stopped being open.
+    void LinkStateChanged(LinkState state);
+    void LinkOpenChanged(bool open);
+    // What went wrong on the link, as data (the window makes boxes of it).
+    void LinkErrorOccurred(LinkError error, const QString& text);
+    // An exchange began or ended waiting for its answer (IsWaiting).
+    void WaitingChanged(bool waiting);
     // The phase an operation has reached ("identity", "configuration", "save",
     // "restart", "wait", "confirm"); secondsLeft is what is left of the phase's
     // deadline as it begins, -1 when the phase has no deadline.
@@ -173,6 +233,8 @@ private:
     // without an answer leaves the group's copy unknown: not read, as after a save.
     bool WriteEditedGroup(ConfigGroup group, const std::function<bool(BoardWrites&)>& write);
     SaveOptions SaveOptionsNow() const;
+    // Routes a link's signals through the session's (once per link).
+    void Wire(BoardLink* link);
     // The save starting from `start` as its copies; afterwards Config() holds what the
     // board holds as far as the save knows it.
     SaveResult SaveFrom(const BoardConfig& start, const SavePanelValues& panel, SaveView& view);
@@ -185,4 +247,5 @@ private:
     SessionOptions m_options;
     SessionState m_state = SessionState::Closed;
     int m_busyDepth = 0;
+    TcpAttempts m_tcpAttempts;  // of the link in hand
 };

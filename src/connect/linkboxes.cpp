@@ -10,35 +10,19 @@ namespace {
 const QString Caption = QStringLiteral("Quenbo");
 const QString WatchName = QStringLiteral("TcpAttemptWatch");
 
-// What the link said of its TCP connection attempts: the last failure, and whether a
-// connection was ever up.
+// The link's TCP connection attempts, kept with the link.
 class TcpAttemptWatch : public QObject {
 public:
     explicit TcpAttemptWatch(BoardLink& link) : QObject(&link)
     {
         setObjectName(WatchName);
-        connect(&link, &BoardLink::errorOccurred, this, [this](LinkError error, const QString& text) {
-            if (error == LinkError::ConnectFailed || error == LinkError::ConnectRefused
-                || error == LinkError::ListenFailed) {
-                Refused = error == LinkError::ConnectRefused;
-                NotListening = error == LinkError::ListenFailed;
-                Detail = text;
-            }
-        });
-        connect(&link, &BoardLink::linkStateChanged, this, [this](bool open) { WasOpen = WasOpen || open; });
+        connect(&link, &BoardLink::errorOccurred, this,
+                [this](LinkError error, const QString& text) { Attempts.NoteError(error, text); });
+        connect(&link, &BoardLink::linkStateChanged, this, [this](bool open) { Attempts.NoteOpen(open); });
     }
 
-    bool Refused = false;
-    bool NotListening = false;
-    bool WasOpen = false;
-    QString Detail;
+    TcpAttempts Attempts;
 };
-
-// 12000 → "12", 300 → "0.3".
-QString Seconds(int ms)
-{
-    return QString::number(ms / 1000.0, 'g', 4);
-}
 
 class LinkBoxes : public QObject {
 public:
@@ -101,66 +85,8 @@ void WatchTcpAttempts(BoardLink& link)
 
 TcpNoBoard NoBoardOverTcp(const BoardLink& link, const LinkConfig& config)
 {
-    TcpNoBoard what;
-    what.server = config.ServerMode != 0;
-    what.where = what.server ? QString::number(config.ListenPort)
-                             : QStringLiteral("%1:%2").arg(config.RemoteAddress).arg(config.RemotePort);
-    what.waitMs = int(link.Times().LinkStateMs);
     const auto* watch = link.findChild<const TcpAttemptWatch*>(WatchName, Qt::FindDirectChildrenOnly);
-    if (link.IsLinkOpen() || (watch && watch->WasOpen))
-        what.kind = TcpNoBoard::Kind::Unanswered;
-    else if (what.server && watch && watch->NotListening)
-        what.kind = TcpNoBoard::Kind::NotListening;
-    else if (what.server)
-        what.kind = TcpNoBoard::Kind::NotConnected;
-    else if (watch && watch->Refused)
-        what.kind = TcpNoBoard::Kind::Refused;
-    else
-        what.kind = TcpNoBoard::Kind::NoAnswer;
-    if (watch)
-        what.detail = watch->Detail;
-    return what;
-}
-
-QString TcpNoBoardLine(const TcpNoBoard& what)
-{
-    switch (what.kind) {
-    case TcpNoBoard::Kind::NotListening:
-        return QStringLiteral("cannot listen on TCP port %1: %2").arg(what.where, what.detail);
-    case TcpNoBoard::Kind::NotConnected:
-        return QStringLiteral("no board connected to TCP port %1 within %2 s").arg(what.where, Seconds(what.waitMs));
-    case TcpNoBoard::Kind::Refused:
-        return QStringLiteral("no board reached over TCP at %1: connection refused").arg(what.where);
-    case TcpNoBoard::Kind::NoAnswer:
-        return QStringLiteral("no board reached over TCP at %1: no answer within %2 s%3")
-            .arg(what.where, Seconds(what.waitMs),
-                 what.detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(what.detail));
-    case TcpNoBoard::Kind::Unanswered: break;
-    }
-    return what.server ? QStringLiteral("the board connected to TCP port %1 did not answer").arg(what.where)
-                       : QStringLiteral("the board at TCP %1 did not answer").arg(what.where);
-}
-
-QString TcpNoBoardBox(const TcpNoBoard& what)
-{
-    QString happened;
-    switch (what.kind) {
-    case TcpNoBoard::Kind::NotListening:
-        happened = QStringLiteral("TCP ポート %1 で待ち受け出来ません!!").arg(what.where);
-        break;
-    case TcpNoBoard::Kind::NotConnected:
-        happened = QStringLiteral("TCP ポート %1 に %2 秒以内にボードが接続しませんでした").arg(what.where, Seconds(what.waitMs));
-        break;
-    case TcpNoBoard::Kind::Refused: happened = QStringLiteral("TCP %1 への接続が拒否されました").arg(what.where); break;
-    case TcpNoBoard::Kind::NoAnswer:
-        happened = QStringLiteral("TCP %1 から %2 秒以内に応答がありません").arg(what.where, Seconds(what.waitMs));
-        break;
-    case TcpNoBoard::Kind::Unanswered:
-        happened = what.server ? QStringLiteral("TCP ポート %1 に接続したボードが応答しません").arg(what.where)
-                               : QStringLiteral("TCP %1 のボードが応答しません").arg(what.where);
-        break;
-    }
-    return happened + QStringLiteral("\r\n接続を確認後、再度実行してください");
+    return (watch ? watch->Attempts : TcpAttempts()).Judge(config, link.IsLinkOpen(), int(link.Times().LinkStateMs));
 }
 
 void ShowLinkErrorBoxes(BoardLink& link)
