@@ -2,9 +2,7 @@
 
 #include "board/boardcommands.h"
 #include "cli/portaccess.h"
-#include "connect/linkboxes.h"
 #include "frame/bytetext.h"
-#include "link/boardlink.h"
 #include "link/portaccess.h"
 #include "link/transportfactory.h"
 #include "settings/serialcodes.h"
@@ -38,6 +36,10 @@ void CliSaveView::Pause(int ms)
 }
 
 namespace {
+
+// The link's assembler tick while a command runs, as the window's: it cuts whatever
+// complete frames the receive events left in the ring.
+constexpr int TickMs = 50;
 
 int ParityCodeOf(const QString& name)
 {
@@ -84,13 +86,18 @@ int SpeedCodeOf(int baud)
 
 CliConnection::CliConnection(const CliOptions& options, QTextStream& err)
     : m_options(options), m_err(err), m_memo(options.Verbose ? &err : nullptr), m_log(&m_memo), m_prompt(m_log),
-      m_board(m_log), m_host(m_link)
+      m_board(m_log)
 {
     m_log.DebugDisplay = options.Verbose ? 1 : 0;
     m_board.Options().Times.AnswerMs = BoardAckTimeoutMs;
+    m_tick.setInterval(TickMs);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_tick, &QTimer::timeout, &m_board, &BoardSession::Tick);
+    QObject::connect(&m_board, &BoardSession::LinkErrorOccurred, &m_board,
+                     [this](LinkError error, const QString& text) { LinkFailed(error, text); });
 }
 
-CliConnection::~CliConnection() { m_host.SetTimerEnabled(false); }
+CliConnection::~CliConnection() { m_tick.stop(); }
 
 int CliConnection::Open()
 {
@@ -113,21 +120,14 @@ int CliConnection::Open()
     // it is closed (and the board may connect instead); the link's own waits keep
     // their answer time.
     c.Times.AnswerMs = uint32_t(m_options.TimeoutMs);
-    auto link = std::make_unique<BoardLink>(MakeTransport(c), linkOptions, &m_memo);
-    m_link = link.get();
-    WatchTcpAttempts(*m_link);
-    QObject::connect(m_link, &BoardLink::errorOccurred, m_link,
-                     [this](LinkError error, const QString& text) { LinkFailed(error, text); });
-    if (OnLink)
-        OnLink(m_link);  // before the first frame (a capture sees the connection's read)
-    const bool opened = m_board.Open(std::move(link));
-    m_link->SetTraces(m_options.Verbose, m_options.Verbose);
+    const bool opened = m_board.Open(c, linkOptions, &m_memo);
+    m_board.SetTraces(m_options.Verbose, m_options.Verbose);
     if (m_options.Id)
-        m_link->SetIdNo(uint8_t(*m_options.Id));
-    m_host.SetTimerEnabled(true);
+        m_board.SetBoardId(uint8_t(*m_options.Id));
+    m_tick.start();
     if (!opened && c.TransportKind == TransportTcp && m_openFailure.isEmpty()) {
         // No board connected, or the connection was refused or got no answer.
-        m_err << "error: " << TcpNoBoardLine(NoBoardOverTcp(*m_link, c)) << Qt::endl;
+        m_err << "error: " << TcpNoBoardLine(m_board.NoBoardOverTcp(c)) << Qt::endl;
         return ExitNoBoard;
     }
     if (!opened) {
@@ -140,7 +140,7 @@ int CliConnection::Open()
     if (m_options.Scan) {
         const QSerialPort::Parity parity = ParityFromCode(ParityCodeOf(m_options.Parity));
         for (int baud : CliSpeeds()) {
-            m_link->SetLineSettings(baud, parity);
+            m_board.SetLineSettings(baud, parity);
             if (m_board.Probe(m_options.TimeoutMs)) {
                 m_err << "board found at " << baud << " baud, parity " << m_options.Parity << Qt::endl;
                 return ExitOk;
@@ -161,10 +161,10 @@ int CliConnection::Open()
 // something, or is the one asked: it is not asked again.
 bool CliConnection::ProbeServedPeers()
 {
-    const QDeadlineTimer connectionWait(int(m_link->Times().LinkStateMs));
+    const QDeadlineTimer connectionWait(m_board.ConnectionWaitMs());
     bool found = bool(m_board.Probe(m_options.TimeoutMs));
-    while (!found && m_options.ListenPort && !connectionWait.hasExpired() && !m_link->IsLinkOpen()) {
-        if (!m_link->WaitLinkState(1))
+    while (!found && m_options.ListenPort && !connectionWait.hasExpired() && !m_board.IsOpen()) {
+        if (!m_board.WaitForConnection())
             break;
         found = bool(m_board.Probe(m_options.TimeoutMs));
     }

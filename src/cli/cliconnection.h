@@ -8,15 +8,14 @@
 #include "board/boardsession.h"
 #include "board/configsave.h"
 #include "cli/cliargs.h"
-#include "connect/boardprobe.h"
 #include "link/logmemo.h"
 #include "link/userprompt.h"
 
 #include <QTextStream>
+#include <QTimer>
 
 #include <functional>
 
-class BoardLink;
 enum class LinkError;
 
 // The log: with --verbose written to stderr as it grows, or handed to the monitor's
@@ -76,12 +75,10 @@ public:
     // ExitNoPort when the port did not open and ExitNoBoard when no board answered.
     int Open();
 
+    // The session on the board. Whoever listens to its taps (frames, tag reports)
+    // before Open hears the connection's read too.
     BoardSession& Board() { return m_board; }
-    BoardLink* Link() { return m_link; }
     CliMemo& Memo() { return m_memo; }
-    // Called with the link as soon as it exists, before its first frame (a capture
-    // sees the connection's read).
-    std::function<void(BoardLink*)> OnLink;
 
 private:
     bool ProbeServedPeers();
@@ -94,7 +91,6 @@ private:
     AppLog m_log;
     LogPrompt m_prompt;
     BoardSession m_board;
-    BoardLink* m_link = nullptr;  // the session's, for the assembler tick
     QString m_openFailure;
-    QuietProbeHost m_host;
+    QTimer m_tick;  // the link's assembler tick
 };

@@ -5,7 +5,6 @@
 #include "cli/monitorjson.h"
 #include "cli/tagmonitor.h"
 #include "cli/untilstopped.h"
-#include "link/boardlink.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -25,14 +24,15 @@ void RunDecodedMonitor(const CliOptions& o, CliConnection& connection, QTextStre
                        .toJson(QJsonDocument::Compact)
                 << Qt::endl;
         };
-        QObject::connect(connection.Link(), &BoardLink::frameSent, connection.Link(),
+        BoardSession& board = connection.Board();
+        QObject::connect(&board, &BoardSession::FrameSent, &board,
                          [print](const QByteArray& frame, bool secret) { print(true, frame, secret); });
-        QObject::connect(connection.Link(), &BoardLink::frameReceived, connection.Link(),
+        QObject::connect(&board, &BoardSession::FrameReceived, &board,
                          [print](const QByteArray& frame, bool secret) { print(false, frame, secret); });
     } else {
         // The decoder's lines are the link's own log lines: both traces on, the raw
         // received bytes left out unless -v.
-        connection.Link()->SetTraces(1, 1);
+        connection.Board().SetTraces(1, 1);
         connection.Memo().Sink = [&out, &o](const QString& line) {
             if (!o.Verbose && line.startsWith(QLatin1String("RX:")))
                 return;
@@ -63,12 +63,12 @@ int RunMonitor(const CliOptions& o, QTextStream& out, QTextStream& err)
     std::optional<TagMonitor> tags;
     if (o.Tags)
         tags.emplace(o, out);
-    connection.OnLink = [&](BoardLink* link) {
-        if (capturing)
-            capture.Attach(link);
-        if (tags)
-            tags->Attach(link);
-    };
+    // Both listen before the port opens: the capture holds the connection's read, and
+    // the tags count from it on.
+    if (capturing)
+        capture.Attach(connection.Board());
+    if (tags)
+        tags->Attach(connection.Board());
     if (const int opened = connection.Open(); opened != ExitOk)
         return opened;
     if (tags)
