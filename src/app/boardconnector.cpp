@@ -4,7 +4,7 @@
 #include "settings/settingsfile.h"
 #include "dialogs/waitdialog.h"
 #include "dialogs/portdialog.h"
-#include "link/boardlink.h"
+#include "link/transportfactory.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -31,17 +31,12 @@ private:
 }  // namespace
 
 BoardConnector::BoardConnector(OptionSection& option, BoardSession& session, ConnectHost& host)
-    : m_host(host), m_session(session), m_probe(option, session.Log(), session.ScanSlot(), *this)
+    : m_host(host), m_session(session), m_option(option), m_connection(session.Connection())
 {
-    m_probe.PauseMs = session.Options().Times.ProbePauseMs;
     RunDialog = [](PortDialog& dlg) { return dlg.exec(); };
-    connect(&m_probe, &BoardProbe::waitLabelChanged, this, &BoardConnector::waitLabelChanged);
-    connect(&m_probe, &BoardProbe::linkCreated, this, &BoardConnector::linkCreated);
-}
-
-QObject* BoardConnector::LinkParent()
-{
-    return m_host.HostWindow();
+    connect(&m_connection, &BoardConnection::waitLabelChanged, this, &BoardConnector::waitLabelChanged);
+    connect(&m_connection, &BoardConnection::probing, this, &BoardConnector::probing);
+    connect(&m_connection, &BoardConnection::noAnswer, this, &BoardConnector::noAnswer);
 }
 
 std::unique_ptr<ProbeWait> BoardConnector::OpenWait()
@@ -64,16 +59,16 @@ void BoardConnector::SetStatusText(const QString& text)
     m_host.SetStatusText(text);
 }
 
-bool BoardConnector::ConnectBoard()
+ConnectResult BoardConnector::ConnectBoard()
 {
-    m_probe.IniPath = IniPath;
-    m_probe.PreferredPort = PreferredPort;
-    const OptionSection& option = m_probe.Option();
+    m_connection.Prepare(m_option, *this, IniPath);
+    m_connection.PreferredPort = PreferredPort;
+    const OptionSection& option = m_connection.Option();
     auto dlg = std::make_unique<PortDialog>(m_host.HostWindow(), PortSource);
     dlg->setWindowTitle(QStringLiteral("シリアルポートのオープン"));
     dlg->SetRequirePort(UsesSerialPort(option));
-    dlg->SetExtraPorts(m_probe.RememberedPorts());
-    dlg->Prepare(m_probe.InitialPort(), option.ComSpeed, option.Parity);
+    dlg->SetExtraPorts(m_connection.RememberedPorts());
+    dlg->Prepare(m_connection.InitialPort(), option.ComSpeed, option.Parity);
 
     ConnectChoice choice;
     choice.Confirmed = RunDialog(*dlg) == QDialog::Accepted;
@@ -92,10 +87,7 @@ bool BoardConnector::ConnectBoard()
         choice.ParityIndex = dlg->ParityIndex();
     }
     // The dialog stays until the probe is over, as the boxes come after it closed.
-    m_probe.Detect(choice);
+    m_connection.Detect(choice);
     dlg.reset();
-    const bool found = m_probe.Conclude();
-    if (found)
-        m_session.AdoptScannedLink();
-    return found;
+    return m_connection.Conclude();
 }

@@ -7,9 +7,9 @@
 #include "app/timerresolution.h"
 #include "app/versioninfo.h"
 #include "board/secretlines.h"
-#include "connect/linkboxes.h"
+#include "board/linkboxes.h"
+#include "connect/reconnectwatch.h"
 #include "dialogs/portdialog.h"
-#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "settings/settingslocation.h"
 #include "ui_mainwindow.h"
@@ -119,12 +119,6 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
         return QFileDialog::getSaveFileName(this, QStringLiteral("ログを保存"), QStringLiteral("quenbo-log.txt"),
                                             QStringLiteral("テキスト (*.txt);;") + AllFilesFilter);
     };
-    if (Start.AutoConnect)
-        RunPortDialog = [](PortDialog&) {
-            // As if "Open" were pressed at once; an empty list gets its box from the
-            // detection, which cannot ask the user to plug a port in.
-            return int(QDialog::Accepted);
-        };
 
     AboutBox = new AboutDialog(this);
     AboutBox->SetSettingsFile(IniPath);
@@ -137,6 +131,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     SetupSave();
     SetupBackup();
     SetupConnectionStatus();
+    WireSession();
 }
 
 MainWindow::~MainWindow()
@@ -333,22 +328,17 @@ void MainWindow::SetStatusText(const QString& text)
     statusBar()->showMessage(text);
 }
 
-void MainWindow::WireLink(BoardLink* link)
+void MainWindow::WireSession()
 {
-    connect(link, &BoardLink::busyChanged, this, &MainWindow::LinkBusyChanged);
-    connect(link, &BoardLink::stateChanged, this, &MainWindow::LinkStateChanged);
-    ShowLinkErrorBoxes(*link);
-    AttachTagView(link);
+    // Whichever link the session holds (the connection's trials, then the one that
+    // found the board): its waits, its state, its errors as boxes and its tags.
+    connect(&Session, &BoardSession::WaitingChanged, this, &MainWindow::LinkBusyChanged);
+    connect(&Session, &BoardSession::LinkStateChanged, this, &MainWindow::LinkStateChanged);
+    ShowLinkErrorBoxes(Session);
+    AttachTagView();
 }
 
-void MainWindow::AttachLink(std::unique_ptr<BoardLink> link)
-{
-    if (link)
-        WireLink(link.get());
-    Session.Attach(std::move(link));
-}
-
-bool MainWindow::ConnectBoard(bool choosePort)
+ConnectResult MainWindow::ConnectBoard(bool choosePort, bool sayWhatWasTried)
 {
     BoardConnector connector(Option, Session, *this);
     connector.IniPath = IniPath;
@@ -358,12 +348,22 @@ bool MainWindow::ConnectBoard(bool choosePort)
         connector.RunDialog = [](PortDialog&) { return int(QDialog::Accepted); };  // the same port
     else if (RunPortDialog)
         connector.RunDialog = RunPortDialog;
-    connect(&connector, &BoardConnector::linkCreated, this, &MainWindow::WireLink);
+    // The title and the status name the port being probed from the moment the choice
+    // is made; a lost link's watch stops then (a cancelled dialog keeps it).
+    connect(&connector, &BoardConnector::probing, this, [this](const LinkConfig& config) {
+        if (m_watch)
+            m_watch->Stop();
+        ShowPlace(config, m_connection);
+    });
+    if (sayWhatWasTried)
+        connect(&connector, &BoardConnector::noAnswer, this, [this](const LinkConfig& config, int waitMs, int probes) {
+            WriteLogAlways(SilentBoardLine(config, waitMs, probes));
+        });
     Connector = &connector;
-    const bool ok = connector.ConnectBoard();
+    const ConnectResult result = connector.ConnectBoard();
     Connector = nullptr;
     statusBar()->clearMessage();  // back to the hints
-    return ok;
+    return result;
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -380,14 +380,17 @@ void MainWindow::FormShow()
 {
     m_inStartup = true;
     ShowConnection(ConnectionState::Connecting);
-    const bool connected = ConnectBoard();
+    // --connect: as if "Open" were pressed at once; an empty list gets its box from the
+    // detection, which cannot ask the user to plug a port in. Only the first
+    // connection: "ポートの変更..." always asks.
+    const bool connected = ConnectBoard(!Start.AutoConnect, true).Found();
     if (!connected) {
         if (!m_closePending)
             UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                           QStringLiteral("NG: COM Port"));
     } else {
-        WriteLog(QStringLiteral("COM Port : ") + Session.Link()->PortName(), LogForce::Debug);
-        WriteLog(QStringLiteral("COM Speed: ") + QString::number(Session.Link()->BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Port : ") + Session.PortName(), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Speed: ") + QString::number(Session.BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
     }
     Timer1->start();
     if (connected && !m_closePending) {
@@ -405,8 +408,7 @@ void MainWindow::FormShow()
 
 void MainWindow::Timer1Timer()
 {
-    if (BoardLink* link = Session.Link())
-        link->TimerTick();
+    Session.Tick();
 }
 
 // ---------------------------------------------------------------------------
@@ -414,7 +416,7 @@ void MainWindow::Timer1Timer()
 
 bool MainWindow::CommandFree() const
 {
-    return !m_inSave && !m_inStartup && !m_closePending && !(Session.Link() && Session.Link()->IsBusy());
+    return !m_inSave && !m_inStartup && !m_closePending && !Session.IsWaiting();
 }
 
 void MainWindow::SetBusy(bool busy)
@@ -444,8 +446,7 @@ void MainWindow::LinkBusyChanged(bool busy)
         return;
     if (busy) {
         // A handler started another exchange after its wait was cut short: cut it too.
-        if (BoardLink* link = Session.Link())
-            QTimer::singleShot(0, link, &BoardLink::AbortWaits);
+        QTimer::singleShot(0, &Session, &BoardSession::AbortWaits);
     } else if (!m_inStartup && !m_inSave) {
         QTimer::singleShot(0, this, &QWidget::close);
     }
@@ -457,15 +458,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    const bool waiting = Session.Link() && Session.Link()->IsBusy();
+    const bool waiting = Session.IsWaiting();
     if (waiting || m_inStartup || m_inSave) {
         // A handler is inside a wait (or the start-up runs): the link must outlive it.
         // End the wait now and finish closing once the handler has returned.
         m_closePending = true;
         if (Connector)
             Connector->Cancel();
-        if (BoardLink* link = Session.Link())
-            link->AbortWaits();
+        Session.AbortWaits();
         event->ignore();
         return;
     }
@@ -529,10 +529,8 @@ bool MainWindow::SaveLogTo(const QString& path, QString* error)
 
 void MainWindow::FileNew1Execute()
 {
-    if (!Session.Link())
-        return;
-    uint8_t m1 = 0, m2 = 0, m3 = 0;
-    Session.Link()->ReadOperationMode(m1, m2, m3);  // the answer is not used
+    if (Session.HasLink())
+        Session.ReadReaderMode();  // the answer is the log's
 }
 
 void MainWindow::FileExit1Execute()
@@ -548,8 +546,7 @@ void MainWindow::HelpAbout1Execute()
 void MainWindow::SwitchDebugOn()
 {
     Log.DebugDisplay = 1;
-    if (BoardLink* link = Session.Link())
-        link->SetTraces(1, 1);
+    Session.SetTraces(1, 1);
 }
 
 void MainWindow::ShowServiceMenu()

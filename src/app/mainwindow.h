@@ -33,7 +33,6 @@ class QTimer;
 class AboutDialog;
 class LedTestDialog;
 class PortDialog;
-class BoardLink;
 class TagView;
 
 class MainWindow : public QMainWindow, private ConnectHost {
@@ -166,14 +165,13 @@ public:
 
     // --- connection ----------------------------------------------------------------
     // The port dialog, the link and the probe; without choosePort the dialog is
-    // confirmed as it opens (the same port or peer as before).
-    bool ConnectBoard(bool choosePort = true);
-    // Gives the session a link made elsewhere (tests; the detection creates its own).
-    void AttachLink(std::unique_ptr<BoardLink> link);
+    // confirmed as it opens (the same port or peer as before). With sayWhatWasTried a
+    // board silent on the chosen port gets a log line before the boxes.
+    ConnectResult ConnectBoard(bool choosePort = true, bool sayWhatWasTried = false);
 
     // --- the "タグ" dock (mainwindow_tags.cpp) ---
     void SetupTagView();
-    void AttachTagView(BoardLink* link);
+    void AttachTagView();
 
     // --- service switches (about box) ---------------------------------------------
     void SwitchDebugOn();
@@ -212,7 +210,8 @@ private:
     // the copies are not half-way through being refreshed.
     bool CommandFree() const;
     void LinkBusyChanged(bool busy);
-    void WireLink(BoardLink* link);
+    // The window listens to the session's link once, whichever link it holds.
+    void WireSession();
     void ApplyPages(const panel::PageSelection& s);
     void SetupSave();
 
@@ -221,6 +220,8 @@ private:
     void LinkStateChanged(LinkState state);
     // The status field, the title, the panels' mark and the commands for this state.
     void ShowConnection(ConnectionState state);
+    // The status field and the title for the link of `link` in this state.
+    void ShowPlace(const LinkConfig& link, ConnectionState state);
     bool LinkLost() const;
     // What a read of the board that just ended leaves: connected, or lost when the
     // link went during the read.

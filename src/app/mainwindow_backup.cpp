@@ -10,7 +10,6 @@
 #include "board/configfile.h"
 #include "board/configrestore.h"
 #include "board/startupread.h"
-#include "link/boardlink.h"
 #include "link/userprompt.h"
 
 #include <QAction>

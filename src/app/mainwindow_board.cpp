@@ -12,7 +12,6 @@
 #include "board/boardreplies.h"
 #include "board/boardsession.h"
 #include "board/startupread.h"
-#include "link/boardlink.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
 
@@ -127,7 +126,7 @@ void MainWindow::StartupRead()
     if (read.NotRead())
         WriteLogAlways(NotReadLine(read.NotRead()));
     NoteWhichBoard(read);
-    SetBusy(m_inSave || (Session.Link() && Session.Link()->IsBusy()));
+    SetBusy(m_inSave || Session.IsWaiting());
 }
 
 void MainWindow::NoteWhichBoard(const BoardReadResult& read)

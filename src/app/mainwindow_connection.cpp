@@ -5,10 +5,10 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "connect/connectionstatus.h"
 #include "connect/reconnectwatch.h"
 #include "dialogs/portdialog.h"
 #include "link/transportfactory.h"
-#include "link/boardlink.h"
 
 #include <QAction>
 #include <QLabel>
@@ -80,9 +80,6 @@ bool MainWindow::LinkLost() const
 
 void MainWindow::LinkStateChanged(LinkState state)
 {
-    // The connection's scan wires its trial links too; only the session's counts.
-    if (sender() != Session.Link())
-        return;
     if (state == LinkState::Lost) {
         ShowConnection(ConnectionState::Lost);
         WatchForTheBoard(false);
@@ -122,11 +119,20 @@ void MainWindow::ConnectAgain(bool choosePort)
 {
     if (!CanConnectNow())
         return;
-    if (m_watch)
-        m_watch->Stop();
+    const ConnectionState before = m_connection;
     m_inStartup = true;
     ShowConnection(ConnectionState::Reconnecting);
-    const bool connected = ConnectBoard(choosePort);
+    const ConnectResult result = ConnectBoard(choosePort);
+    if (result.What == ConnectResult::Outcome::Declined) {
+        // The port dialog's キャンセル: the connection stays as it was, and so does
+        // the lost link's watch.
+        m_inStartup = false;
+        ShowConnection(before);
+        if (m_closePending)
+            close();
+        return;
+    }
+    const bool connected = result.Found();
     if (connected && !m_closePending) {
         RememberDevice();
         StartupRead();
@@ -167,9 +173,7 @@ void MainWindow::ReadAgainIfBackDuringSave()
 void MainWindow::ShowConnection(ConnectionState state)
 {
     m_connection = state;
-    const LinkConfig link = LinkConfigOf(Option);
-    m_connectionField->setText(ConnectionStatusText(link, m_boardId, state));
-    setWindowTitle(ConnectionTitle(QStringLiteral("Quenbo"), link));
+    ShowPlace(LinkConfigOf(Option), state);
     const bool lost = LinkLost();
     m_lastReadNote->setVisible(lost);
     ShowIdentityAsLastRead(lost);
@@ -177,13 +181,19 @@ void MainWindow::ShowConnection(ConnectionState state)
         MnReloadBoard->setText(lost ? ReloadText + QStringLiteral("（接続が切れています）") : ReloadText);
         MnReloadBoard->setStatusTip(lost ? LinkLostRefusal() : ReloadTip);
     }
-    SetBusy(m_inSave || (Session.Link() && Session.Link()->IsBusy()));
-    const bool idle = !m_inSave && !(Session.Link() && Session.Link()->IsBusy()) && state != ConnectionState::Connecting
+    SetBusy(m_inSave || Session.IsWaiting());
+    const bool idle = !m_inSave && !Session.IsWaiting() && state != ConnectionState::Connecting
                       && state != ConnectionState::Reconnecting;
     if (MnReconnect)
         MnReconnect->setEnabled(idle);
     if (MnChangePort)
         MnChangePort->setEnabled(idle);
+}
+
+void MainWindow::ShowPlace(const LinkConfig& link, ConnectionState state)
+{
+    m_connectionField->setText(ConnectionStatusText(link, m_boardId, state));
+    setWindowTitle(ConnectionTitle(QStringLiteral("Quenbo"), link));
 }
 
 void MainWindow::ShowIdentityAsLastRead(bool lastRead)

@@ -55,7 +55,7 @@ void MainWindow::SetupEditorMenus()
 
 void MainWindow::UART1Click()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     const std::optional<UartParam> read = Session.ReadUart();
     if (!read)
@@ -73,7 +73,7 @@ void MainWindow::UART1Click()
 
 void MainWindow::WiFi1Click()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     const std::optional<StationRead> read = Session.ReadStation();
     if (!read)
@@ -98,7 +98,7 @@ void MainWindow::WiFi1Click()
 
 void MainWindow::BlueTooth1Click()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     const std::optional<BtTargetMac> read = Session.ReadBtTarget();
     if (!read)
@@ -116,7 +116,7 @@ void MainWindow::BlueTooth1Click()
 
 void MainWindow::CPIPWiFi1Click()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     const std::optional<TcpIpParam> read = Session.ReadTcpIp();
     if (!read)
@@ -156,7 +156,7 @@ void MainWindow::CPIPWiFi1Click()
 
 void MainWindow::ESP32_WRMODEClick()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     const std::optional<ModeWordRead> read = Session.ReadEditorModeWord();
     if (!read)
@@ -179,7 +179,7 @@ void MainWindow::ESP32_WRMODEClick()
 
 void MainWindow::Progparam1Click()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     const std::optional<uint16_t> value = Session.ReadProgParam();
     if (!value)
@@ -198,7 +198,7 @@ void MainWindow::Progparam1Click()
 
 void MainWindow::MnUartThroughONClick()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     Session.SwitchThroughMode(sender() == ui->MnUartThroughON);
 }

@@ -11,7 +11,6 @@
 #include "board/boardsession.h"
 #include "board/configsave.h"
 #include "dialogs/waitdialog.h"
-#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
@@ -182,8 +181,7 @@ void MainWindow::MnSetConfigClick()
 
     SessionOptions& options = Session.Options();
     WindowSaveView view(this, MakeStartupView(), m_closePending, options.Times.WaitSecondMs, [this] {
-        if (BoardLink* link = Session.Link())
-            link->AbortWaits();
+        Session.AbortWaits();
     });
     options.Verify = Option.VerifyAfterSave != 0;
     // At least one poll after the settling pause, whatever the settings file says.
@@ -194,7 +192,7 @@ void MainWindow::MnSetConfigClick()
         SetStatusText(SaveStatusText(result));
 
     m_inSave = false;
-    SetBusy(Session.Link() && Session.Link()->IsBusy());
+    SetBusy(Session.IsWaiting());
     ReadAgainIfBackDuringSave();
     if (m_closePending)
         QTimer::singleShot(0, this, &QWidget::close);

@@ -8,7 +8,6 @@
 
 #include "board/hardwaretests.h"
 #include "board/maintenance.h"
-#include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "widgets/radiogroup.h"
 
@@ -58,7 +57,7 @@ void MainWindow::SetupServiceMenus()
 
 void MainWindow::MnInitClick()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     Session.InitEeprom(LogForce::Debug);
     Session.NoteBoardChanged();
@@ -66,7 +65,7 @@ void MainWindow::MnInitClick()
 
 void MainWindow::ESP32_InitEEPROMClick()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     Session.InitEeprom(LogForce::Always);
     Session.NoteBoardChanged();
@@ -74,7 +73,7 @@ void MainWindow::ESP32_InitEEPROMClick()
 
 void MainWindow::MnResetCmdClick()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     Session.Restart(false);
     Session.NoteBoardChanged();
@@ -82,7 +81,7 @@ void MainWindow::MnResetCmdClick()
 
 void MainWindow::ESP32_RestartClick()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     Session.Restart(true);
     Session.NoteBoardChanged();
@@ -90,7 +89,7 @@ void MainWindow::ESP32_RestartClick()
 
 void MainWindow::MnESP32_IFModeClick()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     const QObject* item = sender();
     Session.SwitchSystemMode(SystemModeForMenu(item ? item->objectName() : QString()));
@@ -114,7 +113,7 @@ void MainWindow::MnReloadBoardClick()
         WriteLogAlways(LinkLostRefusal());
         return;
     }
-    if (!Session.Link() || Session.Link()->IsBusy())
+    if (!Session.HasLink() || Session.IsWaiting())
         return;
     StartupRead();
     SettingsLoaded = 1;
@@ -126,7 +125,7 @@ void MainWindow::MnReloadBoardClick()
 
 void MainWindow::MnESP32LEDTestClick()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     LedTestDialog dialog(this);
     std::array<QCheckBox*, LedRows> boxes{};
@@ -152,31 +151,31 @@ void MainWindow::MnESP32LEDTestClick()
 
 void MainWindow::MnESP32SW1Click()
 {
-    if (Session.Link())
+    if (Session.HasLink())
         Session.SwitchTest();
 }
 
 void MainWindow::MnBUZTestClick()
 {
-    if (Session.Link())
+    if (Session.HasLink())
         Session.BuzzerTest();
 }
 
 void MainWindow::MnRTC1Click()
 {
-    if (Session.Link())
+    if (Session.HasLink())
         Session.RtcTest();
 }
 
 void MainWindow::MnLCDInitClick()
 {
-    if (Session.Link())
+    if (Session.HasLink())
         Session.LcdInit();
 }
 
 void MainWindow::LCDPrint1Click()
 {
-    if (!Session.Link())
+    if (!Session.HasLink())
         return;
     const QString text = UserPrompt::Current().InputText(LcdInputCaption, LcdInputPrompt, QString());
     if (text.isEmpty())
@@ -192,6 +191,6 @@ void MainWindow::LCDPrint1Click()
 
 void MainWindow::MnTouchCalibrate1Click()
 {
-    if (Session.Link())
+    if (Session.HasLink())
         Session.TouchCalibrate();
 }

@@ -1,5 +1,5 @@
 // The "タグ" view of the main window: a dock at its right, fed by the
-// window's link whichever way it was made (detection or AttachLink).
+// session's link whichever way it was made (the connection, or a test's).
 #include "app/mainwindow.h"
 #include "app/tagview.h"
 
@@ -36,8 +36,8 @@ void MainWindow::SetupTagView()
     menuBar()->addAction(toggle);
 }
 
-void MainWindow::AttachTagView(BoardLink* link)
+void MainWindow::AttachTagView()
 {
-    if (TagPanel && link)
-        TagPanel->Attach(link);
+    if (TagPanel)
+        TagPanel->Attach(Session);
 }

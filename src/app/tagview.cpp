@@ -1,6 +1,6 @@
 #include "app/tagview.h"
 
-#include "link/boardlink.h"
+#include "board/boardsession.h"
 #include "link/userprompt.h"
 
 #include <QFileDialog>
@@ -93,15 +93,16 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
     ShowTotals();
 }
 
-void TagView::Attach(BoardLink* link)
+void TagView::Attach(BoardSession& session)
 {
     // Only well-formed tag reports ('l', 'I') are read from a frame; a frame received
     // while a password answer was due is never one of them.
-    if (link == m_link)
+    if (&session == m_session)
         return;
     disconnect(m_feed);
-    m_link = link;
-    m_feed = connect(link, &BoardLink::frameReceived, this, [this](const QByteArray& frame, bool) { m_model.AddFrame(frame); });
+    m_session = &session;
+    m_feed = connect(&session, &BoardSession::FrameReceived, this,
+                     [this](const QByteArray& frame, bool) { m_model.AddFrame(frame); });
 }
 
 QString TagView::TotalsText() const

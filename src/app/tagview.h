@@ -20,16 +20,16 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QSpinBox;
 class QTableView;
-class BoardLink;
+class BoardSession;
 
 class TagView : public QWidget {
     Q_OBJECT
 public:
     explicit TagView(QWidget* parent = nullptr);
 
-    // Counts the link's tag reports from now on (one link at a time; attaching the same
-    // link again changes nothing).
-    void Attach(BoardLink* link);
+    // Counts the tag reports of the session's link from now on, whichever link it
+    // holds (one session at a time; attaching the same session again changes nothing).
+    void Attach(BoardSession& session);
     TagModel& Model() { return m_model; }
     QTableView* Table() const { return m_table; }
     QString TotalsText() const;
@@ -46,7 +46,7 @@ private:
     void FitColumns();
 
     TagModel m_model;
-    QPointer<BoardLink> m_link;
+    QPointer<BoardSession> m_session;
     QMetaObject::Connection m_feed;
     QSortFilterProxyModel* m_sorted;
     QTableView* m_table;

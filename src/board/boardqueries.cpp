@@ -28,7 +28,10 @@ const QString ModelTitle = QStringLiteral("Model Name");
 // terminal, where a newline would start a line the board made up.
 void BoardQueries::LogLine(const QString& text, LogForce force)
 {
-    m_exchange.Log().WriteLog(EscapeControlCharacters(text), force);
+    const QString line = EscapeControlCharacters(text);
+    if (KeptLines)
+        KeptLines->append(line);
+    m_exchange.Log().WriteLog(line, force);
 }
 
 bool BoardQueries::GetParam(uint8_t item, LogForce force, BoardRequest::Secret secret)

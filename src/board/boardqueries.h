@@ -8,6 +8,7 @@
 #include "board/records.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class AppLog;
@@ -20,6 +21,9 @@ public:
     BoardQueries(BoardLink* link, AppLog& log) : m_exchange(link, log) {}
 
     BoardExchange& Exchange() { return m_exchange; }
+    // When set, every line the queries write (shown or not) is also kept here: the
+    // answer of a service-menu query as its caller gets it.
+    QStringList* KeptLines = nullptr;
 
     // --- start-up routines (trace with force 0 unless a force is passed) ---------
     // "Version: " / "Model  : " + text for the identity captions; the failure line

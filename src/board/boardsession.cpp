@@ -1,5 +1,6 @@
 #include "board/boardsession.h"
 
+#include "board/boardconnection.h"
 #include "board/boardqueries.h"
 #include "board/boardreplies.h"
 #include "board/boardwrites.h"
@@ -69,7 +70,10 @@ private:
 };
 }  // namespace
 
-BoardSession::BoardSession(AppLog& log, QObject* parent) : QObject(parent), m_log(log) {}
+BoardSession::BoardSession(AppLog& log, QObject* parent)
+    : QObject(parent), m_log(log), m_connection(std::make_unique<BoardConnection>(*this))
+{
+}
 
 BoardSession::~BoardSession() = default;
 
@@ -138,25 +142,9 @@ void BoardSession::Wire(BoardLink* link)
     connect(link, &BoardLink::busyChanged, this, &BoardSession::WaitingChanged);
 }
 
-BoardLink*& BoardSession::ScanSlot()
-{
-    Close();
-    return m_link;
-}
-
-void BoardSession::AdoptScannedLink()
-{
-    m_owned.reset(m_link);
-    Wire(m_link);
-    SetState(IsOpen() ? SessionState::BoardFound : SessionState::Closed);
-}
-
 void BoardSession::Close()
 {
-    if (m_owned)
-        m_owned.reset();
-    else
-        delete m_link;  // a scan's link not adopted
+    m_owned.reset();
     m_link = nullptr;
     SetState(SessionState::Closed);
 }
@@ -446,10 +434,26 @@ bool BoardSession::TouchCalibrate()
     return BoardTests(Link(), m_log).TouchCalibrate();
 }
 
-void BoardSession::Query(ServiceQuery query)
+namespace {
+// The query's lines as its answer: answered unless one of them is an "NG" line.
+QueryAnswer AnswerOf(const QStringList& lines)
+{
+    QueryAnswer answer;
+    answer.Lines = lines;
+    answer.Answered = !lines.isEmpty();
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("NG")))
+            answer.Answered = false;
+    return answer;
+}
+}  // namespace
+
+QueryAnswer BoardSession::Query(ServiceQuery query)
 {
     Busy busy(*this, QStringLiteral("query"));
     BoardQueries q(Link(), m_log);
+    QStringList lines;
+    q.KeptLines = &lines;
     switch (query) {
     case ServiceQuery::RomVersion: q.MenuRomVersion(); break;
     case ServiceQuery::ModelName: q.MenuModelName(); break;
@@ -464,12 +468,17 @@ void BoardSession::Query(ServiceQuery query)
     case ServiceQuery::ModeInfo: q.MenuModeInfo(); break;
     case ServiceQuery::WifiApInfo: q.MenuWifiApInfo(m_config.Ap); break;
     }
+    return AnswerOf(lines);
 }
 
-void BoardSession::QueryEspInfo(int item)
+QueryAnswer BoardSession::QueryEspInfo(int item)
 {
     Busy busy(*this, QStringLiteral("query"));
-    BoardQueries(Link(), m_log).MenuEspInfo(item);
+    BoardQueries q(Link(), m_log);
+    QStringList lines;
+    q.KeptLines = &lines;
+    q.MenuEspInfo(item);
+    return AnswerOf(lines);
 }
 
 bool BoardSession::ReadReaderMode()

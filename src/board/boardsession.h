@@ -26,6 +26,7 @@
 #include <optional>
 
 class AppLog;
+class BoardConnection;
 class LogMemo;
 class BoardLink;
 struct LinkConfig;
@@ -70,21 +71,17 @@ public:
     // The same with the link's options given (its ID, traces and times) instead of
     // those the settings say.
     bool Open(const LinkConfig& config, const LinkOptions& options, LogMemo* memo);
-    // Takes a link that is not opened yet (its creator listens to its errors first),
-    // opens it; false when it did not open.
+    // Takes a link that is not opened yet and opens it (the session's listeners hear
+    // its opening); false when it did not open.
     bool Open(std::unique_ptr<BoardLink> link);
-    // Takes a link that is already open (the connection's scan found the board on it).
+    // Takes a link that is already open (a test's link on a simulated board).
     void Attach(std::unique_ptr<BoardLink> link);
-    // The connection's scan creates its links here and destroys the ones that found
-    // no board (connect/boardprobe.h works on a plain pointer); a link still here when
-    // the scan is over is taken by AdoptScannedLink. Whatever link the session had is
-    // closed first.
-    BoardLink*& ScanSlot();
-    // The scan found the board on the link it left in ScanSlot: the session owns it.
-    void AdoptScannedLink();
     // Closes and destroys the link.
     void Close();
-    BoardLink* Link() const { return m_link; }
+    // Whether the session holds a link (open or not).
+    bool HasLink() const { return m_link != nullptr; }
+    // Probe, scans and the connection's result: the links they open are the session's.
+    BoardConnection& Connection() { return *m_connection; }
     bool IsOpen() const;
     SessionState State() const { return m_state; }
 
@@ -176,9 +173,9 @@ public:
     bool TouchCalibrate();
 
     // --- single queries of the service menu (their lines always shown) -------------
-    void Query(ServiceQuery query);
+    QueryAnswer Query(ServiceQuery query);
     // One of the eight ESP32 information items (ESP_MAC_WIFI_STA .. ESP32_FlashFrequency).
-    void QueryEspInfo(int item);
+    QueryAnswer QueryEspInfo(int item);
     // The reader/writer's operation mode ("ファイル" menu "新規"): the request and its
     // answer go to the log only; false when no answer came.
     bool ReadReaderMode();
@@ -226,7 +223,10 @@ signals:
     void Progress(const QString& phase, int secondsLeft);
 
 private:
+    friend class BoardConnection;   // tries links on the session's link slot
+    friend class SessionTestAccess;  // tests/support/sessiontestaccess.h
     class Busy;
+    BoardLink* Link() const { return m_link; }
     void SetState(SessionState state);
     // Runs one editor's write of a group and, when the board took (or may have taken)
     // a frame of it, says that the panels no longer show the board. A frame left
@@ -241,7 +241,8 @@ private:
 
     AppLog& m_log;
     std::unique_ptr<BoardLink> m_owned;
-    BoardLink* m_link = nullptr;  // m_owned's, or a lent one
+    BoardLink* m_link = nullptr;  // m_owned's
+    std::unique_ptr<BoardConnection> m_connection;
     BoardConfig m_config;
     std::optional<QString> m_stationMac;  // KnownStationMac
     SessionOptions m_options;

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -55,8 +56,15 @@ struct BoardReadResult {
     bool HasModeWord() const { return Read.testFlag(ConfigGroup::ModeWord); }
 };
 
+// What one query of the service menu gave: the lines the log got for it (its answer,
+// or "NG"), and whether the board answered.
+struct QueryAnswer {
+    bool Answered = false;
+    QStringList Lines;
+};
+
 // The single queries of the service menu, each one exchange whose answer goes to the
-// log only.
+// log.
 enum class ServiceQuery {
     RomVersion,     // RD_VERSION2
     ModelName,      // RD_MODELNAME2

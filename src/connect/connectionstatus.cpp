@@ -65,6 +65,23 @@ QString ConnectionTitle(const QString& programTitle, const LinkConfig& link)
     return programTitle + QStringLiteral(" - ") + ConnectionPlace(link);
 }
 
+QString SilentBoardLine(const LinkConfig& tried, int answerWaitMs, int probes)
+{
+    // The scan of the command line tries every speed with one parity: the same one.
+    QString parity;
+    switch (ParityOfCode(tried.Parity).parity) {
+    case SerialParity::None: break;
+    case SerialParity::Odd: parity = QStringLiteral(" --parity odd"); break;
+    case SerialParity::Even: parity = QStringLiteral(" --parity even"); break;
+    }
+    return QStringLiteral("NG: ボードが応答しません（ポート %1  %2、応答待ち %3 秒 × %4 回）。"
+                          "別の速度かパリティで接続し直すか、同じポートで quenbo-cli info --scan --port %1%5 "
+                          "を実行して速度を探してください。")
+        .arg(tried.PortName, SerialLineText(tried), QString::number(answerWaitMs / 1000.0, 'g', 4))
+        .arg(probes)
+        .arg(parity);
+}
+
 QString LinkLostRefusal()
 {
     return QStringLiteral("ボードとの接続が切れています。「ファイル」→「再接続」で接続し直してください。");

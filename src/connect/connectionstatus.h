@@ -24,6 +24,10 @@ QString ConnectionStatusText(const LinkConfig& link, const QString& boardId, Con
 // The title bar: "Quenbo - COM3".
 QString ConnectionTitle(const QString& programTitle, const LinkConfig& link);
 
+// The board did not answer on the serial port of `tried` (each of `probes` probes
+// waited answerWaitMs): what was tried and what to try next, one log line.
+QString SilentBoardLine(const LinkConfig& tried, int answerWaitMs, int probes);
+
 // Why a command that needs the board does not run while the link is lost.
 QString LinkLostRefusal();
 

@@ -90,24 +90,6 @@ QString EntryToolTip(const PortEntry& port)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString EntryPortName(const QString& entry)
-{
-    const int paren = int(entry.indexOf(QLatin1Char('(')));
-    return paren < 0 ? entry : entry.left(paren);
-}
-
-std::optional<int> EntryPortNumber(const QString& entry)
-{
-    const QString name = EntryPortName(entry);
-    if (!name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
-        return std::nullopt;
-    bool ok = false;
-    const int n = name.mid(3).toInt(&ok, 10);
-    if (!ok || n < 0)
-        return std::nullopt;
-    return n;
-}
-
 QList<PortEntry> PortList::SystemPorts()
 {
     QList<PortEntry> ports;

@@ -4,6 +4,8 @@
 // device's description. The list is kept in natural order: names compare without
 // regard to case and digit runs compare by value, so COM2 comes before COM10 and
 // ttyUSB2 before ttyUSB10.
+#include "settings/portnames.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -48,12 +50,6 @@ QString EntryText(const PortEntry& port);
 // The entry's tooltip, one line each for what is known: device, description,
 // manufacturer, USB VID:PID (4 hex digits each), serial number.
 QString EntryToolTip(const PortEntry& port);
-// The port name of an entry: its text up to the first "(" (the whole text without one).
-QString EntryPortName(const QString& entry);
-// The COM port number of an entry: the port name without its first three characters
-// ("COM"), read as a decimal number; nothing when the name is not COM + digits.
-std::optional<int> EntryPortNumber(const QString& entry);
-
 class PortList {
 public:
     using Source = std::function<QList<PortEntry>()>;

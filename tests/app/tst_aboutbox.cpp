@@ -164,7 +164,7 @@ void TestAboutBox::debugGesture()
     LinkConfig none;
     none.TransportKind = TransportNone;
     auto* link = new BoardLink(none, w->Memo());
-    w->AttachLink(std::unique_ptr<BoardLink>(link));
+    WindowTestAccess::AttachLink(*w, std::unique_ptr<BoardLink>(link));
     AboutDialog* box = WindowTestAccess::AboutBox(*w);
 
     m_ctrl = false;

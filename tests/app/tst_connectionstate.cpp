@@ -3,7 +3,9 @@
 // link marks the panels as last read and takes away every command that needs the
 // board, and the reload says why it does not run instead of sending into the void.
 // Against the simulator on a pseudo-terminal and over TCP, the board goes away and
-// comes back, and the window gets it back by itself or by "再接続".
+// comes back, and the window gets it back by itself or by "再接続". "ポートの変更..."
+// always asks, its キャンセル keeps the connection, and while the chosen port is
+// probed the title and the status name it.
 #include "support/windowtestaccess.h"
 #include "app/mainwindow.h"
 #include "board/configfile.h"
@@ -16,6 +18,7 @@
 #include "sim/simboard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QDialog>
@@ -78,9 +81,12 @@ private slots:
     void linkGoneDuringTheStartupRead();
     void anotherBoardComesBack_data();
     void anotherBoardComesBack();
+    void changingThePortAlwaysAsks();
 
 private:
-    std::unique_ptr<MainWindow> WindowOnBoard(const sim::SimBoard& board, bool tcp, const QString& ini);
+    // autoConnect: started with --connect, the port dialog left to the window.
+    std::unique_ptr<MainWindow> WindowOnBoard(const sim::SimBoard& board, bool tcp, const QString& ini,
+                                              bool autoConnect = false);
     // The simulated board on TCP (port 0: any free port) or on the pseudo-terminal at m_path.
     bool StartBoard(sim::SimBoard& board, bool tcp, quint16 port = 0);
     // Shows the window; true once its first show connected and read the board.
@@ -103,7 +109,7 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
     Unpluggable& cable = *plug;
     auto link = std::make_unique<BoardLink>(std::move(plug), LinkOptions{}, w.Memo());
     link->OpenLink();
-    w.AttachLink(std::move(link));
+    WindowTestAccess::AttachLink(w, std::move(link));
     WindowTestAccess::Timer1(w)->start();
 
     w.MnReloadBoardClick();  // reads the identity: the board ID
@@ -153,7 +159,7 @@ void TestConnectionState::boardGoneAndBack_data()
 // short waits; its first show connects and reads the board. `ini` adds lines to
 // section Option.
 std::unique_ptr<MainWindow> TestConnectionState::WindowOnBoard(const sim::SimBoard& board, bool tcp,
-                                                                   const QString& ini)
+                                                                   const QString& ini, bool autoConnect)
 {
     QString where;  // the settings that put the window on the board
     if (tcp)
@@ -162,6 +168,7 @@ std::unique_ptr<MainWindow> TestConnectionState::WindowOnBoard(const sim::SimBoa
     options.IniPath = m_dir.filePath(QStringLiteral("board.ini"));
     if (!tcp)
         options.PortName = m_path;
+    options.AutoConnect = autoConnect;
     QFile file(options.IniPath);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write((QStringLiteral("[Option]\n%1%2CHK_IFB_TIME=1500\nWaitResetTime1=0\n").arg(where, QLatin1String(LoopbackTcpKeys))
@@ -172,7 +179,8 @@ std::unique_ptr<MainWindow> TestConnectionState::WindowOnBoard(const sim::SimBoa
     w->setAttribute(Qt::WA_DontShowOnScreen);
     // No listed ports: the serial board is only ever at its path.
     WindowTestAccess::PortSource(*w) = [] { return QList<PortEntry>{}; };
-    WindowTestAccess::RunPortDialog(*w) = [](PortDialog&) { return int(QDialog::Accepted); };
+    if (!autoConnect)
+        WindowTestAccess::RunPortDialog(*w) = [](PortDialog&) { return int(QDialog::Accepted); };
     SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;
     times.AnswerMs = QuickAnswerMs;
     times.ProbePauseMs = 0;
@@ -376,6 +384,82 @@ void TestConnectionState::anotherBoardComesBack()
         QVERIFY(!save->isEnabled());
     }
     QVERIFY(m_prompt.boxes.size() <= 1);  // the load's question only
+    w.close();
+}
+
+void TestConnectionState::changingThePortAlwaysAsks()
+{
+    // Started with --connect: the first connection asks nothing, "ポートの変更..." asks
+    // every time. Its キャンセル leaves the board connected as it was; choosing another
+    // port names that port in the title and the status while it is probed.
+    QUENBO_REQUIRE_PTY();
+    m_prompt.boxes.clear();  // the earlier tests' boxes
+    sim::SimBoard board;
+    QVERIFY2(StartBoard(board, false), qPrintable(board.errorString()));
+    auto window = WindowOnBoard(board, false, QStringLiteral("AutoReconnect=0\n"), true);
+    MainWindow& w = *window;
+    int dialogsShown = 0;
+    QTimer cancelDialogs;  // the user's キャンセル on every port dialog that comes up
+    connect(&cancelDialogs, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<PortDialog*>(QApplication::activeModalWidget())) {
+            ++dialogsShown;
+            dialog->reject();
+        }
+    });
+    cancelDialogs.start(10);
+    QVERIFY(ShownAndConnected(w));
+    QCOMPARE(dialogsShown, 0);
+    auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
+    const QString connected = field->text();
+    QVERIFY2(connected.startsWith(m_path + QStringLiteral("  ")) && connected.endsWith(QStringLiteral("接続済み")),
+             qPrintable(connected));
+    board.clearReceived();
+    QList<bool> enabled;  // the commands as the connection left them
+    for (QAction* a : BoardCommands(w))
+        enabled << a->isEnabled();
+    QVERIFY(enabled.contains(true));
+
+    Child<QAction>(&w, QStringLiteral("MnChangePort"))->trigger();
+    QCOMPARE(dialogsShown, 1);
+    QCOMPARE(field->text(), connected);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quenbo - ") + m_path);
+    QVERIFY(WindowTestAccess::Session(w).IsOpen());
+    QVERIFY(WindowTestAccess::Timer1(w)->isActive());
+    for (int n = 0; n < enabled.size(); ++n)
+        QVERIFY2(BoardCommands(w).at(n)->isEnabled() == enabled.at(n), qPrintable(BoardCommands(w).at(n)->text()));
+    QVERIFY(Child<QAction>(&w, QStringLiteral("MnChangePort"))->isEnabled());
+    QCOMPARE(board.receivedRequests().size(), 0);
+    QCOMPARE(m_prompt.Texts(), QStringList());
+    w.MnReloadBoardClick();  // the board still answers on the kept link
+    QVERIFY(board.receivedRequests().size() > 0);
+    QVERIFY(field->text().endsWith(QStringLiteral("接続済み")));
+    cancelDialogs.stop();
+
+    // Another board on another port, chosen in the dialog.
+    sim::SimBoard other;
+    const QString otherPath = m_dir.filePath(QStringLiteral("tty-other"));
+    QVERIFY2(other.startPty(otherPath), qPrintable(other.errorString()));
+    QStringList titlesWhileProbing;
+    QStringList fieldsWhileProbing;
+    WindowTestAccess::RunPortDialog(w) = [&](PortDialog& dialog) {
+        dialog.SetExtraPorts({otherPath});
+        dialog.Prepare(otherPath, 0, 0);
+        connect(WindowTestAccess::Connector(w), &BoardConnector::waitLabelChanged, this, [&] {
+            titlesWhileProbing << w.windowTitle();
+            fieldsWhileProbing << field->text();
+        });
+        return int(QDialog::Accepted);
+    };
+    Child<QAction>(&w, QStringLiteral("MnChangePort"))->trigger();
+    QVERIFY(!titlesWhileProbing.isEmpty());
+    for (const QString& title : titlesWhileProbing)
+        QCOMPARE(title, QStringLiteral("Quenbo - ") + otherPath);
+    for (const QString& text : fieldsWhileProbing)
+        QVERIFY2(text.startsWith(otherPath + QStringLiteral("  19200bps パリティなし")) && text.endsWith(QStringLiteral("再接続中")),
+                 qPrintable(text));
+    QVERIFY2(field->text().startsWith(otherPath + QStringLiteral("  ")) && field->text().endsWith(QStringLiteral("接続済み")),
+             qPrintable(field->text()));
+    QVERIFY(m_prompt.boxes.isEmpty());
     w.close();
 }
 

@@ -540,7 +540,7 @@ void TestMainWindow::busyGuardDisablesCommandsDuringWait()
     LinkConfig none;
     none.TransportKind = TransportNone;
     auto* link = new BoardLink(none, w.Memo());
-    w.AttachLink(std::unique_ptr<BoardLink>(link));
+    WindowTestAccess::AttachLink(w, std::unique_ptr<BoardLink>(link));
     w.ShowServiceMenu();
     const QStringList guarded{"MnConfSave", "FileNew1"};
     QAction* esp = Child<QMenu>(&w, QStringLiteral("ESP321"))->menuAction();
@@ -568,7 +568,7 @@ void TestMainWindow::closeDuringWaitEndsWaitThenCloses()
     LinkConfig none;
     none.TransportKind = TransportNone;
     QPointer<BoardLink> link = new BoardLink(none, w->Memo());
-    w->AttachLink(std::unique_ptr<BoardLink>(link.data()));
+    WindowTestAccess::AttachLink(*w, std::unique_ptr<BoardLink>(link.data()));
     w->setAttribute(Qt::WA_DontShowOnScreen);
     WindowTestAccess::RunPortDialog(*w) = [](PortDialog&) { return int(QDialog::Rejected); };
 

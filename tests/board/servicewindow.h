@@ -33,7 +33,7 @@ inline std::unique_ptr<MainWindow> ServiceWindowWith(
     StartOptions o;
     o.IniPath = iniPath;
     auto w = std::make_unique<MainWindow>(o);
-    w->AttachLink(openLink(w->Memo()));
+    WindowTestAccess::AttachLink(*w, openLink(w->Memo()));
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
     WindowTestAccess::Timer1(*w)->start();
     w->ShowServiceMenu();

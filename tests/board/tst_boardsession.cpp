@@ -74,7 +74,7 @@ private:
         LinkConfig c;
         c.PortName = m_board->ptySlavePath();
         QVERIFY(m_session->Open(c, &m_memo));
-        connect(&m_tick, &QTimer::timeout, m_session.get(), [this] { m_session->Link()->TimerTick(); });
+        connect(&m_tick, &QTimer::timeout, m_session.get(), [this] { m_session->Tick(); });
         m_tick.start(10);
         SessionTimes& t = m_session->Options().Times;
         t.AnswerMs = 300;

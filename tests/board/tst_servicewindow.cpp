@@ -398,7 +398,7 @@ void TestServiceWindow::resetItemsAreSilentOverTcp()
     c.ServerMode = 0;
     c.RemoteAddress = QStringLiteral("127.0.0.1");
     c.RemotePort = board.tcpPort();
-    w->AttachLink(std::make_unique<BoardLink>(c, w->Memo()));
+    WindowTestAccess::AttachLink(*w, std::make_unique<BoardLink>(c, w->Memo()));
     QVERIFY(WindowTestAccess::Link(*w)->IsLinkOpen());
     w->ShowServiceMenu();
     w->Memo()->Clear();

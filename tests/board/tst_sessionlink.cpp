@@ -1,6 +1,7 @@
 // The session as the only way to the link: its taps (frames both ways, the tags the
 // reader reports, the waits) follow whichever link it holds, an opening's errors reach
-// whoever listens before Open, and over TCP it tells why no board was reached.
+// whoever listens before Open, and over TCP it tells why no board was reached. The
+// service menu's single queries give back what the log got for them.
 #include "board/boardsession.h"
 #include "frame/frame.h"
 #include "link/boardlink.h"
@@ -108,6 +109,36 @@ private slots:
         SetTcpClient(c, QStringLiteral("127.0.0.1"), silent.serverPort());
         QVERIFY(m_session->Open(c, o, &m_memo));
         QCOMPARE(m_session->NoBoardOverTcp(c).kind, TcpNoBoard::Kind::Unanswered);
+    }
+
+    void queriesGiveTheirAnswer_data()
+    {
+        QTest::addColumn<int>("espItem");  // -1: the MAC address query
+        QTest::addColumn<bool>("answering");
+        QTest::newRow("MAC address") << -1 << true;
+        QTest::newRow("ESP32 item 0") << 0 << true;
+        QTest::newRow("MAC address, silent board") << -1 << false;
+        QTest::newRow("ESP32 item 0, silent board") << 0 << false;
+    }
+    void queriesGiveTheirAnswer()
+    {
+        QFETCH(int, espItem);
+        QFETCH(bool, answering);
+        MemoryBoard board;
+        board.Answering = answering;
+        m_session->Options().Times.AnswerMs = 100;
+        QVERIFY(m_session->Open(board.OpenLink(&m_memo)));
+        m_memo.lines.clear();
+        const QueryAnswer answer
+            = espItem < 0 ? m_session->Query(ServiceQuery::MacAddress) : m_session->QueryEspInfo(espItem);
+        QCOMPARE(answer.Answered, answering);
+        QCOMPARE(answer.Lines.size(), 1);
+        if (answering)
+            QVERIFY2(!answer.Lines.first().startsWith(QLatin1String("NG")), qPrintable(answer.Lines.first()));
+        else
+            QCOMPARE(answer.Lines.first(), QStringLiteral("NG"));
+        // The same line as the log's, which stays as it was.
+        QVERIFY2(m_memo.lines.contains(answer.Lines.first()), qPrintable(m_memo.lines.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -118,7 +118,7 @@ private:
     std::unique_ptr<MainWindow> AttachedWindow(MemoryBoard& board)
     {
         auto w = std::make_unique<MainWindow>(Options());
-        w->AttachLink(board.OpenLink(w->Memo()));
+        WindowTestAccess::AttachLink(*w, board.OpenLink(w->Memo()));
         WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
         WindowTestAccess::Timer1(*w)->start();
         return w;

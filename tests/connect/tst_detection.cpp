@@ -6,6 +6,7 @@
 #include "app/boardconnector.h"
 #include "dialogs/waitdialog.h"
 #include "dialogs/portdialog.h"
+#include "widgets/radiogroup.h"
 #include "link/logmemo.h"
 #include "link/boardlink.h"
 #include "link/userprompt.h"
@@ -49,6 +50,8 @@ private slots:
     void foundOnFirstProbe();
     void foundOnSecondProbe();
     void silentBoardGivesTwoBoxesAndCloses();
+    void silentBoardSaysWhatWasTriedBeforeTheBoxes_data();
+    void silentBoardSaysWhatWasTriedBeforeTheBoxes();
     void cancelGivesOnlyNgBox();
     void portThatCannotOpen();
     void emptyPortListExplains();
@@ -166,6 +169,51 @@ void TestDetection::silentBoardGivesTwoBoxesAndCloses()
     QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
     QVERIFY(!WindowTestAccess::Timer1(*m_window)->isActive());
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("q.ini"))));
+}
+
+void TestDetection::silentBoardSaysWhatWasTriedBeforeTheBoxes_data()
+{
+    QTest::addColumn<int>("speedIndex");
+    QTest::addColumn<int>("parityIndex");
+    QTest::addColumn<QString>("line");  // %1: the port
+    const QString next = QStringLiteral("別の速度かパリティで接続し直すか、同じポートで quenbo-cli info --scan --port %1");
+    const QString end = QStringLiteral(" を実行して速度を探してください。");
+    QTest::newRow("9600, no parity") << 0 << 0
+                                     << QStringLiteral("NG: ボードが応答しません（ポート %1  9600bps パリティなし、応答待ち 0.2 秒 × 2 回）。")
+                                            + next + end;
+    // The command line's scan keeps the parity that was tried.
+    QTest::newRow("38400, even parity") << 2 << 2
+                                        << QStringLiteral("NG: ボードが応答しません（ポート %1  38400bps 偶数パリティ、応答待ち 0.2 秒 × 2 回）。")
+                                               + next + QStringLiteral(" --parity even") + end;
+}
+
+void TestDetection::silentBoardSaysWhatWasTriedBeforeTheBoxes()
+{
+    // The first start on a board that stays silent: one line says what was tried and
+    // what to try next, in the log before the boxes; the boxes and the end stay.
+    QFETCH(int, speedIndex);
+    QFETCH(int, parityIndex);
+    QFETCH(QString, line);
+    m_board->setSilent(true);
+    const QString port = m_board->ptySlavePath();
+    WindowTestAccess::RunPortDialog(*m_window) = [&](PortDialog& dialog) {
+        dialog.findChild<RadioGroup*>(QStringLiteral("RGComSpeed"))->setItemIndex(speedIndex);
+        dialog.findChild<RadioGroup*>(QStringLiteral("RGParity"))->setItemIndex(parityIndex);
+        return int(QDialog::Accepted);
+    };
+    LingeringPrompt prompt;
+    QStringList linesAtFirstBox;
+    prompt.whileOpen = [&] {
+        if (linesAtFirstBox.isEmpty())
+            linesAtFirstBox = MemoLines();
+    };
+    QVERIFY(StartWindow());
+    QVERIFY(!m_connected);
+    QCOMPARE(prompt.Texts(), (QStringList{OpenFailedBox, NgComPortBox}));
+    QCOMPARE(linesAtFirstBox.filter(QStringLiteral("NG: ボードが応答しません")), QStringList{line.arg(port)});
+    QCOMPARE(linesAtFirstBox.last(), line.arg(port));
+    QCOMPARE(MemoLines().filter(QStringLiteral("ボードが応答しません")).size(), 1);
+    QTRY_VERIFY(!m_window->isVisible());
 }
 
 void TestDetection::cancelGivesOnlyNgBox()

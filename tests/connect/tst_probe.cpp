@@ -1,13 +1,15 @@
 // Finding the board without any window: a QCoreApplication program drives the probe
 // and the speed scan against the simulated board on a pseudo-terminal, with a host
 // that only records what a window would have shown.
-#include "connect/boardprobe.h"
+#include "board/boardconnection.h"
+#include "board/boardsession.h"
 #include "settings/settingsfile.h"
 #include "link/logmemo.h"
 #include "link/boardlink.h"
 #include "link/userprompt.h"
 #include "sim/simboard.h"
 #include "support/recordingprompt.h"
+#include "support/sessiontestaccess.h"
 #include "support/testsupport.h"
 
 #include <QTcpServer>
@@ -18,7 +20,7 @@
 namespace {
 constexpr int ProbeMs = 200;
 // The pause between the two probes of one try: a tenth of the tool's second.
-constexpr int PauseMs = BoardProbe::RetryPauseMs / 10;
+constexpr int PauseMs = BoardConnection::RetryPauseMs / 10;
 const QByteArray ProbeFrame = Hex("02 00 45 03 01 00 00 03 4E 0D");
 const QString CheckIfbText = QStringLiteral("------- Check KX7 IFB ----------");
 const QString OpenFailedBox = QStringLiteral("COMポートのオープンに失敗しました\r\n接続を確認後、再度実行してください");
@@ -73,7 +75,12 @@ private slots:
     void tcpSaysWhyNoBoardWasReached();
 
 private:
-    bool Connect(const ConnectChoice& choice) { return m_probe->Connect(choice); }
+    bool Connect(const ConnectChoice& choice)
+    {
+        m_result = m_session->Connection().Connect(choice);
+        return m_result.Found();
+    }
+    BoardLink* Link() const { return SessionTestAccess::Link(*m_session); }
     ConnectChoice ChoiceOfBoardPort() const
     {
         ConnectChoice c;
@@ -90,9 +97,9 @@ private:
     StringListMemo m_memo;
     AppLog m_log{&m_memo};
     OptionSection m_option;
-    BoardLink* m_link = nullptr;
+    std::unique_ptr<BoardSession> m_session;
     std::unique_ptr<RecordingHost> m_host;
-    std::unique_ptr<BoardProbe> m_probe;
+    ConnectResult m_result;
 };
 
 void TestProbe::init()
@@ -105,18 +112,16 @@ void TestProbe::init()
     m_option = OptionSection{};
     m_option.CHK_IFB_TIME = ProbeMs;
     m_option.WaitResetTime1 = 10;
-    m_link = nullptr;
-    m_host = std::make_unique<RecordingHost>(m_link);
-    m_probe = std::make_unique<BoardProbe>(m_option, m_log, m_link, *m_host);
-    m_probe->PauseMs = PauseMs;
+    m_session = std::make_unique<BoardSession>(m_log);
+    m_host = std::make_unique<RecordingHost>(*m_session);
+    m_session->Connection().Prepare(m_option, *m_host);
+    m_session->Options().Times.ProbePauseMs = PauseMs;
 }
 
 void TestProbe::cleanup()
 {
-    m_probe.reset();
     m_host.reset();
-    delete m_link;
-    m_link = nullptr;
+    m_session.reset();
     m_prompt.reset();
     m_board.reset();
 }
@@ -130,12 +135,14 @@ void TestProbe::runsWithoutGui()
 void TestProbe::manualChoiceFindsBoard()
 {
     int created = 0;
-    connect(m_probe.get(), &BoardProbe::linkCreated, this, [&] { ++created; });
+    connect(&m_session->Connection(), &BoardConnection::linkCreated, this, [&] { ++created; });
     QVERIFY(Connect(ChoiceOfBoardPort()));
     QVERIFY(m_prompt->boxes.isEmpty());
     QCOMPARE(created, 1);
-    QVERIFY(m_link && m_link->IsLinkOpen());
-    QCOMPARE(m_link->BaudRate(), 9600);
+    QVERIFY(Link() && Link()->IsLinkOpen());
+    QCOMPARE(Link()->BaudRate(), 9600);
+    QCOMPARE(m_result.Port, m_board->ptySlavePath());
+    QCOMPARE(m_result.Baud, 9600);
     QCOMPARE(m_option.ComSpeed, 1);  // the stored code of 9600
     QCOMPARE(m_option.PortName(), m_board->ptySlavePath());
     QCOMPARE(m_board->receivedRequests().first(), ProbeFrame);
@@ -152,7 +159,7 @@ void TestProbe::speedScanStopsAtTheSpeedThatAnswers()
 {
     // Two lost answers per speed: 9600 and 19200 fail, 38400 answers.
     m_board->faults().forSub(0x01).drop(4);
-    QSignalSpy labels(m_probe.get(), &BoardProbe::waitLabelChanged);
+    QSignalSpy labels(&m_session->Connection(), &BoardConnection::waitLabelChanged);
     ConnectChoice c = ChoiceOfBoardPort();
     c.AutoCheck = true;
     c.SelectPortCheck = true;
@@ -165,7 +172,7 @@ void TestProbe::speedScanStopsAtTheSpeedThatAnswers()
     QCOMPARE(tries, (QStringList{"Check PORT : " + port + " 9600bps", "Check PORT : " + port + " 19.2kbps",
                                  "Check PORT : " + port + " 38.4kbps"}));
     QCOMPARE(m_option.ComSpeed, 2);
-    QCOMPARE(m_link->BaudRate(), 38400);
+    QCOMPARE(Link()->BaudRate(), 38400);
     QCOMPARE(m_memo.lines, (QStringList{"Find KX7 R/W ", "PORT   : " + port, "Speed  : 38400", "Find KX7 R/W"}));
     QCOMPARE(CountProbes(*m_board), 6);  // four lost, the scan's find, the final probe
     QCOMPARE(m_host->waitsOpen, 0);
@@ -181,7 +188,8 @@ void TestProbe::silentBoardGivesOpenFailedBox()
     QVERIFY(t.elapsed() >= 2 * ProbeMs + PauseMs);
     QCOMPARE(CountProbes(*m_board), 2);
     QCOMPARE(m_prompt->Texts(), QStringList{OpenFailedBox});
-    QCOMPARE(m_link, nullptr);  // destroyed on failure
+    QCOMPARE(Link(), nullptr);  // destroyed on failure
+    QCOMPARE(m_result.What, ConnectResult::Outcome::NoBoard);
     QVERIFY(!m_host->TimerActive());
     QVERIFY(m_host->windowEnabled);
     QVERIFY(m_memo.lines.isEmpty());
@@ -195,16 +203,16 @@ void TestProbe::ackOfAnotherCommandIsNoBoard()
     QVERIFY(!Connect(ChoiceOfBoardPort()));
     QCOMPARE(CountProbes(*m_board), 2);
     QCOMPARE(m_prompt->Texts(), QStringList{OpenFailedBox});
-    QCOMPARE(m_link, nullptr);
+    QCOMPARE(Link(), nullptr);
 }
 
 void TestProbe::quietHostFindsBoard()
 {
     // The host as a program without windows uses it, nothing recorded.
-    QuietProbeHost quiet(m_link);
-    BoardProbe probe(m_option, m_log, m_link, quiet);
-    QVERIFY(probe.Connect(ChoiceOfBoardPort()));
-    QVERIFY(m_link && m_link->IsLinkOpen());
+    QuietProbeHost quiet(*m_session);
+    m_session->Connection().Prepare(m_option, quiet);
+    QVERIFY(Connect(ChoiceOfBoardPort()));
+    QVERIFY(Link() && Link()->IsLinkOpen());
     QVERIFY(quiet.TimerActive());
     QCOMPARE(m_memo.lines, QStringList{QStringLiteral("Find KX7 R/W")});
     QVERIFY(m_prompt->boxes.isEmpty());
@@ -216,7 +224,8 @@ void TestProbe::noPortListedGivesNoPortBox()
     c.Confirmed = true;  // "Open" on an empty serial port list
     QVERIFY(!Connect(c));
     QCOMPARE(m_prompt->Texts(), QStringList{NoPortBox});
-    QCOMPARE(m_link, nullptr);
+    QCOMPARE(Link(), nullptr);
+    QCOMPARE(m_result.What, ConnectResult::Outcome::NoPort);
     QVERIFY(m_board->receivedRequests().isEmpty());
     QCOMPARE(m_host->waitsShown, 0);
 }
@@ -259,16 +268,16 @@ void TestProbe::tcpSaysWhyNoBoardWasReached()
     QTcpSocket silentPeer;
     if (!server && peer == QLatin1String("silent"))
         QVERIFY(silentBoard.listen(QHostAddress::LocalHost, port));
-    connect(m_probe.get(), &BoardProbe::linkCreated, this, [&](BoardLink* link) {
+    connect(&m_session->Connection(), &BoardConnection::linkCreated, this, [&] {
         if (server && peer == QLatin1String("silent"))
             QTimer::singleShot(50, this, [&] { silentPeer.connectToHost(QHostAddress::LocalHost, port); });
         // The connection wait would last 12 s: a few attempts are enough.
-        QTimer::singleShot(600, link, [link] { link->AbortWaits(); });
+        QTimer::singleShot(600, m_session.get(), [this] { m_session->AbortWaits(); });
     });
     ConnectChoice choice;
     choice.Confirmed = true;
     QVERIFY(!Connect(choice));
-    QCOMPARE(m_link, nullptr);
+    QCOMPARE(Link(), nullptr);
     QCOMPARE(m_prompt->Texts(), QStringList{box.arg(port)});
     QVERIFY2(m_memo.lines.contains(line.arg(port)), qPrintable(m_memo.lines.join(QLatin1Char('\n'))));
 }

@@ -24,7 +24,7 @@ inline std::unique_ptr<MainWindow> ReadWindowOnMemoryBoard(MemoryBoard& board, c
     StartOptions o;
     o.IniPath = iniPath;
     auto w = std::make_unique<MainWindow>(o);
-    w->AttachLink(board.OpenLink(w->Memo()));
+    WindowTestAccess::AttachLink(*w, board.OpenLink(w->Memo()));
     // The simulated board answers within milliseconds and is silent after a restart
     // only for as long as its model says.
     SessionTimes& times = WindowTestAccess::Session(*w).Options().Times;

@@ -4,6 +4,10 @@
 // the seams that stand in for its modal dialogs.
 #include "app/mainwindow.h"
 #include "board/boardsession.h"
+#include "link/boardlink.h"
+#include "support/sessiontestaccess.h"
+
+#include <memory>
 
 // How long the window tests wait for an answer that does not come: a board that
 // answers does so within milliseconds.
@@ -13,7 +17,10 @@ class WindowTestAccess {
 public:
     static BoardSession& Session(MainWindow& w) { return w.Session; }
     // The link the window works on: the connection's while it scans, then the session's.
-    static BoardLink* Link(const MainWindow& w) { return w.Session.Link(); }
+    static BoardLink* Link(const MainWindow& w) { return SessionTestAccess::Link(w.Session); }
+    // Gives the window's session a link made by the test (an open one on a simulated
+    // board, or one that is to fail), as the connection would have left it.
+    static void AttachLink(MainWindow& w, std::unique_ptr<BoardLink> link) { w.Session.Attach(std::move(link)); }
     static BoardConfig& Board(MainWindow& w) { return w.Board; }
 
     static QString& IniPath(MainWindow& w) { return w.IniPath; }

@@ -78,7 +78,7 @@ private slots:
         board.Answering = false;
         auto link = std::make_unique<BoardLink>(board.TakeLinkEnd(), LinkOptions{}, w.Memo());
         link->OpenLink();
-        w.AttachLink(std::move(link));
+        WindowTestAccess::AttachLink(w, std::move(link));
         QVERIFY(w.findChild<QDockWidget*>(QStringLiteral("TagDock")));
         QVERIFY(w.findChild<QAction*>(QStringLiteral("MnTagView")));
         TagView* view = w.findChild<TagView*>(QStringLiteral("TagView"));

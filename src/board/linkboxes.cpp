@@ -1,14 +1,18 @@
-#include "connect/linkboxes.h"
+#include "board/linkboxes.h"
+
+#include "board/boardsession.h"
 
 #include "link/transportfactory.h"
 #include "link/boardlink.h"
 #include "link/userprompt.h"
 
 #include <QObject>
+#include <functional>
 
 namespace {
 const QString Caption = QStringLiteral("Quenbo");
 const QString WatchName = QStringLiteral("TcpAttemptWatch");
+const QString BoxesName = QStringLiteral("LinkErrorBoxes");
 
 // The link's TCP connection attempts, kept with the link.
 class TcpAttemptWatch : public QObject {
@@ -24,12 +28,16 @@ public:
     TcpAttempts Attempts;
 };
 
+// The boxes of one link, or of whichever link a session holds: the errors come from
+// `source`, the port's name from `name`.
 class LinkBoxes : public QObject {
 public:
-    explicit LinkBoxes(BoardLink& link) : QObject(&link), m_link(link)
+    template <typename Source, typename Signal>
+    LinkBoxes(Source& source, Signal signal, std::function<QString()> name)
+        : QObject(&source), m_name(std::move(name))
     {
-        setObjectName(QStringLiteral("LinkErrorBoxes"));
-        connect(&link, &BoardLink::errorOccurred, this, &LinkBoxes::Show);
+        setObjectName(BoxesName);
+        connect(&source, signal, this, &LinkBoxes::Show);
     }
 
 private:
@@ -54,7 +62,7 @@ private:
             break;
         case LinkError::ListenFailed:
             prompt.Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, Caption,
-                           QStringLiteral("TCP %1 で待ち受け出来ません!!\n\n%2").arg(m_link.TransportName(), text));
+                           QStringLiteral("TCP %1 で待ち受け出来ません!!\n\n%2").arg(m_name(), text));
             break;
         case LinkError::ConnectFailed:    // retried, never shown to the user
         case LinkError::ConnectRefused:
@@ -68,12 +76,12 @@ private:
     void ShowOpenFailure(const QString& why)
     {
         UserPrompt::Current().Message(UserPrompt::Kind::Plain, UserPrompt::Buttons::Ok, Caption,
-                                      m_link.TransportName() + QStringLiteral("がオープン出来ません!!\n\n")
+                                      m_name() + QStringLiteral("がオープン出来ません!!\n\n")
                                           + QStringLiteral("  ポートを及びパラメータ設定を再確認してください。")
                                           + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
     }
 
-    BoardLink& m_link;
+    std::function<QString()> m_name;
 };
 }  // namespace
 
@@ -91,7 +99,14 @@ TcpNoBoard NoBoardOverTcp(const BoardLink& link, const LinkConfig& config)
 
 void ShowLinkErrorBoxes(BoardLink& link)
 {
-    if (link.findChild<QObject*>(QStringLiteral("LinkErrorBoxes"), Qt::FindDirectChildrenOnly))
+    if (link.findChild<QObject*>(BoxesName, Qt::FindDirectChildrenOnly))
         return;
-    new LinkBoxes(link);
+    new LinkBoxes(link, &BoardLink::errorOccurred, [&link] { return link.TransportName(); });
+}
+
+void ShowLinkErrorBoxes(BoardSession& session)
+{
+    if (session.findChild<QObject*>(BoxesName, Qt::FindDirectChildrenOnly))
+        return;
+    new LinkBoxes(session, &BoardSession::LinkErrorOccurred, [&session] { return session.TransportName(); });
 }
