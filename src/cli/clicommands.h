@@ -1,12 +1,8 @@
 #pragma once
-// The quenbo-cli commands. Each one opens the link, confirms the board with a read
-// (the mode-word read: the window's connection probe writes the mode word and must
-// never run from a read-only command), then runs the board layer's own routines.
-#include "board/boardconfig.h"
-#include "board/configrestore.h"
-#include "board/configsave.h"
+// The quenbo-cli commands, one file (or close family) each; this is the dispatcher.
+// Each command that talks to a board opens one connection (cliconnection.h),
+// confirms the board with a read, then runs the board layer's own routines.
 #include "cli/cliargs.h"
-#include "board/configjson.h"
 
 #include <QTextStream>
 

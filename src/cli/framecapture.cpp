@@ -1,7 +1,7 @@
 #include "cli/framecapture.h"
 
 #include "decode/passwordframe.h"
-#include "link/boardlink.h"
+#include "board/boardsession.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -34,11 +34,11 @@ bool FrameCapture::Open(const QString& path, QString& error)
     return true;
 }
 
-void FrameCapture::Attach(BoardLink* link)
+void FrameCapture::Attach(BoardSession& session)
 {
-    QObject::connect(link, &BoardLink::frameSent, link,
+    QObject::connect(&session, &BoardSession::FrameSent, &session,
                      [this](const QByteArray& frame, bool secret) { Write(true, frame, secret); });
-    QObject::connect(link, &BoardLink::frameReceived, link,
+    QObject::connect(&session, &BoardSession::FrameReceived, &session,
                      [this](const QByteArray& frame, bool secret) { Write(false, frame, secret); });
 }
 

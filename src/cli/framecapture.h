@@ -16,14 +16,16 @@
 #include <QFile>
 #include <QString>
 
-class BoardLink;
+class BoardSession;
 
 class FrameCapture {
 public:
     // Creates (or empties) the file, its owner's alone; false with the reason in error.
     bool Open(const QString& path, QString& error);
-    // Writes every frame of link from now on.
-    void Attach(BoardLink* link);
+    // Writes every frame the session's link sends or assembles from now on.
+    void Attach(BoardSession& session);
+    // Writes one frame (sent: to the board); secret: a password travels in it.
+    void Write(bool sent, const QByteArray& frame, bool secret);
     int Lines() const { return m_lines; }
     // True once a line could not be written (disk full, file gone): the capture is
     // incomplete, and the command says so.
@@ -33,7 +35,6 @@ public:
     static QString Line(const QDateTime& utc, bool sent, const QByteArray& frame, bool secret);
 
 private:
-    void Write(bool sent, const QByteArray& frame, bool secret);
     QFile m_file;
     int m_lines = 0;
     bool m_failed = false;

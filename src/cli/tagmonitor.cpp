@@ -2,7 +2,7 @@
 
 #include "cli/untilstopped.h"
 #include "frame/bytetext.h"
-#include "link/boardlink.h"
+#include "board/boardsession.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -29,23 +29,20 @@ QString Column(const QString& text, int width) { return text.leftJustified(width
 
 }  // namespace
 
-void TagMonitor::Attach(BoardLink* link)
+void TagMonitor::Attach(BoardSession& session)
 {
     m_clock.start();
-    // Tag reports are never secret; a frame received while a password answer was due
-    // is still read here only when it is a tag report ('l' or 'I'), never an ACK.
-    QObject::connect(link, &BoardLink::frameReceived, link, [this](const QByteArray& frame, bool) { OnFrame(frame); });
+    // Tag reports are never secret; the session names a tag only for a well-formed
+    // report ('l' or 'I'), never for an ACK received while a password answer was due.
+    QObject::connect(&session, &BoardSession::TagReported, &session, [this](const TagRead& tag) { Count(tag); });
 }
 
-void TagMonitor::OnFrame(const QByteArray& frame)
+void TagMonitor::Count(const TagRead& tag)
 {
-    const std::optional<TagRead> tag = ParseTagReport(frame);
-    if (!tag)
-        return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    m_table.Add(*tag, now);
+    m_table.Add(tag, now);
     if (m_options.Json)
-        m_out << QJsonDocument(TagReadJson(*tag, now)).toJson(QJsonDocument::Compact) << '\n';
+        m_out << QJsonDocument(TagReadJson(tag, now)).toJson(QJsonDocument::Compact) << '\n';
 }
 
 void TagMonitor::Run()

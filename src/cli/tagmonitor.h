@@ -10,20 +10,21 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-class BoardLink;
+class BoardSession;
 
 class TagMonitor {
 public:
     TagMonitor(const CliOptions& options, QTextStream& out) : m_options(options), m_out(out) {}
 
-    // Counts the link's tag reports from now on (before the connection's first frame).
-    void Attach(BoardLink* link);
+    // Counts the tags the session reports from now on (before the connection's first
+    // frame).
+    void Attach(BoardSession& session);
     // Runs the event loop until it is told to stop, then prints the end.
     void Run();
     const TagTable& Table() const { return m_table; }
 
 private:
-    void OnFrame(const QByteArray& frame);
+    void Count(const TagRead& tag);
 
     const CliOptions& m_options;
     QTextStream& m_out;

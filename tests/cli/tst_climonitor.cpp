@@ -195,7 +195,11 @@ void TestCliMonitor::captureRedactsPasswordFrames()
         QVERIFY2(capture.Open(file, error), qPrintable(error));
         BoardLink link(c, &memo);
         QVERIFY(link.IsLinkOpen());
-        capture.Attach(&link);
+        // The capture as the monitor attaches it to the session's taps, here on the link's.
+        QObject::connect(&link, &BoardLink::frameSent, &link,
+                         [&capture](const QByteArray& frame, bool secret) { capture.Write(true, frame, secret); });
+        QObject::connect(&link, &BoardLink::frameReceived, &link,
+                         [&capture](const QByteArray& frame, bool secret) { capture.Write(false, frame, secret); });
         QTimer timer1;  // the assembler's tick
         QObject::connect(&timer1, &QTimer::timeout, &link, &BoardLink::TimerTick);
         timer1.start(20);

@@ -8,6 +8,7 @@
 #include "link/portaccess.h"
 #include "support/testsupport.h"
 
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -70,6 +71,17 @@ void TestCliUsage::usageErrors_data()
                                             << "--skip-unchanged is not an option of diff";
     QTest::newRow("bad restart timeout") << QStringList{"restart", "-p", "x", "--restart-timeout", "0"}
                                          << "--restart-timeout";
+    // The parser's own refusals in the tool's words: the option as the user typed it.
+    QTest::newRow("unknown option with a value") << QStringList{"info", "-p", "x", "--fast=3"}
+                                                 << "error: unknown option --fast=3\n";
+    QTest::newRow("last option without its value") << QStringList{"info", "-p"} << "error: --port needs a value\n";
+    QTest::newRow("-o without its value") << QStringList{"read-config", "-p", "x", "-o"} << "error: -o needs a value\n";
+    QTest::newRow("value after a switch") << QStringList{"info", "-p", "x", "--json=1"}
+                                          << "error: --json takes no value\n";
+    // The options are taken in order: the first bad value is the error, even when the
+    // same option comes again with a good one.
+    QTest::newRow("first bad value") << QStringList{"info", "--id", "300", "-p", "x", "--id", "1", "--jobs", "0"}
+                                     << "error: --id must be a board ID from 0 to 255\n";
 }
 
 void TestCliUsage::usageErrors()
@@ -110,8 +122,26 @@ void TestCliUsage::helpListsTheCommandsOwnOptions()
         QVERIFY2(help.out.contains(option + QLatin1Char(' ')) == own.contains(option),
                  qPrintable(option + QStringLiteral(":\n") + help.out));
     // The connection options only where a board is reached; the exit codes always.
-    QCOMPARE(help.out.contains(QLatin1String("--port NAME")), command != QLatin1String("ports"));
+    QCOMPARE(help.out.contains(QLatin1String("--port <NAME>")), command != QLatin1String("ports"));
     QVERIFY(help.out.contains(QLatin1String("4 the port could not be opened")));
+    // Every heading starts with an option of its own (not a description's last
+    // words), and the descriptions of all headings start in one column.
+    const QRegularExpression heading(QStringLiteral("^(Options|Connection|General):\\n  -"),
+                                     QRegularExpression::MultilineOption);
+    int headings = 0;
+    for (auto it = heading.globalMatch(help.out); it.hasNext(); it.next())
+        ++headings;
+    QCOMPARE(headings, 1 + (own.isEmpty() ? 0 : 1) + (command != QLatin1String("ports") ? 1 : 0));
+    QSet<int> columns;
+    for (const QString& line : help.out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("  -")))
+            columns << int(line.indexOf(QRegularExpression(QStringLiteral("\\S"), QRegularExpression::NoPatternOption),
+                                        line.indexOf(QLatin1String("  "), 2)));
+    QVERIFY2(columns.size() == 1, qPrintable(help.out));
+    // The last heading holds every command's options, and only those.
+    QVERIFY2(help.out.contains(QRegularExpression(QStringLiteral("\\nGeneral:\\n  --json +\\S.*\\n  -v, --verbose +\\S.*\\n"
+                                                                 "  -h, --help +\\S.*\\n  --version +\\S.*\\n\\nExit codes: "))),
+             qPrintable(help.out));
 
     const CliRun general = RunCli({"--help"});
     QVERIFY(general.out.contains(QLatin1String("3 no board answered")));

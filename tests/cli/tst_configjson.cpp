@@ -2,7 +2,7 @@
 // carried bit survives a file round trip, the named fields decide their own bits over
 // the raw words, and the plan writes what the interface's save writes, no more.
 #include "board/ansitext.h"
-#include "cli/clicommands.h"
+#include "board/configrestore.h"
 #include "board/configjson.h"
 
 #include <QJsonDocument>
