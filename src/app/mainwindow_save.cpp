@@ -64,7 +64,7 @@ QString PhaseText(SavePhase phase)
 }
 
 // The status bar's word on a finished save.
-QString SaveStatusText(const SaveResult& result)
+QString SaveOutcomeText(const SaveResult& result)
 {
     switch (result.Outcome) {
     case SaveOutcome::Confirmed: return QStringLiteral("OK: ボードを再起動しました。設定を確認しました");
@@ -85,6 +85,17 @@ QString SaveStatusText(const SaveResult& result)
     case SaveOutcome::RestartFailed: return QStringLiteral("NG: 設定の保存に失敗しました");
     }
     return QString();
+}
+
+// The status bar's word on a finished save, and the groups of a restored file it left
+// as the board had them: a confirmation covers only what was written.
+QString SaveStatusText(const SaveResult& result)
+{
+    const QString text = SaveOutcomeText(result);
+    if (text.isEmpty() || !result.Report.LeftAsTheyWere)
+        return text;
+    return text + QStringLiteral("（ファイルのうち %1 は書き込んでいません）")
+                      .arg(ConfigGroupWindowNames(result.Report.LeftAsTheyWere));
 }
 
 // The window's side of the save: the panels, the boxes, pauses that keep the window
@@ -192,6 +203,10 @@ void MainWindow::MnSetConfigClick()
     const SaveResult result = SavePanels(GatherPanel(*ui), view);
     if (!m_closePending)
         SetStatusText(SaveStatusText(result));
+    if (result.Report.LeftAsTheyWere && result.Outcome != SaveOutcome::NotRead && result.Outcome != SaveOutcome::Invalid)
+        WriteLogAlways(QStringLiteral("ファイルの次の設定は書き込んでいません（ボードの値のままです）: %1。"
+                                      "すべて書き込むには「開く」で「ファイルのすべての設定を書き込む」を選んでください")
+                           .arg(ConfigGroupWindowNames(result.Report.LeftAsTheyWere)));
 
     m_inSave = false;
     SetBusy(Session.Link() && Session.Link()->IsBusy());

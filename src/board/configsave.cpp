@@ -464,7 +464,7 @@ QString NotReadRefusal(ConfigGroups groups)
     return QStringLiteral("ボードから読み出していない設定は書き込めません: %1\n"
                           "「ファイル」→「ボードから再読込」でボードの設定を読み直してから保存してください。"
                           "設定は書き込んでいません。")
-        .arg(ConfigGroupNames(groups));
+        .arg(ConfigGroupWindowNames(groups));
 }
 }  // namespace
 
