@@ -35,6 +35,7 @@ class LedTestDialog;
 class PortDialog;
 class BoardLink;
 class TagView;
+class PanelEdits;
 
 class MainWindow : public QMainWindow, private ConnectHost {
     Q_OBJECT
@@ -256,6 +257,13 @@ private:
     bool m_closePending = false;
     bool m_closed = false;
     bool m_inSave = false;  // the save (with its confirmation) is running
+    // The save is writing or restarting the board: a close waits until the board
+    // acknowledged every write and the restart, and only then ends the save.
+    bool m_saveWriting = false;
+    // The panels' fields that hold values the board does not (a close asks first).
+    PanelEdits* m_panelEdits = nullptr;
+    // Asks whether edits the board never got may go; true when there are none.
+    bool MayDiscardPanelEdits();
     QLabel* m_connectionField = nullptr;  // the status bar's permanent field
     QLabel* m_lastReadNote = nullptr;     // across the window's top while the link is lost
     ConnectionState m_connection = ConnectionState::Connecting;
