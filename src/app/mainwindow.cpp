@@ -7,6 +7,7 @@
 #include "app/programicon.h"
 #include "app/timerresolution.h"
 #include "app/versioninfo.h"
+#include "app/windowtexts.h"
 #include "board/secretlines.h"
 #include "connect/linkboxes.h"
 #include "dialogs/portdialog.h"
@@ -349,6 +350,7 @@ void MainWindow::WireLink(BoardLink* link)
     connect(link, &BoardLink::busyChanged, this, &MainWindow::LinkBusyChanged);
     connect(link, &BoardLink::stateChanged, this, &MainWindow::LinkStateChanged);
     ShowLinkErrorBoxes(*link);
+    link->SetNoticeForm(WindowNoticeLine);
     AttachTagView(link);
 }
 

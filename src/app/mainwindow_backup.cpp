@@ -7,6 +7,7 @@
 // every group the file holds. Nothing reaches the board before "設定の保存".
 #include "app/mainwindow.h"
 #include "app/versioninfo.h"
+#include "app/windowtexts.h"
 #include "ui_mainwindow.h"
 
 #include "board/boardsession.h"
@@ -32,6 +33,16 @@ const QString Caption = QStringLiteral("Quenbo");
 const QString ConfigFileFilter = QStringLiteral("設定ファイル (*.json);;すべてのファイル (*.*)");
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// "PATH: reason" of the file layer as the window shows it: the path in the system's
+// form, the reason in the window's words.
+QString WindowFileError(const QString& path, const QString& error)
+{
+    const QString prefix = path + QStringLiteral(": ");
+    if (!error.startsWith(prefix))
+        return Shown(error);
+    return Shown(path) + QStringLiteral(": ") + WindowConfigFileReason(error.mid(prefix.size()));
+}
 
 void ErrorBox(const QString& text)
 {
@@ -244,8 +255,8 @@ void MainWindow::FileSave1Execute()
     origin.SavedAt = Session.Options().Times.Clock().toUTC();
     const QString error = WriteConfigFile(path, Session.Config(), *withPassword, origin);
     if (!error.isEmpty()) {
-        WriteLogAlways(QStringLiteral("NG: 設定をファイルに保存できません: ") + Shown(error));
-        ErrorBox(QStringLiteral("設定をファイルに保存できません:\n") + Shown(error));
+        WriteLogAlways(QStringLiteral("NG: 設定をファイルに保存できません: ") + WindowFileError(path, error));
+        ErrorBox(QStringLiteral("設定をファイルに保存できません:\n") + WindowFileError(path, error));
         return;
     }
     WriteLogAlways(QStringLiteral("OK: 設定をファイルに保存しました: ") + Shown(path)
@@ -270,8 +281,9 @@ void MainWindow::FileOpen1Execute()
         return;
     const ConfigFileResult read = ReadConfigFile(path);
     if (!read.File) {
-        WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(read.Error));
-        ErrorBox(QStringLiteral("設定ファイルを読み込めません:\n") + Shown(read.Error));
+        const QString why = WindowFileError(path, read.Error);
+        WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + why);
+        ErrorBox(QStringLiteral("設定ファイルを読み込めません:\n") + why);
         return;
     }
     QString planError;

@@ -447,12 +447,12 @@ void TestBackupWindow::openRefusesWhatIsNoBackup_data()
 {
     QTest::addColumn<QString>("kind");    // what the chosen path is
     QTest::addColumn<QString>("reason");  // after "PATH: " in the box
-    const QString irregular = QStringLiteral("not a regular file");
+    const QString irregular = QStringLiteral("通常のファイルではありません");
     QTest::newRow("FIFO: the window froze") << "fifo" << irregular;
     QTest::newRow("link to /dev/zero") << "zero" << irregular;
     QTest::newRow("folder") << "folder" << irregular;
-    QTest::newRow("1 MiB + 1 byte") << "big" << "larger than 1 MiB (1048577 bytes)";
-    QTest::newRow("a key twice") << "duplicate" << "tcpip.boardPort: duplicate field";
+    QTest::newRow("1 MiB + 1 byte") << "big" << "1 MiB を超えています（1048577 バイト）";
+    QTest::newRow("a key twice") << "duplicate" << "tcpip.boardPort: 同じ項目が二度あります";
 }
 
 void TestBackupWindow::openRefusesWhatIsNoBackup()
@@ -514,7 +514,7 @@ void TestBackupWindow::backupReplacesOnlyARegularFile()
     Action(*w, "FileSave1")->trigger();
     QCOMPARE(m_prompt.boxes.size(), 1);
     QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
-    const QString named = QDir::toNativeSeparators(m_path) + QStringLiteral(": not a regular file");
+    const QString named = QDir::toNativeSeparators(m_path) + QStringLiteral(": 通常のファイルではありません");
     QVERIFY2(m_prompt.boxes[0].text.endsWith(named), qPrintable(m_prompt.boxes[0].text));
     QVERIFY2(MemoText(*w).startsWith(QStringLiteral("NG: ")) && MemoText(*w).contains(named), qPrintable(MemoText(*w)));
     const QFileInfo after(m_path);
