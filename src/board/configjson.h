@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 inline constexpr char ConfigFormatName[] = "quenbo-board-config";
 inline constexpr int ConfigFormatVersion = 1;
@@ -35,6 +36,11 @@ struct ConfigOrigin {
 };
 
 struct ConfigFile {
+    ConfigFile() = default;
+    ConfigFile(const BoardConfig& config, bool hasPassword, std::optional<ConfigOrigin> origin = std::nullopt)
+        : Config(config), HasPassword(hasPassword), Origin(std::move(origin))
+    {
+    }
     BoardConfig Config;
     bool HasPassword = false;  // without one the board keeps its current password
     std::optional<ConfigOrigin> Origin;  // the file's "origin", when it has one

@@ -427,7 +427,9 @@ void TestConfigSave::groupsNotReadRefuseTheSave()
     }
     QVERIFY(!r.Plan);
     QCOMPARE(ConfigGroupNames(r.NotRead), refused);
-    QVERIFY2(r.Error.contains(refused) && r.Error.contains(QStringLiteral("ボードから再読込")), qPrintable(r.Error));
+    // The box names them in the window's words.
+    QVERIFY2(r.Error.contains(ConfigGroupWindowNames(r.NotRead)) && r.Error.contains(QStringLiteral("ボードから再読込")),
+             qPrintable(r.Error));
     QVERIFY(r.Error.contains(QStringLiteral("設定は書き込んでいません")));
 }
 
