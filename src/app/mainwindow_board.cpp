@@ -12,6 +12,7 @@
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
 #include "board/boardsession.h"
+#include "board/configsave.h"
 #include "board/startupread.h"
 #include "link/boardlink.h"
 #include "widgets/numberedit.h"
@@ -129,7 +130,7 @@ void MainWindow::StartupRead()
         return;
     // Said once, always: the save will refuse these groups until a read gives them.
     if (read.NotRead())
-        WriteLogAlways(NotReadLine(read.NotRead()));
+        WriteLogAlways(NotReadWindowLine(read.NotRead()));
     NoteWhichBoard(read);
     SetBusy(m_inSave || (Session.Link() && Session.Link()->IsBusy()));
 }

@@ -412,7 +412,7 @@ SaveOutcome SaveRun::Confirm()
     m_config = read;  // the copies hold what the board reports now
     if (outcome == StartupOutcome::Cancelled || m_view.Cancelled())
         return m_view.Cancelled() ? SaveOutcome::Cancelled : StopWaiting();
-    const QStringList notReadLines = read.NotRead() ? QStringList{NotReadLine(read.NotRead())} : QStringList();
+    const QStringList notReadLines = read.NotRead() ? QStringList{NotReadWindowLine(read.NotRead())} : QStringList();
     // What was written is confirmed only by reading each written group back whole.
     if (outcome != StartupOutcome::Complete || (m_plan.Groups() & ~read.Read))
         return FailConfirmation(SaveOutcome::ReadStopped,
@@ -689,6 +689,11 @@ QString ConfigGroupWindowNames(ConfigGroups groups)
         }
     }
     return names.join(QStringLiteral("、"));
+}
+
+QString NotReadWindowLine(ConfigGroups notRead)
+{
+    return QStringLiteral("NG: ボードから読み出せなかった設定: ") + ConfigGroupWindowNames(notRead);
 }
 
 QString SaveReportWindowText(const SaveReport& report)

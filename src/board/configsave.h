@@ -261,6 +261,9 @@ QString SaveReportText(const SaveReport& report);
 QString SaveReportWindowText(const SaveReport& report);
 // Group names as the window writes them: "動作モード、UART、SSID/パスワード".
 QString ConfigGroupWindowNames(ConfigGroups groups);
+// The always-visible line after a read that did not give every group, in the window's
+// words: "NG: ボードから読み出せなかった設定: TCP/IP、BlueTooth 接続先".
+QString NotReadWindowLine(ConfigGroups notRead);
 
 // Whether the board that answers after a restart is the one that was restarted, by
 // their station MACs: read before the restart (before the save's first write) and

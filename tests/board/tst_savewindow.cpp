@@ -681,8 +681,8 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
     BaseBoard(board);
     board.faults().forSub(0x03, 0x03).drop(1);
     auto w = ReadWindowKeepingLog(board);
-    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")),
-             QStringList{"NG: not read from the board: SSID/password, TCP/IP, access point, Bluetooth target"});
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("読み出せなかった")),
+             QStringList{"NG: ボードから読み出せなかった設定: SSID/パスワード、TCP/IP、アクセスポイント、BlueTooth 接続先"});
 
     Select(*w, 2);
     m_prompt.boxes.clear();
@@ -698,7 +698,7 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
 
     w->Memo()->Clear();
     WindowTestAccess::MnReloadBoard(*w)->trigger();
-    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList());
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("読み出せなかった")), QStringList());
     Select(*w, 2);  // the read showed the board's interface again
     board.clearReceived();
     m_prompt.boxes.clear();
@@ -728,7 +728,7 @@ void TestSaveWindow::groupsNotReadInFull()
     BaseBoard(board);
     board.faults().forSub(0x03, 0x04).ack(Data("0304") + QByteArray(24, '\x11'));
     auto w = ReadWindowKeepingLog(board);
-    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList{"NG: not read from the board: TCP/IP"});
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("読み出せなかった")), QStringList{"NG: ボードから読み出せなかった設定: TCP/IP"});
     Select(*w, selector);
     m_prompt.boxes.clear();
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
@@ -869,7 +869,7 @@ void TestSaveWindow::failedConfirmationShowsItsLinesInABox_data()
     // The UART read after the restart goes unanswered: nothing after it is read.
     QTest::newRow("read stopped")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x03, 0x01).drop(); })
-        << QStringList{"NG: not read from the board: UART, SSID/password, TCP/IP, access point, Bluetooth target",
+        << QStringList{"NG: ボードから読み出せなかった設定: UART、SSID/パスワード、TCP/IP、アクセスポイント、BlueTooth 接続先",
                        QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）")};
 }
 
