@@ -2,10 +2,12 @@
 
 #include "app/aboutbox.h"
 #include "app/interfacepanel.h"
+#include "app/paneledits.h"
 #include "app/plaintextmemo.h"
 #include "app/programicon.h"
 #include "app/timerresolution.h"
 #include "app/versioninfo.h"
+#include "app/windowtexts.h"
 #include "board/secretlines.h"
 #include "board/linkboxes.h"
 #include "connect/reconnectwatch.h"
@@ -228,6 +230,16 @@ void MainWindow::SetupPanel()
     connect(ui->TBTCPIP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
     connect(ui->RGDHCP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
     connect(ui->PageControl2, &QTabWidget::currentChanged, this, &MainWindow::PageControl2Change);
+
+    // The fields the save writes from.
+    m_panelEdits = new PanelEdits(this);
+    m_panelEdits->Watch({ui->CBIBSel, ui->RGComSpeed, ui->RGParity, ui->RGFirstSpeed, ui->CBAPMode, ui->CBSSID,
+                         ui->EdPass, ui->TBTCPIP, ui->RGDHCP, ui->TBTCPIP2, ui->RGDHCP2, ui->EdMask1, ui->EdMask2,
+                         ui->EdMask3, ui->EdMask4, ui->EdTCPPort, ui->EdTCIP1, ui->EdTCIP2, ui->EdTCIP3, ui->EdTCIP4,
+                         ui->EdTCPServPort, ui->EdSTCPIP1, ui->EdSTCPIP2, ui->EdSTCPIP3, ui->EdSTCPIP4, ui->EdGTCIP1,
+                         ui->EdGTCIP2, ui->EdGTCIP3, ui->EdGTCIP4, ui->EdDNSTCIP1, ui->EdDNSTCIP2, ui->EdDNSTCIP3,
+                         ui->EdDNSTCIP4, ui->CBBTMasterMode, ui->EdAddr0, ui->EdAddr1, ui->EdAddr2, ui->EdAddr3,
+                         ui->EdAddr4, ui->EdAddr5});
 }
 
 void MainWindow::HideTabHeaders()
@@ -335,6 +347,7 @@ void MainWindow::WireSession()
     connect(&Session, &BoardSession::WaitingChanged, this, &MainWindow::LinkBusyChanged);
     connect(&Session, &BoardSession::LinkStateChanged, this, &MainWindow::LinkStateChanged);
     ShowLinkErrorBoxes(Session);
+    Session.SetNoticeForm(WindowNoticeLine);
     AttachTagView();
 }
 
@@ -442,7 +455,8 @@ void MainWindow::SetBusy(bool busy)
 void MainWindow::LinkBusyChanged(bool busy)
 {
     SetBusy(busy || m_inSave);  // the save keeps the commands off between its exchanges
-    if (!m_closePending)
+    // A close waits for the save's writes and restart (closeEvent).
+    if (!m_closePending || m_saveWriting)
         return;
     if (busy) {
         // A handler started another exchange after its wait was cut short: cut it too.
@@ -458,6 +472,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    if (m_saveWriting) {
+        // A board left with half a save (the TCP/IP block but no mode word, no restart)
+        // is worse than a close that takes a few seconds: the writes and the restart run
+        // to their end, and the save ends at the wait for the restarted board.
+        if (!m_closePending)
+            WriteLogAlways(QStringLiteral("設定の書き込みとボードの再起動が終わってから閉じます"));
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
     const bool waiting = Session.IsWaiting();
     if (waiting || m_inStartup || m_inSave) {
         // A handler is inside a wait (or the start-up runs): the link must outlive it.
@@ -469,10 +493,26 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (!MayDiscardPanelEdits()) {
+        m_closePending = false;
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     FormClose();
     m_closed = true;
     event->accept();
+}
+
+bool MainWindow::MayDiscardPanelEdits()
+{
+    const int edited = int(m_panelEdits->Edited().size());
+    if (edited == 0)
+        return true;
+    return UserPrompt::Current().Ask(QStringLiteral("Quenbo"),
+                                     QStringLiteral("パネルで変更した %1 項目の設定をボードに保存していません。\n"
+                                                    "変更を破棄して閉じますか？")
+                                         .arg(edited));
 }
 
 bool MainWindow::FormCloseQuery()

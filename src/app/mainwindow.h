@@ -34,6 +34,7 @@ class AboutDialog;
 class LedTestDialog;
 class PortDialog;
 class TagView;
+class PanelEdits;
 
 class MainWindow : public QMainWindow, private ConnectHost {
     Q_OBJECT
@@ -79,6 +80,9 @@ private:
     // Replaces the modal run of the choice before a backup is written (tests tick
     // "パスワードを含める" or not); returns the dialog result.
     std::function<int(QDialog&)> RunBackupDialog;
+    // Replaces the modal run of the question before a file is loaded (tests read it and
+    // tick "ファイルのすべての設定を書き込む" or not); returns the dialog result.
+    std::function<int(QDialog&)> RunLoadDialog;
     // Asks where "ログを保存..." writes the log; empty: cancelled. Tests give a path.
     std::function<QString()> AskLogFile;
     // Cleared by tests that show the window without a board.
@@ -157,6 +161,10 @@ public:
     void SetupBackup();
     // "パスワードを含める" or not; nothing when cancelled.
     std::optional<bool> AskWithPassword();
+    // The question before a file is loaded, with "ファイルのすべての設定を書き込む"
+    // (offered when the interface's save would leave some of the file's values): whether
+    // it was ticked; nothing when answered No.
+    std::optional<bool> AskLoadFile(const QString& question, bool offerEveryGroup);
     // The save of the panels' values, on top of the file "開く" loaded when there is one.
     SaveResult SavePanels(SavePanelValues panel, SaveView& view);
     // A read of the board, or a save that wrote everything, ends the loaded file's part.
@@ -250,6 +258,13 @@ private:
     bool m_closePending = false;
     bool m_closed = false;
     bool m_inSave = false;  // the save (with its confirmation) is running
+    // The save is writing or restarting the board: a close waits until the board
+    // acknowledged every write and the restart, and only then ends the save.
+    bool m_saveWriting = false;
+    // The panels' fields that hold values the board does not (a close asks first).
+    PanelEdits* m_panelEdits = nullptr;
+    // Asks whether edits the board never got may go; true when there are none.
+    bool MayDiscardPanelEdits();
     QLabel* m_connectionField = nullptr;  // the status bar's permanent field
     QLabel* m_lastReadNote = nullptr;     // across the window's top while the link is lost
     ConnectionState m_connection = ConnectionState::Connecting;
@@ -267,4 +282,5 @@ private:
     // owns from it, until a read of the board replaces what the panels show.
     std::optional<ConfigFile> m_loadedFile;
     QString m_loadedFilePath;  // the file m_loadedFile came from
+    bool m_loadedEveryGroup = false;  // the save writes every group of m_loadedFile
 };

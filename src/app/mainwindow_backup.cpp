@@ -1,9 +1,13 @@
 // Backup and restore of the board's configuration in files of quenbo-cli's format
 // (src/board/configfile.h): "保存" (Ctrl+S) writes the configuration as last read from
-// the board; "開く" (Ctrl+O) shows what a file would change, loads it into the panels,
-// and the next "設定の保存" writes it with the bits no control owns as the file gives
-// them. Nothing reaches the board before "設定の保存".
+// the board, with where it came from (board ID, station MAC, tool, time); "開く"
+// (Ctrl+O) shows where a file came from and what it would change, loads it into the
+// panels, and the next "設定の保存" writes it with the bits no control owns as the file
+// gives them: the chosen interface's groups, or with "ファイルのすべての設定を書き込む"
+// every group the file holds. Nothing reaches the board before "設定の保存".
 #include "app/mainwindow.h"
+#include "app/versioninfo.h"
+#include "app/windowtexts.h"
 #include "ui_mainwindow.h"
 
 #include "board/boardsession.h"
@@ -18,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -28,6 +33,16 @@ const QString ConfigFileFilter = QStringLiteral("設定ファイル (*.json);;�
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// "PATH: reason" of the file layer as the window shows it: the path in the system's
+// form, the reason in the window's words.
+QString WindowFileError(const QString& path, const QString& error)
+{
+    const QString prefix = path + QStringLiteral(": ");
+    if (!error.startsWith(prefix))
+        return Shown(error);
+    return Shown(path) + QStringLiteral(": ") + WindowConfigFileReason(error.mid(prefix.size()));
+}
+
 void ErrorBox(const QString& text)
 {
     UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, Caption, text);
@@ -37,22 +52,87 @@ QString NotReadForBackup(ConfigGroups notRead)
 {
     return QStringLiteral("ボードから読み出していない設定はファイルに保存できません: %1\n"
                           "「ファイル」→「ボードから再読込」でボードの設定を読み直してから保存してください。")
-        .arg(ConfigGroupNames(notRead));
+        .arg(ConfigGroupWindowNames(notRead));
 }
 
-// The question before a file is loaded: every field it changes (the password only as
-// changed), and what this interface's save would leave as the board has it.
-QString LoadQuestion(const QString& path, const WriteTarget& target)
+// The fields of the file format as the window names them.
+QString FieldWindowName(const QString& field)
 {
-    QStringList lines{QStringLiteral("%1 の設定をパネルに読み込みますか？").arg(Shown(path)),
+    static const QHash<QString, QString> names{
+        {QStringLiteral("interface"), QStringLiteral("インターフェース")},
+        {QStringLiteral("modeWord"), QStringLiteral("動作モード")},
+        {QStringLiteral("uart.raw"), QStringLiteral("UART")},
+        {QStringLiteral("station.ssid"), QStringLiteral("SSID")},
+        {QStringLiteral("station.password"), QStringLiteral("パスワード")},
+        {QStringLiteral("tcpip.flagsRaw"), QStringLiteral("TCP/IP 動作フラグ")},
+        {QStringLiteral("tcpip.subnetMask"), QStringLiteral("ネットマスク")},
+        {QStringLiteral("tcpip.boardPort"), QStringLiteral("ボードのポート")},
+        {QStringLiteral("tcpip.boardIp"), QStringLiteral("ボードの IP アドレス")},
+        {QStringLiteral("tcpip.serverPort"), QStringLiteral("接続先のポート")},
+        {QStringLiteral("tcpip.serverIp"), QStringLiteral("接続先の IP アドレス")},
+        {QStringLiteral("tcpip.gateway"), QStringLiteral("ゲートウェイ")},
+        {QStringLiteral("tcpip.dns"), QStringLiteral("DNS")},
+        {QStringLiteral("bluetooth.targetMac"), QStringLiteral("BlueTooth 接続先")},
+    };
+    return names.value(field, field);
+}
+
+// One field a file changes, as the window shows it: "ボードのポート (tcpip.boardPort):
+// 3335 → 4001"; the file's own name beside it, so it can be found in the file.
+QString ChangeWindowLine(const ConfigChange& change)
+{
+    const QString name = QStringLiteral("%1 (%2)").arg(FieldWindowName(change.Field), change.Field);
+    if (change.Secret)
+        return name + QStringLiteral(": 変更します（表示しません）");
+    return QStringLiteral("%1: %2 → %3").arg(name, change.BoardText, change.FileText);
+}
+
+// What the file changes on the board, line by line, as the question and the log show it.
+QStringList ChangeWindowLines(const WriteTarget& target)
+{
+    QStringList lines;
+    for (ConfigGroup g : ConfigGroupList(target.WrittenUnread))
+        lines << ConfigGroupWindowNames(g) + QStringLiteral(": ボードから読み出していません。ファイルの値を書き込みます");
+    for (const ConfigChange& change : target.ChangedFields)
+        lines << ChangeWindowLine(change);
+    return lines;
+}
+
+// "ID 5634 のボード（24-0A-C4-12-34-56）から 2026-12-18 17:45 に Quenbo 1.0.0.0 で保存"
+QString OriginLine(const std::optional<ConfigOrigin>& origin)
+{
+    if (!origin || (origin->BoardId.isEmpty() && origin->StationMac.isEmpty() && !origin->SavedAt.isValid()))
+        return QStringLiteral("保存元: ファイルに記録がありません");
+    QString line = origin->BoardId.isEmpty() ? QStringLiteral("ID 不明のボード")
+                                             : QStringLiteral("ID %1 のボード").arg(origin->BoardId);
+    if (!origin->StationMac.isEmpty())
+        line += QStringLiteral("（%1）").arg(origin->StationMac);
+    line += QStringLiteral("から");
+    if (origin->SavedAt.isValid())
+        line += QStringLiteral(" %1 に").arg(origin->SavedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    if (!origin->Tool.isEmpty())
+        line += QStringLiteral(" %1 で").arg(origin->Tool);
+    return line + QStringLiteral("保存");
+}
+
+// The question before a file is loaded: where it came from, every field it changes
+// (the password only as changed), and what this interface's save would leave as the
+// board has it unless every group is written.
+QString LoadQuestion(const QString& path, const ConfigFile& file, const WriteTarget& target)
+{
+    QStringList lines{QStringLiteral("%1 の設定をパネルに読み込みますか？").arg(Shown(path)), OriginLine(file.Origin),
                       QStringLiteral("ボードにはまだ何も送信しません。「設定の保存」でボードに書き込みます。"), QString(),
                       QStringLiteral("ボードとの違い:")};
-    if (target.Changes.isEmpty())
+    const QStringList changes = ChangeWindowLines(target);
+    if (changes.isEmpty())
         lines << QStringLiteral("違いはありません");
-    lines << target.Changes;
-    if (!target.NotWritten.isEmpty()) {
-        lines << QString() << QStringLiteral("このインターフェースの保存では書き込まない値:");
-        lines << target.NotWritten;
+    lines << changes;
+    if (!target.NotWrittenFields.isEmpty()) {
+        lines << QString()
+              << QStringLiteral("このインターフェースの保存では書き込まない値（「ファイルのすべての設定を書き込む」で"
+                                "書き込みます）:");
+        for (const ConfigChange& change : target.NotWrittenFields)
+            lines << ChangeWindowLine(change);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -97,6 +177,33 @@ void MainWindow::SetupBackup()
                                                    ConfigFileFilter);
     };
     RunBackupDialog = [](QDialog& dialog) { return dialog.exec(); };
+    RunLoadDialog = [](QDialog& dialog) { return dialog.exec(); };
+}
+
+std::optional<bool> MainWindow::AskLoadFile(const QString& question, bool offerEveryGroup)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("LoadDialog"));
+    dialog.setWindowTitle(QStringLiteral("設定ファイルを開く"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* text = new QLabel(question, &dialog);
+    text->setObjectName(QStringLiteral("LoadQuestion"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text);
+    auto* everyGroup = new QCheckBox(QStringLiteral("ファイルのすべての設定を書き込む"), &dialog);
+    everyGroup->setObjectName(QStringLiteral("CBWriteEveryGroup"));
+    everyGroup->setToolTip(QStringLiteral("「設定の保存」で、選んだインターフェースの設定だけでなく、UART、TCP/IP、"
+                                          "BlueTooth 接続先、SSID/パスワードをすべてファイルの値で書き込み、"
+                                          "再起動の後にすべて読み直して確かめます。"));
+    everyGroup->setEnabled(offerEveryGroup);
+    layout->addWidget(everyGroup);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (RunLoadDialog(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return everyGroup->isChecked();
 }
 
 std::optional<bool> MainWindow::AskWithPassword()
@@ -140,10 +247,15 @@ void MainWindow::FileSave1Execute()
     const QString path = RunFileDialog(true);
     if (path.isEmpty())
         return;
-    const QString error = WriteConfigFile(path, Session.Config(), *withPassword);
+    ConfigOrigin origin;
+    origin.BoardId = m_boardId;
+    origin.StationMac = Session.KnownStationMac().value_or(QString());
+    origin.Tool = VersionText(7) + QLatin1Char(' ') + VersionText(6);
+    origin.SavedAt = Session.Options().Times.Clock().toUTC();
+    const QString error = WriteConfigFile(path, Session.Config(), *withPassword, origin);
     if (!error.isEmpty()) {
-        WriteLogAlways(QStringLiteral("NG: 設定をファイルに保存できません: ") + Shown(error));
-        ErrorBox(QStringLiteral("設定をファイルに保存できません:\n") + Shown(error));
+        WriteLogAlways(QStringLiteral("NG: 設定をファイルに保存できません: ") + WindowFileError(path, error));
+        ErrorBox(QStringLiteral("設定をファイルに保存できません:\n") + WindowFileError(path, error));
         return;
     }
     WriteLogAlways(QStringLiteral("OK: 設定をファイルに保存しました: ") + Shown(path)
@@ -168,8 +280,9 @@ void MainWindow::FileOpen1Execute()
         return;
     const ConfigFileResult read = ReadConfigFile(path);
     if (!read.File) {
-        WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(read.Error));
-        ErrorBox(QStringLiteral("設定ファイルを読み込めません:\n") + Shown(read.Error));
+        const QString why = WindowFileError(path, read.Error);
+        WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + why);
+        ErrorBox(QStringLiteral("設定ファイルを読み込めません:\n") + why);
         return;
     }
     QString planError;
@@ -180,18 +293,34 @@ void MainWindow::FileOpen1Execute()
         ErrorBox(Shown(path) + QStringLiteral("\n") + planError);
         return;
     }
-    if (!UserPrompt::Current().Ask(Caption, LoadQuestion(path, target)))
+    const std::optional<bool> everyGroup
+        = AskLoadFile(LoadQuestion(path, *read.File, target), !target.NotWrittenFields.isEmpty());
+    if (!everyGroup)
         return;
+    // Every group may need what the interface's groups did not: the board's password
+    // for a station the file gives without one.
+    if (*everyGroup) {
+        PlanWrite(Session.Config(), *read.File, planError, true);
+        if (!planError.isEmpty()) {
+            WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(path) + QStringLiteral(": ")
+                           + planError.section(QLatin1Char('\n'), 0, 0));
+            ErrorBox(Shown(path) + QStringLiteral("\n") + planError);
+            return;
+        }
+    }
 
     ShowFileValues(*MakeStartupView(), *read.File, target.Panel);
     UpdateTcpFields();
     m_loadedFile = *read.File;
     m_loadedFilePath = path;
+    m_loadedEveryGroup = *everyGroup;
     WriteLogAlways(QStringLiteral("OK: 設定ファイルをパネルに読み込みました: ") + Shown(path));
-    for (const QString& line : target.Changes)
+    WriteLogAlways(QStringLiteral("  ") + OriginLine(read.File->Origin));
+    for (const QString& line : ChangeWindowLines(target))
         WriteLogAlways(QStringLiteral("  ") + line);
     WriteLogAlways(QStringLiteral("パネルはファイルの設定です。ボードにはまだ書き込んでいません。"
-                                  "「設定の保存」でボードに書き込みます。"));
+                                  "「設定の保存」でボードに書き込みます")
+                   + (*everyGroup ? QStringLiteral("（ファイルのすべての設定）。") : QStringLiteral("。")));
 }
 
 SaveResult MainWindow::SavePanels(SavePanelValues panel, SaveView& view)
@@ -201,6 +330,8 @@ SaveResult MainWindow::SavePanels(SavePanelValues panel, SaveView& view)
     // The panels' controls decide the bits they own (the file's values, or the user's
     // edits since); every other bit of the groups this save writes is the file's.
     panel.GivenWhole = GroupsGivenWhole(*m_loadedFile);
+    panel.EveryGroup = m_loadedEveryGroup;
+    panel.Wanted = GroupsTheFileChanges(Session.Config(), *m_loadedFile);
     const BoardConfig copies = RestoreCopies(Session.Config(), *m_loadedFile, panel);
     const SaveResult result = Session.Save(copies, panel, view);
     if (WroteEverything(result))
@@ -211,4 +342,5 @@ SaveResult MainWindow::SavePanels(SavePanelValues panel, SaveView& view)
 void MainWindow::ForgetLoadedFile()
 {
     m_loadedFile.reset();
+    m_loadedEveryGroup = false;
 }

@@ -3,6 +3,7 @@
 // board, judges the answers and writes the log; these handlers only move values
 // between the board session and the controls.
 #include "app/mainwindow.h"
+#include "app/paneledits.h"
 #include "app/octetedits.h"
 #include "ui_mainwindow.h"
 
@@ -11,6 +12,7 @@
 #include "board/boardrecords.h"
 #include "board/boardreplies.h"
 #include "board/boardsession.h"
+#include "board/configsave.h"
 #include "board/startupread.h"
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
@@ -118,13 +120,16 @@ void MainWindow::StartupRead()
     ForgetLoadedFile();
     WindowStartupView view(*this, *ui, m_closePending);
     const BoardReadResult read = Session.ReadAll(view);
+    // What the panels show now is the board's (or, where the read stopped, what they
+    // showed before): nothing is the user's any more.
+    m_panelEdits->TakeAsShown();
     // Only what this read got: an ID the board did not give now is not shown.
     m_boardId = read.Identity.BoardId.value_or(QString());
     if (read.Outcome == StartupOutcome::Cancelled)
         return;
     // Said once, always: the save will refuse these groups until a read gives them.
     if (read.NotRead())
-        WriteLogAlways(NotReadLine(read.NotRead()));
+        WriteLogAlways(NotReadWindowLine(read.NotRead()));
     NoteWhichBoard(read);
     SetBusy(m_inSave || Session.IsWaiting());
 }

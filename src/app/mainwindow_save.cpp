@@ -3,9 +3,11 @@
 // layer's save (src/board/configsave.h), which writes, restarts and confirms. The
 // window keeps its commands off for the whole save, shows the save's phase in a small
 // wait window (where the user may stop waiting for the restarted board) and lets a
-// close wait until the save has stopped.
+// close wait until the board acknowledged every write and the restart: only the wait
+// for the restarted board and its confirmation are cut short by a close.
 #include "app/mainwindow.h"
 #include "app/octetedits.h"
+#include "app/paneledits.h"
 #include "ui_mainwindow.h"
 
 #include "board/boardsession.h"
@@ -63,7 +65,7 @@ QString PhaseText(SavePhase phase)
 }
 
 // The status bar's word on a finished save.
-QString SaveStatusText(const SaveResult& result)
+QString SaveOutcomeText(const SaveResult& result)
 {
     switch (result.Outcome) {
     case SaveOutcome::Confirmed: return QStringLiteral("OK: ボードを再起動しました。設定を確認しました");
@@ -86,16 +88,29 @@ QString SaveStatusText(const SaveResult& result)
     return QString();
 }
 
+// The status bar's word on a finished save, and the groups of a restored file it left
+// as the board had them: a confirmation covers only what was written.
+QString SaveStatusText(const SaveResult& result)
+{
+    const QString text = SaveOutcomeText(result);
+    if (text.isEmpty() || !result.Report.LeftAsTheyWere)
+        return text;
+    return text + QStringLiteral("（ファイルのうち %1 は書き込んでいません）")
+                      .arg(ConfigGroupWindowNames(result.Report.LeftAsTheyWere));
+}
+
 // The window's side of the save: the panels, the boxes, pauses that keep the window
 // live, and the wait window that shows the phase and, while the board restarts, the
 // seconds left. Its cancel button is offered only once every write and the restart
 // were acknowledged: it stops the wait for the board, never a write.
 class WindowSaveView : public QObject, public SaveView {
 public:
-    WindowSaveView(QWidget* owner, std::unique_ptr<StartupView> panels, const bool& closing, int secondMs,
-                   std::function<void()> abortWaits)
-        : m_panels(std::move(panels)), m_closing(closing), m_secondMs(secondMs), m_abortWaits(std::move(abortWaits)),
-          m_wait(owner)
+    // writing is kept true while the writes and the restart run (the window's close
+    // waits for them); closing is the window's close request.
+    WindowSaveView(QWidget* owner, std::unique_ptr<StartupView> panels, const bool& closing, bool& writing,
+                   int secondMs, std::function<void()> abortWaits)
+        : m_panels(std::move(panels)), m_closing(closing), m_writing(writing), m_secondMs(secondMs),
+          m_abortWaits(std::move(abortWaits)), m_wait(owner)
     {
         m_wait.setWindowTitle(QStringLiteral("設定の保存"));
         m_wait.CancelBtn->setEnabled(false);
@@ -125,10 +140,13 @@ public:
         if (!m_closing && !m_stopped)
             loop.exec();
     }
+    ~WindowSaveView() override { m_writing = false; }
     StartupView& Panels() override { return *m_panels; }
-    bool Cancelled() const override { return m_closing; }
+    // A close never stops a write or the restart: it ends the save once they are done.
+    bool Cancelled() const override { return m_closing && !m_writing; }
     void ShowPhase(SavePhase phase, QDeadlineTimer deadline) override
     {
+        m_writing = phase == SavePhase::Writing || phase == SavePhase::Restarting;
         m_wait.Label1->setText(PhaseText(phase));
         const bool waitingForBoard = phase == SavePhase::WaitingForBoard || phase == SavePhase::Confirming;
         m_wait.CancelBtn->setEnabled(waitingForBoard && !m_stopped);
@@ -154,6 +172,7 @@ private:
 
     std::unique_ptr<StartupView> m_panels;
     const bool& m_closing;
+    bool& m_writing;
     const int m_secondMs;
     std::function<void()> m_abortWaits;
     bool m_stopped = false;
@@ -180,7 +199,7 @@ void MainWindow::MnSetConfigClick()
     SetBusy(true);
 
     SessionOptions& options = Session.Options();
-    WindowSaveView view(this, MakeStartupView(), m_closePending, options.Times.WaitSecondMs, [this] {
+    WindowSaveView view(this, MakeStartupView(), m_closePending, m_saveWriting, options.Times.WaitSecondMs, [this] {
         Session.AbortWaits();
     });
     options.Verify = Option.VerifyAfterSave != 0;
@@ -188,8 +207,17 @@ void MainWindow::MnSetConfigClick()
     SessionTimes& times = options.Times;
     times.RestartWaitMs = std::max(Option.VerifyWaitTime, times.RestartSettleMs + times.RestartPollMs);
     const SaveResult result = SavePanels(GatherPanel(*ui), view);
+    m_saveWriting = false;
+    // The board took every write: the panels' values are the board's now (or, after a
+    // confirmation, what it reported).
+    if (result.Report.NotWritten.isEmpty() && result.Report.Unknown.isEmpty() && !result.Report.Written.isEmpty())
+        m_panelEdits->TakeAsShown();
     if (!m_closePending)
         SetStatusText(SaveStatusText(result));
+    if (result.Report.LeftAsTheyWere && result.Outcome != SaveOutcome::NotRead && result.Outcome != SaveOutcome::Invalid)
+        WriteLogAlways(QStringLiteral("ファイルの次の設定は書き込んでいません（ボードの値のままです）: %1。"
+                                      "すべて書き込むには「開く」で「ファイルのすべての設定を書き込む」を選んでください")
+                           .arg(ConfigGroupWindowNames(result.Report.LeftAsTheyWere)));
 
     m_inSave = false;
     SetBusy(Session.IsWaiting());

@@ -118,6 +118,7 @@ void BoardSession::Wire(BoardLink* link)
         return;
     disconnect(link, nullptr, this, nullptr);  // a link wired before is wired once
     m_tcpAttempts.NoteOpen(link->IsLinkOpen());
+    link->SetNoticeForm(m_noticeForm);
     connect(link, &BoardLink::frameSent, this, &BoardSession::FrameSent);
     connect(link, &BoardLink::frameReceived, this, [this](const QByteArray& frame, bool secret) {
         emit FrameReceived(frame, secret);
@@ -179,6 +180,13 @@ void BoardSession::SetTraces(int tx, int rx)
 {
     if (m_link)
         m_link->SetTraces(tx, rx);
+}
+
+void BoardSession::SetNoticeForm(std::function<QString(const QString&)> form)
+{
+    m_noticeForm = std::move(form);
+    if (m_link)
+        m_link->SetNoticeForm(m_noticeForm);
 }
 
 int BoardSession::TxTrace() const { return m_link ? m_link->TxTrace() : 0; }

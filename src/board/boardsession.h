@@ -110,6 +110,10 @@ public:
     int RxTrace() const;
     // One line of the link's own log (shown while the tx trace is on).
     void LinkLog(const QString& text);
+    // The form the transports' notices (the link lost, back) take in the log: the
+    // window gives its own Japanese lines, the command line keeps the English ones.
+    // Holds for every link the session takes from now on.
+    void SetNoticeForm(std::function<QString(const QString&)> form);
     // An exchange is waiting for its answer: nothing else may be sent meanwhile.
     bool IsWaiting() const;
     // Ends every running wait with false (a window closing mid-wait, a cancelled probe).
@@ -249,4 +253,5 @@ private:
     SessionState m_state = SessionState::Closed;
     int m_busyDepth = 0;
     TcpAttempts m_tcpAttempts;  // of the link in hand
+    std::function<QString(const QString&)> m_noticeForm;
 };

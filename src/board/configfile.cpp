@@ -75,11 +75,15 @@ QString ConfigFileDestinationRefusal(const QString& path)
     return why.isEmpty() ? QString() : Failure(path, why);
 }
 
-QString WriteConfigFile(const QString& path, const BoardConfig& config, bool withPassword)
+QString WriteConfigFile(const QString& path, const BoardConfig& config, bool withPassword,
+                        const std::optional<ConfigOrigin>& origin)
 {
     if (config.NotRead())
         return Failure(path, QStringLiteral("not written: not read from the board: ") + ConfigGroupNames(config.NotRead()));
-    const QByteArray text = QJsonDocument(ConfigToJson(config, withPassword)).toJson(QJsonDocument::Indented);
+    QJsonObject document = ConfigToJson(config, withPassword);
+    if (origin)
+        document.insert(QStringLiteral("origin"), origin->Json());
+    const QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
     return WriteNewFile(path, text, withPassword);
 }
 

@@ -26,8 +26,10 @@ QString ConfigFileDestinationRefusal(const QString& path);
 // (nothing is chmod'ed afterwards). Without the password the new file keeps the old
 // one's permissions. A configuration with a group the board did not give is refused:
 // the file would hold values nobody read.
+// With an origin the file carries it ("origin": board ID, station MAC, tool, time).
 // Returns the failure as "PATH: reason", or an empty text when the file was written.
-QString WriteConfigFile(const QString& path, const BoardConfig& config, bool withPassword);
+QString WriteConfigFile(const QString& path, const BoardConfig& config, bool withPassword,
+                        const std::optional<ConfigOrigin>& origin = std::nullopt);
 
 // Reads and checks a configuration file; the error is "PATH: reason". A folder, FIFO
 // or device, or a file over MaxConfigFileBytes, is refused before it is read.

@@ -378,7 +378,42 @@ QList<Field> Fields(const BoardConfig& c)
     };
 }
 
+// The origin as far as the file gives it. It describes the file and sets nothing on a
+// board, so nothing in it can make a file unusable: fields of another type and keys a
+// later version adds are passed over.
+std::optional<ConfigOrigin> OriginFromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const auto text = [&o](const char* key) {
+        QString t = o.value(QLatin1String(key)).toString();
+        std::replace_if(t.begin(), t.end(), IsControlCharacter, QChar(QChar::ReplacementCharacter));
+        return t.left(80);
+    };
+    ConfigOrigin origin;
+    origin.BoardId = text("boardId");
+    origin.StationMac = text("stationMac");
+    origin.Tool = text("tool");
+    origin.SavedAt = QDateTime::fromString(o.value(QStringLiteral("savedAt")).toString(), Qt::ISODate).toUTC();
+    return origin;
+}
+
 }  // namespace
+
+QJsonObject ConfigOrigin::Json() const
+{
+    QJsonObject o;
+    if (!BoardId.isEmpty())
+        o.insert(QStringLiteral("boardId"), BoardId);
+    if (!StationMac.isEmpty())
+        o.insert(QStringLiteral("stationMac"), StationMac);
+    if (!Tool.isEmpty())
+        o.insert(QStringLiteral("tool"), Tool);
+    if (SavedAt.isValid())
+        o.insert(QStringLiteral("savedAt"), SavedAt.toUTC().toString(Qt::ISODate));
+    return o;
+}
 
 QString InterfaceName(int mode)
 {
@@ -467,7 +502,8 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     const QJsonObject root = doc.object();
     Reader r(result.Error);
     r.OnlyKnown(root, QString(),
-                {"format", "version", "interface", "modeWord", "uart", "station", "tcpip", "accessPoint", "bluetooth"});
+                {"format", "version", "interface", "modeWord", "uart", "station", "tcpip", "accessPoint", "bluetooth",
+                 "origin"});
     if (r.String(root, QString(), QStringLiteral("format")) != QLatin1String(ConfigFormatName))
         r.Fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(ConfigFormatName)));
     r.Int(root, QString(), QStringLiteral("version"), ConfigFormatVersion, ConfigFormatVersion);
@@ -543,6 +579,7 @@ ConfigFileResult ConfigFromJson(const QByteArray& document)
     for (int k = 0; k < mac.size() && k < 6; ++k)
         c.BtMac[size_t(k)] = uint8_t(mac[k]);
 
+    file.Origin = OriginFromJson(root.value(QStringLiteral("origin")));
     if (!r.Failed())
         result.File = file;
     return result;

@@ -9,12 +9,14 @@
 #include "board/boardconfig.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 inline constexpr char ConfigFormatName[] = "quenbo-board-config";
 inline constexpr int ConfigFormatVersion = 1;
@@ -22,9 +24,26 @@ inline constexpr int ConfigFormatVersion = 1;
 // The document for a configuration; the station password only with withSecrets.
 QJsonObject ConfigToJson(const BoardConfig& config, bool withSecrets);
 
+// Where a backup came from, in its "origin" object: the board's ID and station MAC,
+// the tool that wrote it and when. Shown before a file is loaded, never written to a
+// board. Each field may be missing (a board whose MAC was not read, a hand-made file).
+struct ConfigOrigin {
+    QString BoardId;      // "5634"
+    QString StationMac;   // "24-0A-C4-12-34-56"
+    QString Tool;         // "Quenbo 1.0.0.0"
+    QDateTime SavedAt;    // UTC; invalid when not given or not a date
+    QJsonObject Json() const;
+};
+
 struct ConfigFile {
+    ConfigFile() = default;
+    ConfigFile(const BoardConfig& config, bool hasPassword, std::optional<ConfigOrigin> origin = std::nullopt)
+        : Config(config), HasPassword(hasPassword), Origin(std::move(origin))
+    {
+    }
     BoardConfig Config;
     bool HasPassword = false;  // without one the board keeps its current password
+    std::optional<ConfigOrigin> Origin;  // the file's "origin", when it has one
 };
 
 struct ConfigFileResult {

@@ -29,7 +29,33 @@ BoardConfig FileWordsOver(const BoardConfig& board, const ConfigFile& file, Conf
     return c;
 }
 
+// The group a field of the file format belongs to ("tcpip.boardPort": TCP/IP).
+ConfigGroup FieldGroup(const QString& field)
+{
+    if (field.startsWith(QLatin1String("uart.")))
+        return ConfigGroup::Uart;
+    if (field.startsWith(QLatin1String("station.")))
+        return ConfigGroup::Station;
+    if (field.startsWith(QLatin1String("tcpip.")))
+        return ConfigGroup::TcpIp;
+    if (field.startsWith(QLatin1String("bluetooth.")))
+        return ConfigGroup::BtTarget;
+    return ConfigGroup::ModeWord;  // "interface", "modeWord"
+}
+
 }  // namespace
+
+ConfigGroups GroupsTheFileChanges(const BoardConfig& board, const ConfigFile& file)
+{
+    BoardConfig target = file.Config;
+    target.Ap = board.Ap;
+    if (!file.HasPassword)
+        target.StationPassword = board.StationPassword;
+    ConfigGroups groups;
+    for (const ConfigChange& change : ConfigChanges(board, target, board.NotRead()))
+        groups |= FieldGroup(change.Field);
+    return groups;
+}
 
 ConfigGroups GroupsGivenWhole(const ConfigFile& file)
 {
@@ -69,6 +95,7 @@ SavePanelValues FilePanelValues(const ConfigFile& file, const BoardConfig& board
     p.Ssid = ShowAnsiBytes(f.StationSsid).Text;
     p.Password = ShowAnsiBytes(file.HasPassword ? f.StationPassword : board.StationPassword).Text;
     p.GivenWhole = GroupsGivenWhole(file);
+    p.Wanted = GroupsTheFileChanges(board, file);
     return p;
 }
 
@@ -83,10 +110,11 @@ BoardConfig RestoreCopies(const BoardConfig& board, const ConfigFile& file, cons
     return FileWordsOver(board, file, planned.Plan->Groups());
 }
 
-WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString& error)
+WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString& error, bool everyGroup)
 {
     WriteTarget t;
     t.Panel = FilePanelValues(file, board);
+    t.Panel.EveryGroup = everyGroup;
     t.Copies = RestoreCopies(board, file, t.Panel);
     const SavePlanResult planned = BuildSavePlan(t.Copies, t.Panel);
     if (!planned.Plan) {

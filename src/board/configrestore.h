@@ -22,8 +22,14 @@
 // station only with a password.
 ConfigGroups GroupsGivenWhole(const ConfigFile& file);
 
+// The groups in which the file differs from the board as read, field by field (the
+// password only when the file carries one). Groups the board did not give are not
+// among them: there is nothing to compare.
+ConfigGroups GroupsTheFileChanges(const BoardConfig& board, const ConfigFile& file);
+
 // The file's values as the window's panels show them, as the save takes them, with
-// GivenWhole set. A file without a password shows the board's.
+// GivenWhole and Wanted (GroupsTheFileChanges) set. A file without a password shows
+// the board's.
 SavePanelValues FilePanelValues(const ConfigFile& file, const BoardConfig& board);
 
 // The copies a save of these panel values starts from: the board as read, with the
@@ -48,5 +54,9 @@ struct WriteTarget {
     // whole) that were not read: no plan (Error is set too).
     ConfigGroups NotRead;
 };
-// Empty Error when the plan could be built.
-WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString& error);
+// Empty Error when the plan could be built. With everyGroup the save writes every
+// group the file holds (UART, TCP/IP, Bluetooth target, station, mode word) whatever
+// its interface, and Panel.EveryGroup carries that to the save; without it, the
+// groups the file changes but this interface's save does not write come back in the
+// save's report (SaveReport::LeftAsTheyWere).
+WriteTarget PlanWrite(const BoardConfig& board, const ConfigFile& file, QString& error, bool everyGroup = false);

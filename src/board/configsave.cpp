@@ -33,6 +33,34 @@ const QString WaitStoppedLine = QStringLiteral(
     "新しい設定で起動したかは分かりません。ボードが応答するようになったら「ファイル」→「ボードから再読込」で"
     "読み直してください");
 
+// The steps as the window names them, an SSID and its password side by side as one.
+QString StepWindowName(SaveStep step)
+{
+    switch (step) {
+    case SaveStep::Uart: return QStringLiteral("UART");
+    case SaveStep::TcpIp: return QStringLiteral("TCP/IP");
+    case SaveStep::BtTarget: return QStringLiteral("BlueTooth 接続先");
+    case SaveStep::Ssid: return QStringLiteral("SSID");
+    case SaveStep::Password: return QStringLiteral("パスワード");
+    case SaveStep::ModeWord: return QStringLiteral("動作モード");
+    }
+    return QString();
+}
+
+QString StepWindowNames(const QList<SaveStep>& steps)
+{
+    QStringList names;
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        if (steps[k] == SaveStep::Ssid && k + 1 < steps.size() && steps[k + 1] == SaveStep::Password) {
+            names << QStringLiteral("SSID/パスワード");
+            ++k;
+        } else {
+            names << StepWindowName(steps[k]);
+        }
+    }
+    return names.join(QStringLiteral("、"));
+}
+
 uint8_t Octet(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 uint16_t Port(int v) { return uint16_t(std::clamp(v, 0, 65535)); }
 
@@ -119,9 +147,11 @@ QList<SaveStep> PlannedSteps(const SavePlan& plan)
 // One save, step by step; each step runs only if every earlier one succeeded.
 class SaveRun {
 public:
+    // leftAsTheyWere: the groups wanted on the board that this plan does not write.
     SaveRun(BoardWrites& w, BoardQueries& q, BoardConfig& config, const SavePlan& plan, SaveView& view,
-            const SaveOptions& options)
-        : m_w(w), m_q(q), m_config(config), m_plan(plan), m_view(view), m_options(options)
+            const SaveOptions& options, ConfigGroups leftAsTheyWere)
+        : m_w(w), m_q(q), m_config(config), m_plan(plan), m_view(view), m_options(options),
+          m_leftAsTheyWere(leftAsTheyWere)
     {
     }
 
@@ -174,6 +204,7 @@ private:
     QString m_error;
     std::optional<StationMac> m_writtenBoard;
     std::optional<StationMac> m_answeringBoard;
+    const ConfigGroups m_leftAsTheyWere;
 };
 
 SaveResult SaveRun::Run()
@@ -192,6 +223,7 @@ SaveResult SaveRun::Run()
 SaveReport SaveRun::Report() const
 {
     SaveReport report = m_report;
+    report.LeftAsTheyWere = m_leftAsTheyWere;
     for (SaveStep step : PlannedSteps(m_plan))
         if (!report.Written.contains(step) && !report.Unknown.contains(step))
             report.NotWritten << step;
@@ -220,9 +252,9 @@ SaveOutcome SaveRun::WriteAndRestart()
     // what was written has not taken effect, and nothing can be confirmed.
     m_view.ShowPhase(SavePhase::Restarting, QDeadlineTimer(QDeadlineTimer::Forever));
     const bool restarted = m_w.SendRestart(m_options.AnswerMs);
+    m_report.RestartState = restarted ? SaveReport::Restart::Acknowledged : SaveReport::Restart::NotAcknowledged;
     if (m_view.Cancelled())
         return SaveOutcome::Cancelled;
-    m_report.RestartState = restarted ? SaveReport::Restart::Acknowledged : SaveReport::Restart::NotAcknowledged;
     if (!restarted)
         return Fail(SaveOutcome::RestartFailed);
     if (!m_options.Verify) {
@@ -236,13 +268,13 @@ SaveOutcome SaveRun::WriteAndRestart()
 SaveOutcome SaveRun::Fail(SaveOutcome outcome)
 {
     const SaveReport report = Report();
-    const QString text = SaveReportText(report);
+    const QString text = SaveReportWindowText(report);
     Log().WriteLogAlways(QStringLiteral("NG: ") + text);
     m_error = SaveFailedText + QLatin1Char('\n') + text;
     // A write without an answer may have been taken: the user must not take the
     // panels (nor a backup) for what the board holds.
     if (!report.Unknown.isEmpty()) {
-        const QString unknown = UnknownWritesLine.arg(SaveStepNames(report.Unknown).join(QStringLiteral(", ")));
+        const QString unknown = UnknownWritesLine.arg(StepWindowNames(report.Unknown));
         Log().WriteLogAlways(unknown);
         m_error += QLatin1Char('\n') + unknown;
     }
@@ -252,32 +284,27 @@ SaveOutcome SaveRun::Fail(SaveOutcome outcome)
 
 bool SaveRun::WriteGroups()
 {
-    bool ok = false;
-    QString group;
-    switch (m_plan.Interface) {
-    case IfBtSpp:
-        group = QStringLiteral("Set BlueTooth Parameter");
-        ok = WriteTCPIPFromPanel();
-        if (ok && m_plan.WriteBtMac)
-            ok = WriteStep(SaveStep::BtTarget, [&] { return m_w.SetBTMacAddr(m_config.BtMac, LogForce::Debug); });
-        break;
-    case IfWiFi:
-        group = QStringLiteral("Set WiFi Parameter");
-        ok = WriteTCPIPFromPanel();
-        if (ok && m_plan.WriteStation)
-            ok = WriteStation();
-        break;
-    case IfLan:
-        group = QStringLiteral("Set TCP/IP Parameter");
-        ok = WriteTCPIPFromPanel();
-        break;
-    default:
-        group = QStringLiteral("Set UART Parameter");
+    // The groups in one fixed order, each only when the plan writes it: for one
+    // interface's save this is its own sequence (the UART; or the TCP/IP block and then
+    // the Bluetooth target or the station), and a save of every group runs them all.
+    bool ok = true;
+    if (m_plan.WriteUart)
         ok = WriteStep(SaveStep::Uart, [&] { return m_w.SetUartParam(m_config.Uart, LogForce::Debug); });
-        break;
-    }
+    if (ok && m_plan.WriteTcpIp)
+        ok = WriteTCPIPFromPanel();
+    if (ok && m_plan.WriteBtMac)
+        ok = WriteStep(SaveStep::BtTarget, [&] { return m_w.SetBTMacAddr(m_config.BtMac, LogForce::Debug); });
+    if (ok && m_plan.WriteStation)
+        ok = WriteStation();
     if (ok)
         ok = SaveIFMode();
+    QString group;
+    switch (m_plan.Interface) {
+    case IfBtSpp: group = QStringLiteral("Set BlueTooth Parameter"); break;
+    case IfWiFi: group = QStringLiteral("Set WiFi Parameter"); break;
+    case IfLan: group = QStringLiteral("Set TCP/IP Parameter"); break;
+    default: group = QStringLiteral("Set UART Parameter"); break;
+    }
     Log().WriteLogAlways((ok ? QStringLiteral("OK: ") : QStringLiteral("NG: ")) + group);
     return ok;
 }
@@ -385,7 +412,7 @@ SaveOutcome SaveRun::Confirm()
     m_config = read;  // the copies hold what the board reports now
     if (outcome == StartupOutcome::Cancelled || m_view.Cancelled())
         return m_view.Cancelled() ? SaveOutcome::Cancelled : StopWaiting();
-    const QStringList notReadLines = read.NotRead() ? QStringList{NotReadLine(read.NotRead())} : QStringList();
+    const QStringList notReadLines = read.NotRead() ? QStringList{NotReadWindowLine(read.NotRead())} : QStringList();
     // What was written is confirmed only by reading each written group back whole.
     if (outcome != StartupOutcome::Complete || (m_plan.Groups() & ~read.Read))
         return FailConfirmation(SaveOutcome::ReadStopped,
@@ -437,7 +464,7 @@ QString NotReadRefusal(ConfigGroups groups)
     return QStringLiteral("ボードから読み出していない設定は書き込めません: %1\n"
                           "「ファイル」→「ボードから再読込」でボードの設定を読み直してから保存してください。"
                           "設定は書き込んでいません。")
-        .arg(ConfigGroupNames(groups));
+        .arg(ConfigGroupWindowNames(groups));
 }
 }  // namespace
 
@@ -462,6 +489,8 @@ SavePlanResult BuildSavePlan(const BoardConfig& current, const SavePanelValues& 
     case IfLan: plan.WriteTcpIp = true; break;
     default: plan.WriteUart = true; break;
     }
+    if (p.EveryGroup)
+        plan.WriteUart = plan.WriteTcpIp = plan.WriteBtMac = plan.WriteStation = true;
 
     // Before anything else: a group that was not read holds the panels' design-time
     // values, and even a group a control owns bit by bit may not have been typed.
@@ -577,7 +606,7 @@ SaveResult RunConfigSave(BoardWrites& writes, BoardQueries& queries, BoardConfig
         refused.Error = planned.Error;
         return refused;
     }
-    return SaveRun(writes, queries, config, *planned.Plan, view, options).Run();
+    return SaveRun(writes, queries, config, *planned.Plan, view, options, panel.Wanted & ~planned.Plan->Groups()).Run();
 }
 
 QStringList SaveStepNames(const QList<SaveStep>& steps)
@@ -636,9 +665,52 @@ QString SaveReportText(const SaveReport& report)
     if (!report.NotWritten.isEmpty())
         text += QStringLiteral("; not written: ") + SaveStepNames(report.NotWritten).join(QStringLiteral(", "));
     switch (report.RestartState) {
-    case SaveReport::Restart::NotSent: return text + QStringLiteral("; the board was not restarted");
-    case SaveReport::Restart::NotAcknowledged: return text + QStringLiteral("; restart not acknowledged");
-    case SaveReport::Restart::Acknowledged: return text + QStringLiteral("; the board was restarted");
+    case SaveReport::Restart::NotSent: text += QStringLiteral("; the board was not restarted"); break;
+    case SaveReport::Restart::NotAcknowledged: text += QStringLiteral("; restart not acknowledged"); break;
+    case SaveReport::Restart::Acknowledged: text += QStringLiteral("; the board was restarted"); break;
     }
+    if (report.LeftAsTheyWere)
+        text += QStringLiteral("; left as they were: ") + ConfigGroupNames(report.LeftAsTheyWere);
     return text;
+}
+
+
+QString ConfigGroupWindowNames(ConfigGroups groups)
+{
+    QStringList names;
+    for (ConfigGroup g : ConfigGroupList(groups)) {
+        switch (g) {
+        case ConfigGroup::ModeWord: names << QStringLiteral("動作モード"); break;
+        case ConfigGroup::Uart: names << QStringLiteral("UART"); break;
+        case ConfigGroup::Station: names << QStringLiteral("SSID/パスワード"); break;
+        case ConfigGroup::TcpIp: names << QStringLiteral("TCP/IP"); break;
+        case ConfigGroup::AccessPoint: names << QStringLiteral("アクセスポイント"); break;
+        case ConfigGroup::BtTarget: names << QStringLiteral("BlueTooth 接続先"); break;
+        }
+    }
+    return names.join(QStringLiteral("、"));
+}
+
+QString NotReadWindowLine(ConfigGroups notRead)
+{
+    return QStringLiteral("NG: ボードから読み出せなかった設定: ") + ConfigGroupWindowNames(notRead);
+}
+
+QString SaveReportWindowText(const SaveReport& report)
+{
+    QStringList parts;
+    const QString written = StepWindowNames(report.Written);
+    parts << QStringLiteral("書き込んだ設定: ") + (written.isEmpty() ? QStringLiteral("なし") : written);
+    if (!report.Unknown.isEmpty())
+        parts << QStringLiteral("書き込まれた可能性がある設定: ") + StepWindowNames(report.Unknown);
+    if (!report.NotWritten.isEmpty())
+        parts << QStringLiteral("書き込んでいない設定: ") + StepWindowNames(report.NotWritten);
+    switch (report.RestartState) {
+    case SaveReport::Restart::NotSent: parts << QStringLiteral("ボードは再起動していません"); break;
+    case SaveReport::Restart::NotAcknowledged: parts << QStringLiteral("再起動は受け付けられませんでした"); break;
+    case SaveReport::Restart::Acknowledged: parts << QStringLiteral("ボードを再起動しました"); break;
+    }
+    if (report.LeftAsTheyWere)
+        parts << QStringLiteral("ファイルの設定のうちボードの値のままのもの: ") + ConfigGroupWindowNames(report.LeftAsTheyWere);
+    return parts.join(QStringLiteral("。"));
 }

@@ -73,6 +73,17 @@ struct SavePanelValues {
     // configuration file does): the save may write them without a read of the board.
     // The window's panels give none: what they show is the board's only once read.
     ConfigGroups GivenWhole;
+
+    // Write every group, not only the chosen interface's: a configuration file
+    // restored whole ("開く" with "ファイルのすべての設定を書き込む", write-config --all).
+    // The board then holds the file's UART bytes, TCP/IP block, Bluetooth target and
+    // station, whichever interface it comes up on.
+    bool EveryGroup = false;
+    // Groups the caller wants on the board as these values give them (a file's groups
+    // that differ from the board): those this save does not write are reported as left
+    // as they were (SaveReport::LeftAsTheyWere), so a restore of one interface's groups
+    // is never taken for a restore of the whole file.
+    ConfigGroups Wanted;
 };
 
 // What one save writes.
@@ -227,6 +238,9 @@ struct SaveReport {
     QList<SaveStep> NotWritten;  // refused by the board, or never sent
     enum class Restart { NotSent, NotAcknowledged, Acknowledged };
     Restart RestartState = Restart::NotSent;
+    // Wanted groups (SavePanelValues::Wanted) this save does not write at all: the
+    // board keeps its own values there, whatever the outcome.
+    ConfigGroups LeftAsTheyWere;
 };
 
 // "UART", "TCP/IP", "Bluetooth target", "SSID", "password", "mode word"; an SSID
@@ -238,8 +252,18 @@ ConfigGroups SaveStepGroups(const QList<SaveStep>& steps);
 // The one text of a save's report, for the log, the box, stderr and the JSON:
 // "written: UART, SSID/password; not written: TCP/IP, mode word; the board was not
 // restarted", "written: TCP/IP, mode word; restart not acknowledged",
-// "written: nothing; may have been written: TCP/IP; not written: mode word; ...".
+// "written: nothing; may have been written: TCP/IP; not written: mode word; ...";
+// a restore that left groups of its file as they were ends with "; left as they were:
+// UART, SSID/password". Group and step names stay as the file format writes them.
 QString SaveReportText(const SaveReport& report);
+// The same for the window's log and boxes, in its language: "書き込んだ設定: UART、動作モード。
+// ボードを再起動しました".
+QString SaveReportWindowText(const SaveReport& report);
+// Group names as the window writes them: "動作モード、UART、SSID/パスワード".
+QString ConfigGroupWindowNames(ConfigGroups groups);
+// The always-visible line after a read that did not give every group, in the window's
+// words: "NG: ボードから読み出せなかった設定: TCP/IP、BlueTooth 接続先".
+QString NotReadWindowLine(ConfigGroups notRead);
 
 // Whether the board that answers after a restart is the one that was restarted, by
 // their station MACs: read before the restart (before the save's first write) and

@@ -68,7 +68,7 @@ void BoardLink::WireTransport()
     connect(t, &Transport::traceLine, this, &BoardLink::LinkLog);
     connect(t, &Transport::noticeLine, this, [this](const QString& text) {
         if (m_memo)
-            m_memo->AppendLine(text);
+            m_memo->AppendLine(m_noticeForm ? m_noticeForm(text) : text);
     });
 }
 

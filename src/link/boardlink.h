@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <memory>
 
 class LogMemo;
@@ -155,6 +156,9 @@ public:
     bool RxRedacted() const { return m_rxRedacted; }
 
     // --- switches and line settings ----------------------------------------------
+    // The transport's notices (a connection lost, back, refused) reach the memo through
+    // form: the window shows them in its own language. Without one they go as sent.
+    void SetNoticeForm(std::function<QString(const QString&)> form) { m_noticeForm = std::move(form); }
     // The trace switches: txInfo (m_txTrace) shows the "TX:" lines and the link's
     // own log lines, recInfo (m_rxTrace) the "RX:" lines and the decoded answers.
     // Both start from the "ComDebug" section.
@@ -250,6 +254,7 @@ private:
     void SendRwRequest(const QString& title, const QByteArray& frame, const AnswerMatch& expected, bool marksControl);
 
     LogMemo* m_memo = nullptr;
+    std::function<QString(const QString&)> m_noticeForm;
     DecoderState m_decoder;
     int m_waitDepth = 0;
     int m_abortGeneration = 0;

@@ -19,9 +19,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +93,9 @@ private slots:
     void openRefusesWhatIsNoBackup();
     void backupReplacesOnlyARegularFile_data();
     void backupReplacesOnlyARegularFile();
+    void restoreWritesEveryGroupWhenTicked_data();
+    void restoreWritesEveryGroupWhenTicked();
+    void backupCarriesItsOrigin();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
@@ -110,6 +115,13 @@ private:
             return m_path;
         };
         WindowTestAccess::RunBackupDialog(w) = [withPassword](QDialog& d) { return Answered(d, withPassword); };
+        WindowTestAccess::RunLoadDialog(w) = [this](QDialog& d) {
+            m_questions << d.findChild<QLabel*>(QStringLiteral("LoadQuestion"))->text();
+            auto* everyGroup = d.findChild<QCheckBox*>(QStringLiteral("CBWriteEveryGroup"));
+            m_everyGroupOffered = everyGroup->isEnabled();
+            everyGroup->setChecked(m_tickEveryGroup);
+            return m_loadAnswer ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
     }
     // A backup of the window's board, changed by edit, at m_path.
     void WriteFile(MainWindow& w, BoardConfig (*edit)(BoardConfig), bool withPassword)
@@ -122,12 +134,19 @@ private:
     QString m_path;
     QStringList m_fileDialogs;
     RecordingPrompt m_prompt;
+    // The question before a file is loaded: its texts, the answer, the tick.
+    QStringList m_questions;
+    bool m_loadAnswer = false;
+    bool m_tickEveryGroup = false;
+    bool m_everyGroupOffered = false;
 };
 
 void TestBackupWindow::init()
 {
     m_prompt.boxes.clear();
     m_prompt.askAnswers.clear();
+    m_questions.clear();
+    m_loadAnswer = m_tickEveryGroup = m_everyGroupOffered = false;
     m_path = m_dir.filePath(QStringLiteral("%1.json").arg(QString::fromLatin1(QTest::currentTestFunction())));
     QFile::remove(m_path);
 }
@@ -184,8 +203,8 @@ void TestBackupWindow::backupRefusedWithoutTheBoardsValues_data()
 {
     QTest::addColumn<bool>("read");
     QTest::addColumn<QString>("groups");
-    QTest::newRow("before any read") << false << "mode word, UART, SSID/password, TCP/IP, access point, Bluetooth target";
-    QTest::newRow("TCP/IP not answered") << true << "TCP/IP, access point, Bluetooth target";
+    QTest::newRow("before any read") << false << "動作モード、UART、SSID/パスワード、TCP/IP、アクセスポイント、BlueTooth 接続先";
+    QTest::newRow("TCP/IP not answered") << true << "TCP/IP、アクセスポイント、BlueTooth 接続先";
 }
 
 void TestBackupWindow::backupRefusedWithoutTheBoardsValues()
@@ -222,7 +241,7 @@ void TestBackupWindow::backupRefusedWhereTheSaveLeftTheBoardUnknown_data()
     QTest::newRow("TCP/IP write unanswered") << false << "TCP/IP";
     // After the restart another board answered: nothing of it has been read.
     QTest::newRow("another board after the restart")
-        << true << "mode word, UART, SSID/password, TCP/IP, access point, Bluetooth target";
+        << true << "動作モード、UART、SSID/パスワード、TCP/IP、アクセスポイント、BlueTooth 接続先";
 }
 
 void TestBackupWindow::backupRefusedWhereTheSaveLeftTheBoardUnknown()
@@ -270,20 +289,22 @@ void TestBackupWindow::openAnsweredNoChangesNothing()
     BaseBoard(board);
     auto w = ReadWindow(board);
     WriteFile(*w, OtherBoard, true);
-    m_prompt.askAnswers = {false};
+    m_loadAnswer = false;
 
     Action(*w, "FileOpen1")->trigger();
     QCOMPARE(m_fileDialogs, QStringList{"open"});
-    QCOMPARE(m_prompt.boxes.size(), 1);
-    const RecordingPrompt::Box& question = m_prompt.boxes[0];
-    QCOMPARE(question.buttons, UserPrompt::Buttons::YesNo);
-    // Field by field, the password only as changed.
-    for (const char* line : {"modeWord: 0x00F4 -> 0x0A03", "interface: lan -> wifi", "tcpip.boardPort: 3335 -> 4001",
-                             "station.ssid: \"Old-SSID\" -> \"New-SSID\"", "tcpip.flagsRaw: 0x88 -> 0x28",
-                             "station.password: changes (not shown)"})
-        QVERIFY2(question.text.contains(QString::fromLatin1(line)), qPrintable(line + QStringLiteral("\n") + question.text));
-    QVERIFY(!question.text.contains(QString::fromLatin1(FilePassword)));
-    QVERIFY(!question.text.contains(QString::fromLatin1(BoardPassword)));
+    QCOMPARE(m_prompt.boxes.size(), 0);
+    QCOMPARE(m_questions.size(), 1);
+    const QString question = m_questions[0];
+    // Field by field in the window's words with the file's names, the password only as changed.
+    for (const char* line : {"動作モード (modeWord): 0x00F4 → 0x0A03", "インターフェース (interface): lan → wifi",
+                             "ボードのポート (tcpip.boardPort): 3335 → 4001",
+                             "SSID (station.ssid): \"Old-SSID\" → \"New-SSID\"", "TCP/IP 動作フラグ (tcpip.flagsRaw): 0x88 → 0x28",
+                             "パスワード (station.password): 変更します（表示しません）"})
+        QVERIFY2(question.contains(QString::fromUtf8(line)), qPrintable(QString::fromUtf8(line) + QStringLiteral("\n") + question));
+    QVERIFY2(!question.contains(QLatin1String("->")) && !question.contains(QLatin1String("changes")), qPrintable(question));
+    QVERIFY(!question.contains(QString::fromLatin1(FilePassword)));
+    QVERIFY(!question.contains(QString::fromLatin1(BoardPassword)));
 
     QCOMPARE(Number(*w, "EdTCPPort")->value(), 3335);
     QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), 3);
@@ -312,11 +333,12 @@ void TestBackupWindow::openThenSaveWritesTheFile()
     BaseBoard(board);
     auto w = ReadWindow(board);
     WriteFile(*w, OtherBoard, withPassword);
-    m_prompt.askAnswers = {true};
+    m_loadAnswer = true;
 
     Action(*w, "FileOpen1")->trigger();
-    QCOMPARE(m_prompt.boxes.size(), 1);
-    QCOMPARE(m_prompt.boxes[0].text.contains(QStringLiteral("station.password")), withPassword);
+    QCOMPARE(m_prompt.boxes.size(), 0);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(m_questions[0].contains(QStringLiteral("station.password")), withPassword);
     // The panels hold the file's values; nothing has left for the board.
     QCOMPARE(Child<QComboBox>(w.get(), QStringLiteral("CBIBSel"))->currentIndex(), 2);
     QCOMPARE(Number(*w, "EdTCPPort")->value(), 4001);
@@ -332,7 +354,7 @@ void TestBackupWindow::openThenSaveWritesTheFile()
     // An edit after loading counts: the panels' controls win for their bits.
     Number(*w, "EdTCIP4")->setValue(99);
     Action(*w, "MnConfSave")->trigger();
-    QVERIFY2(m_prompt.boxes.size() == 1, qPrintable(m_prompt.Texts().join('\n')));
+    QVERIFY2(m_prompt.boxes.isEmpty(), qPrintable(m_prompt.Texts().join('\n')));
     const sim::StoredSettings& s = board.state().Stored;
     QCOMPARE(s.ModeWord, uint16_t(0x0A03));        // bits 9 and 11 from the file
     QCOMPARE(s.TcpIp.ModeFlags, uint8_t(0x28));    // bit 7 cleared as in the file
@@ -350,10 +372,11 @@ void TestBackupWindow::fileWithoutDifferences()
     BaseBoard(board);
     auto w = ReadWindow(board);
     WriteFile(*w, [](BoardConfig c) { return c; }, false);
-    m_prompt.askAnswers = {false};
     Action(*w, "FileOpen1")->trigger();
-    QCOMPARE(m_prompt.boxes.size(), 1);
-    QVERIFY2(m_prompt.boxes[0].text.contains(QStringLiteral("\n違いはありません")), qPrintable(m_prompt.boxes[0].text));
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY2(m_questions[0].contains(QStringLiteral("\n違いはありません")), qPrintable(m_questions[0]));
+    // Nothing the interface's save would leave: nothing to write beside it.
+    QVERIFY(!m_everyGroupOffered);
 }
 
 void TestBackupWindow::badFileIsABoxWithItsReason()
@@ -365,14 +388,14 @@ void TestBackupWindow::badFileIsABoxWithItsReason()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("{\"format\": \"quenbo-board-config\", \"version\": 1, \"interface\": \"ble\"}");
     f.close();
-    m_prompt.askAnswers = {true};
+    m_loadAnswer = true;
 
     Action(*w, "FileOpen1")->trigger();
     QCOMPARE(m_prompt.boxes.size(), 1);
     QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
     QVERIFY2(m_prompt.boxes[0].text.contains(QDir::toNativeSeparators(m_path) + QStringLiteral(": ")),
              qPrintable(m_prompt.boxes[0].text));
-    QCOMPARE(m_prompt.askAnswers.size(), 1);  // never asked
+    QVERIFY(m_questions.isEmpty());  // never asked
     QCOMPARE(Number(*w, "EdTCPPort")->value(), 3335);
     QVERIFY(board.Requests().isEmpty());
 }
@@ -389,13 +412,13 @@ void TestBackupWindow::fileWithoutPasswordNeedsTheBoardsStation()
     WindowTestAccess::MnReloadBoard(*w)->trigger();
     board.clearReceived();
     w->Memo()->Clear();
-    m_prompt.askAnswers = {true};
+    m_loadAnswer = true;
 
     Action(*w, "FileOpen1")->trigger();
     QCOMPARE(m_prompt.boxes.size(), 1);
     QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
-    QVERIFY2(m_prompt.boxes[0].text.contains(QStringLiteral("SSID/password")), qPrintable(m_prompt.boxes[0].text));
-    QCOMPARE(m_prompt.askAnswers.size(), 1);  // never asked
+    QVERIFY2(m_prompt.boxes[0].text.contains(QStringLiteral("SSID/パスワード")), qPrintable(m_prompt.boxes[0].text));
+    QVERIFY(m_questions.isEmpty());  // never asked
     QVERIFY(MemoText(*w).startsWith(QStringLiteral("NG: ")));
     QCOMPARE(Child<QLineEdit>(w.get(), QStringLiteral("CBSSID"))->text(), QStringLiteral("Old-SSID"));
     QVERIFY(board.Requests().isEmpty());
@@ -407,7 +430,7 @@ void TestBackupWindow::readOfTheBoardEndsTheLoadedFile()
     BaseBoard(board);
     auto w = ReadWindow(board);
     WriteFile(*w, OtherBoard, true);
-    m_prompt.askAnswers = {true};
+    m_loadAnswer = true;
     Action(*w, "FileOpen1")->trigger();
 
     // "ボードから再読込" shows the board again: a save then writes the board's own bits.
@@ -424,12 +447,12 @@ void TestBackupWindow::openRefusesWhatIsNoBackup_data()
 {
     QTest::addColumn<QString>("kind");    // what the chosen path is
     QTest::addColumn<QString>("reason");  // after "PATH: " in the box
-    const QString irregular = QStringLiteral("not a regular file");
+    const QString irregular = QStringLiteral("通常のファイルではありません");
     QTest::newRow("FIFO: the window froze") << "fifo" << irregular;
     QTest::newRow("link to /dev/zero") << "zero" << irregular;
     QTest::newRow("folder") << "folder" << irregular;
-    QTest::newRow("1 MiB + 1 byte") << "big" << "larger than 1 MiB (1048577 bytes)";
-    QTest::newRow("a key twice") << "duplicate" << "tcpip.boardPort: duplicate field";
+    QTest::newRow("1 MiB + 1 byte") << "big" << "1 MiB を超えています（1048577 バイト）";
+    QTest::newRow("a key twice") << "duplicate" << "tcpip.boardPort: 同じ項目が二度あります";
 }
 
 void TestBackupWindow::openRefusesWhatIsNoBackup()
@@ -450,14 +473,14 @@ void TestBackupWindow::openRefusesWhatIsNoBackup()
     } else if (!MakeOddPath(kind, m_path, 1024 * 1024 + 1)) {
         QSKIP("no such path on this platform");
     }
-    m_prompt.askAnswers = {true};
+    m_loadAnswer = true;
 
     Action(*w, "FileOpen1")->trigger();
     QCOMPARE(m_prompt.boxes.size(), 1);
     QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
     const QString named = QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + reason;
     QVERIFY2(m_prompt.boxes[0].text.endsWith(named), qPrintable(m_prompt.boxes[0].text));
-    QCOMPARE(m_prompt.askAnswers.size(), 1);  // never asked
+    QVERIFY(m_questions.isEmpty());  // never asked
     QVERIFY2(MemoText(*w).startsWith(QStringLiteral("NG: ")) && MemoText(*w).contains(named), qPrintable(MemoText(*w)));
     QCOMPARE(Number(*w, "EdTCPPort")->value(), 3335);
     QVERIFY(board.Requests().isEmpty());
@@ -491,11 +514,93 @@ void TestBackupWindow::backupReplacesOnlyARegularFile()
     Action(*w, "FileSave1")->trigger();
     QCOMPARE(m_prompt.boxes.size(), 1);
     QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
-    const QString named = QDir::toNativeSeparators(m_path) + QStringLiteral(": not a regular file");
+    const QString named = QDir::toNativeSeparators(m_path) + QStringLiteral(": 通常のファイルではありません");
     QVERIFY2(m_prompt.boxes[0].text.endsWith(named), qPrintable(m_prompt.boxes[0].text));
     QVERIFY2(MemoText(*w).startsWith(QStringLiteral("NG: ")) && MemoText(*w).contains(named), qPrintable(MemoText(*w)));
     const QFileInfo after(m_path);
     QVERIFY(after.exists() && !after.isFile());
+}
+
+void TestBackupWindow::restoreWritesEveryGroupWhenTicked_data()
+{
+    QTest::addColumn<bool>("everyGroup");
+    QTest::newRow("the interface's groups, the rest named") << false;
+    QTest::newRow("every group of the file") << true;
+}
+
+void TestBackupWindow::restoreWritesEveryGroupWhenTicked()
+{
+    // The file is the board's LAN configuration with another port, SSID, UART bytes and
+    // Bluetooth target. LAN's save writes only the TCP/IP block and the mode word: the
+    // status once said "設定を確認しました" while the SSID stayed the board's old one.
+    QFETCH(bool, everyGroup);
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    WriteFile(*w, [](BoardConfig c) {
+        c.TcpIp.BoardPort = 4001;
+        c.StationSsid = "New-SSID";
+        c.Uart = UartParam{0x62, 0x71};
+        c.BtMac = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
+        return c;
+    }, false);
+    m_loadAnswer = true;
+    m_tickEveryGroup = everyGroup;
+    Action(*w, "FileOpen1")->trigger();
+    QVERIFY(m_everyGroupOffered);
+    QVERIFY2(m_questions.value(0).contains(QStringLiteral("このインターフェースの保存では書き込まない値")),
+             qPrintable(m_questions.value(0)));
+    w->Memo()->Clear();
+
+    Action(*w, "MnConfSave")->trigger();
+    QVERIFY2(m_prompt.boxes.isEmpty(), qPrintable(m_prompt.Texts().join('\n')));
+    const sim::StoredSettings& s = board.state().Stored;
+    QCOMPARE(s.TcpIp.BoardPort, uint16_t(4001));
+    QCOMPARE(s.Ssid == "New-SSID", everyGroup);
+    QCOMPARE(s.Uart[0] == 0x62, everyGroup);
+    QCOMPARE(s.BtTargetMac[0] == 0xA1, everyGroup);
+    QCOMPARE(s.Password, BoardPassword);  // the file has none: the board keeps its own
+    const QString memo = MemoText(*w);
+    QVERIFY2(memo.contains(QStringLiteral("OK: 設定を確認しました")), qPrintable(memo));
+    const QString status = w->statusBar()->currentMessage();
+    const QString left = QStringLiteral("UART、SSID/パスワード、BlueTooth 接続先");
+    if (everyGroup) {
+        QCOMPARE(status, QStringLiteral("OK: ボードを再起動しました。設定を確認しました"));
+        QVERIFY(!memo.contains(QStringLiteral("書き込んでいません")));
+        // Every group written was read back after the restart.
+        int btReads = 0;
+        for (const QByteArray& f : board.receivedRequests())
+            btReads += DataOf(f) == QByteArray::fromHex("0306") ? 1 : 0;
+        QVERIFY(btReads >= 1);
+    } else {
+        QCOMPARE(status, QStringLiteral("OK: ボードを再起動しました。設定を確認しました（ファイルのうち %1 は書き込んでいません）")
+                             .arg(left));
+        QVERIFY2(memo.contains(QStringLiteral("ファイルの次の設定は書き込んでいません（ボードの値のままです）: ") + left),
+                 qPrintable(memo));
+    }
+}
+
+void TestBackupWindow::backupCarriesItsOrigin()
+{
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    const QDateTime savedAt(QDate(2026, 12, 18), QTime(8, 45), Qt::UTC);
+    WindowTestAccess::Session(*w).Options().Times.Clock = [savedAt] { return savedAt.toLocalTime(); };
+    Action(*w, "FileSave1")->trigger();
+    const ConfigFileResult read = ReadConfigFile(m_path);
+    QVERIFY2(read.File && read.File->Origin, qPrintable(read.Error));
+    QCOMPARE(read.File->Origin->BoardId, QStringLiteral("5634"));
+    QCOMPARE(read.File->Origin->StationMac, QStringLiteral("24-0A-C4-12-34-56"));
+    QVERIFY(read.File->Origin->Tool.startsWith(QStringLiteral("Quenbo ")));
+    QCOMPARE(read.File->Origin->SavedAt, savedAt);
+
+    // The question before loading it says where it came from.
+    Action(*w, "FileOpen1")->trigger();
+    QCOMPARE(m_questions.size(), 1);
+    const QString from = QStringLiteral("ID 5634 のボード（24-0A-C4-12-34-56）から %1 に %2 で保存")
+                             .arg(savedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), read.File->Origin->Tool);
+    QVERIFY2(m_questions[0].contains(from), qPrintable(m_questions[0]));
 }
 
 QTEST_MAIN(TestBackupWindow)

@@ -341,7 +341,7 @@ void TestConnectionState::anotherBoardComesBack()
     const QString file = m_dir.filePath(QStringLiteral("board.json"));
     QCOMPARE(WriteConfigFile(file, WindowTestAccess::Session(w).Config(), false), QString());
     WindowTestAccess::RunFileDialog(w) = [file](bool) { return file; };
-    m_prompt.askAnswers << true;
+    WindowTestAccess::RunLoadDialog(w) = [](QDialog&) { return int(QDialog::Accepted); };
     Child<QAction>(&w, QStringLiteral("FileOpen1"))->trigger();
     QVERIFY(Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText().contains(QStringLiteral("OK: 設定ファイルをパネルに読み込みました")));
 

@@ -6,6 +6,7 @@
 // restart and what the board and the panels hold afterwards.
 #include "support/windowfixture.h"
 #include "app/mainwindow.h"
+#include "app/paneledits.h"
 #include "dialogs/waitdialog.h"
 #include "dialogs/portdialog.h"
 #include "board/ansitext.h"
@@ -145,7 +146,11 @@ Q_DECLARE_METATYPE(PanelEdit)
 class TestSaveWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init() { m_prompt.boxes.clear(); }
+    void init()
+    {
+        m_prompt.boxes.clear();
+        m_prompt.askAnswers.clear();
+    }
     void saveCases_data();
     void saveCases();
     void confirmationRefreshesPanelsAndCopies();
@@ -165,6 +170,9 @@ private slots:
     void failedConfirmationShowsItsLinesInABox();
     void stoppingTheWaitSendsNothingMore_data();
     void stoppingTheWaitSendsNothingMore();
+    void closingWhileWritingWaitsForTheRestart();
+    void closingAsksBeforeEditsAreLost_data();
+    void closingAsksBeforeEditsAreLost();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
@@ -279,21 +287,21 @@ void TestSaveWindow::saveCases_data()
     // A refused or unanswered step ends the save: no later write, no mode word, no
     // restart. One line (and the box) says what was written and what was not.
     auto refused = [](const char* group, const char* report) {
-        return QStringList{QString::fromLatin1(group), QStringLiteral("NG: ") + QString::fromLatin1(report)};
+        return QStringList{QString::fromLatin1(group), QStringLiteral("NG: ") + QString::fromUtf8(report)};
     };
     QTest::newRow("UART refused") << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x01).nack(0x44); })
                                   << PanelEdit([](MainWindow& w) { Select(w, 0); })
                                   << QList<QByteArray>{Data("0401C5F3")}
                                   << refused("NG: Set UART Parameter",
-                                             "written: nothing; not written: UART, mode word; the board was not restarted")
+                                             "書き込んだ設定: なし。書き込んでいない設定: UART、動作モード。ボードは再起動していません")
                                   << SaveFailed
                                   << false;
     QTest::newRow("TCP/IP refused (LAN)")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x04).nack(0x44); })
         << PanelEdit([](MainWindow& w) { Select(w, 3); }) << QList<QByteArray>{TcpIpWrite(0x88)}
         << refused("NG: Set TCP/IP Parameter",
-                   "written: nothing; not written: TCP/IP, mode word; the board was not restarted")
-        << QStringLiteral("\nwritten: nothing; not written: TCP/IP, mode word; the board was not restarted") << false;
+                   "書き込んだ設定: なし。書き込んでいない設定: TCP/IP、動作モード。ボードは再起動していません")
+        << QStringLiteral("\n書き込んだ設定: なし。書き込んでいない設定: TCP/IP、動作モード。ボードは再起動していません") << false;
     QTest::newRow("TCP/IP unanswered (Bluetooth)")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x04).drop(); })
         << PanelEdit([](MainWindow& w) {
@@ -302,11 +310,11 @@ void TestSaveWindow::saveCases_data()
            })
         << QList<QByteArray>{TcpIpWrite(0x8C)}
         << refused("NG: Set BlueTooth Parameter",
-                   "written: nothing; may have been written: TCP/IP; not written: Bluetooth target, mode word; "
-                   "the board was not restarted")
+                   "書き込んだ設定: なし。書き込まれた可能性がある設定: TCP/IP。書き込んでいない設定: BlueTooth 接続先、"
+                   "動作モード。ボードは再起動していません")
                + QStringList{MayHaveBeenWritten.arg(QStringLiteral("TCP/IP"))}
-        << SaveFailed + QStringLiteral("\nwritten: nothing; may have been written: TCP/IP; not written: Bluetooth "
-                                       "target, mode word; the board was not restarted\n")
+        << SaveFailed + QStringLiteral("\n書き込んだ設定: なし。書き込まれた可能性がある設定: TCP/IP。書き込んでいない設定: "
+                                       "BlueTooth 接続先、動作モード。ボードは再起動していません\n")
                + MayHaveBeenWritten.arg(QStringLiteral("TCP/IP"))
         << false;
     // The board acknowledged the SSID, then its answer to the password was lost.
@@ -315,10 +323,10 @@ void TestSaveWindow::saveCases_data()
         << PanelEdit([](MainWindow& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
         << refused("NG: Set WiFi Parameter",
-                   "written: TCP/IP, SSID; may have been written: password; not written: mode word; the board was "
-                   "not restarted")
-               + QStringList{MayHaveBeenWritten.arg(QStringLiteral("password"))}
-        << MayHaveBeenWritten.arg(QStringLiteral("password")) << false;
+                   "書き込んだ設定: TCP/IP、SSID。書き込まれた可能性がある設定: パスワード。書き込んでいない設定: 動作モード。"
+                   "ボードは再起動していません")
+               + QStringList{MayHaveBeenWritten.arg(QStringLiteral("パスワード"))}
+        << MayHaveBeenWritten.arg(QStringLiteral("パスワード")) << false;
     QTest::newRow("Bluetooth target refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x06).nack(0x44); })
         << PanelEdit([](MainWindow& w) {
@@ -327,29 +335,29 @@ void TestSaveWindow::saveCases_data()
            })
         << QList<QByteArray>{TcpIpWrite(0x8C), Data("0406112233445566")}
         << refused("NG: Set BlueTooth Parameter",
-                   "written: TCP/IP; not written: Bluetooth target, mode word; the board was not restarted")
+                   "書き込んだ設定: TCP/IP。書き込んでいない設定: BlueTooth 接続先、動作モード。ボードは再起動していません")
         << SaveFailed << false;
     QTest::newRow("SSID refused: no password frame")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x02).nack(0x44); })
         << PanelEdit([](MainWindow& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID"}
         << refused("NG: Set WiFi Parameter",
-                   "written: TCP/IP; not written: SSID/password, mode word; the board was not restarted")
+                   "書き込んだ設定: TCP/IP。書き込んでいない設定: SSID/パスワード、動作モード。ボードは再起動していません")
         << SaveFailed << false;
     QTest::newRow("password refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x04, 0x03).nack(0x44); })
         << PanelEdit([](MainWindow& w) { Select(w, 2); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("0402") + "Old-SSID", Data("0403") + OldPassword}
         << refused("NG: Set WiFi Parameter",
-                   "written: TCP/IP, SSID; not written: password, mode word; the board was not restarted")
-        << QStringLiteral("written: TCP/IP, SSID; not written: password, mode word") << false;
+                   "書き込んだ設定: TCP/IP、SSID。書き込んでいない設定: パスワード、動作モード。ボードは再起動していません")
+        << QStringLiteral("書き込んだ設定: TCP/IP、SSID。書き込んでいない設定: パスワード、動作モード") << false;
     // The mode-word wait does not end on a NACK: the refusal shows after 2 s.
     QTest::newRow("mode word refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x01).nack(0x44); })
         << PanelEdit([](MainWindow& w) { Select(w, 0); })
         << QList<QByteArray>{Data("0401C5F3"), Data("01F000")}
         << QStringList{"NG: Set Mode", "NG: Set UART Parameter",
-                       "NG: written: UART; not written: mode word; the board was not restarted"}
+                       "NG: 書き込んだ設定: UART。書き込んでいない設定: 動作モード。ボードは再起動していません"}
         << SaveFailed << false;
     QTest::newRow("over-long SSID: nothing sent")
         << QByteArray() << none << PanelEdit([](MainWindow& w) {
@@ -369,12 +377,12 @@ void TestSaveWindow::saveCases_data()
     // After the restart. A restart the board refused, left unanswered or cut off is a
     // failed save: the board runs on with its old mode word and nothing is confirmed.
     const QStringList restartNotAcknowledged{"OK: Set Mode", "OK: Set TCP/IP Parameter",
-                                             "NG: written: TCP/IP, mode word; restart not acknowledged"};
+                                             "NG: 書き込んだ設定: TCP/IP、動作モード。再起動は受け付けられませんでした"};
     QTest::newRow("restart refused")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x0A).nack(0x44); })
         << PanelEdit([](MainWindow& w) { Select(w, 3); })
         << QList<QByteArray>{TcpIpWrite(0x88), Data("01F400"), restart} << restartNotAcknowledged
-        << SaveFailed + QStringLiteral("\nwritten: TCP/IP, mode word; restart not acknowledged") << false;
+        << SaveFailed + QStringLiteral("\n書き込んだ設定: TCP/IP、動作モード。再起動は受け付けられませんでした") << false;
     QTest::newRow("restart unanswered")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x0A).drop(); })
         << PanelEdit([](MainWindow& w) { Select(w, 3); })
@@ -673,8 +681,8 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
     BaseBoard(board);
     board.faults().forSub(0x03, 0x03).drop(1);
     auto w = ReadWindowKeepingLog(board);
-    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")),
-             QStringList{"NG: not read from the board: SSID/password, TCP/IP, access point, Bluetooth target"});
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("読み出せなかった")),
+             QStringList{"NG: ボードから読み出せなかった設定: SSID/パスワード、TCP/IP、アクセスポイント、BlueTooth 接続先"});
 
     Select(*w, 2);
     m_prompt.boxes.clear();
@@ -683,14 +691,14 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
     QCOMPARE(m_prompt.boxes.size(), 1);
     const QString box = m_prompt.boxes[0].text;
     QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
-    QVERIFY2(box.contains(QStringLiteral("SSID/password, TCP/IP")) && box.contains(QStringLiteral("ボードから再読込")),
+    QVERIFY2(box.contains(QStringLiteral("SSID/パスワード、TCP/IP")) && box.contains(QStringLiteral("ボードから再読込")),
              qPrintable(box));
     QCOMPARE(board.state().Stored.Password, OldPassword);
     QCOMPARE(board.state().Stored.TcpIp.ModeFlags, uint8_t(0x88));
 
     w->Memo()->Clear();
     WindowTestAccess::MnReloadBoard(*w)->trigger();
-    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList());
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("読み出せなかった")), QStringList());
     Select(*w, 2);  // the read showed the board's interface again
     board.clearReceived();
     m_prompt.boxes.clear();
@@ -720,7 +728,7 @@ void TestSaveWindow::groupsNotReadInFull()
     BaseBoard(board);
     board.faults().forSub(0x03, 0x04).ack(Data("0304") + QByteArray(24, '\x11'));
     auto w = ReadWindowKeepingLog(board);
-    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), QStringList{"NG: not read from the board: TCP/IP"});
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("読み出せなかった")), QStringList{"NG: ボードから読み出せなかった設定: TCP/IP"});
     Select(*w, selector);
     m_prompt.boxes.clear();
     Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
@@ -861,7 +869,7 @@ void TestSaveWindow::failedConfirmationShowsItsLinesInABox_data()
     // The UART read after the restart goes unanswered: nothing after it is read.
     QTest::newRow("read stopped")
         << QByteArray() << BoardSetup([](MemoryBoard& b) { b.faults().forSub(0x03, 0x01).drop(); })
-        << QStringList{"NG: not read from the board: UART, SSID/password, TCP/IP, access point, Bluetooth target",
+        << QStringList{"NG: ボードから読み出せなかった設定: UART、SSID/パスワード、TCP/IP、アクセスポイント、BlueTooth 接続先",
                        QStringLiteral("NG: 設定を確認できませんでした（読み出しに失敗しました）")};
 }
 
@@ -947,6 +955,97 @@ void TestSaveWindow::stoppingTheWaitSendsNothingMore()
     QVERIFY(Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->isEnabled());
     QVERIFY(!WindowTestAccess::Link(*w)->IsBusy());
     QCOMPARE(w->findChild<WaitDialog*>(), nullptr);
+}
+
+void TestSaveWindow::closingWhileWritingWaitsForTheRestart()
+{
+    // A close 0.7 s into a save once left the board with the TCP/IP block but no mode
+    // word and no restart. Now the writes and the restart run to their end; only the
+    // wait for the restarted board (silent for a minute here) is cut short.
+    MemoryBoard board;
+    BaseBoard(board);
+    board.setRestartSilenceMs(60000);
+    board.faults().forSub(SET_PARAM_CMD, PARAM_TCPIP).delay(80);  // inside the window tests' answer time
+    auto w = ReadWindow(board, "VerifyWaitTime=60000\n");
+    WindowTestAccess::ConnectOnFirstShow(*w) = false;  // the link is attached already
+    w->setAttribute(Qt::WA_DontShowOnScreen);
+    w->show();
+    Number(*w, "EdTCPPort", 4001);
+    QObject::connect(&board, &MemoryBoard::requestReceived, w.get(), [&](const QByteArray& f) {
+        if (DataOf(f).startsWith(Data("0404")))  // the TCP/IP block, its answer 80 ms away
+            QTimer::singleShot(0, w.get(), [&] { w->close(); });
+    });
+    QElapsedTimer t;
+    t.start();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QTRY_VERIFY2(!w->isVisible(), qPrintable(MemoLines(*w).join('\n') + m_prompt.Texts().join('\n')));
+    QVERIFY(t.elapsed() < 5000);
+    QCOMPARE(board.state().Stored.TcpIp.BoardPort, uint16_t(4001));
+    const QList<QByteArray> sent = SaveData(board);
+    QVERIFY2(sent.contains(Data("01F400")) && sent.contains(Data("0A")), qPrintable(QString::number(sent.size())));
+    QCOMPARE(m_prompt.Texts(), QStringList());
+    const QStringList lines = MemoLines(*w);
+    QVERIFY2(lines.contains(QStringLiteral("設定の書き込みとボードの再起動が終わってから閉じます")), qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(Restarted));
+}
+
+void TestSaveWindow::closingAsksBeforeEditsAreLost_data()
+{
+    QTest::addColumn<QString>("before");  // what happens between the edit and the close
+    QTest::addColumn<bool>("answer");     // to the question, when asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("no edit") << "nothing" << false << false << true;
+    QTest::newRow("typed, kept") << "typed" << false << true << false;
+    QTest::newRow("typed, discarded") << "typed" << true << true << true;
+    QTest::newRow("typed back to the board's value") << "typed back" << false << false << true;
+    QTest::newRow("typed, then saved") << "saved" << false << false << true;
+    QTest::newRow("typed, then read again") << "reread" << false << false << true;
+}
+
+namespace {
+const char* const PanelEditsStyle = PanelEdits::EditedStyle;
+}
+
+void TestSaveWindow::closingAsksBeforeEditsAreLost()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    WindowTestAccess::ConnectOnFirstShow(*w) = false;
+    w->setAttribute(Qt::WA_DontShowOnScreen);
+    w->show();
+    auto* port = Child<NumberEdit>(w.get(), QStringLiteral("EdTCPPort"));
+    QVERIFY(!port->property("edited").toBool());
+    if (before != QLatin1String("nothing")) {
+        port->setValue(4001);  // as typing leaves it
+        QVERIFY(port->property("edited").toBool());
+        QVERIFY(port->styleSheet().contains(QLatin1String(PanelEditsStyle)));
+    }
+    if (before == QLatin1String("typed back"))
+        port->setValue(3335);
+    if (before == QLatin1String("saved"))
+        Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    if (before == QLatin1String("reread"))
+        WindowTestAccess::MnReloadBoard(*w)->trigger();
+    QCOMPARE(port->property("edited").toBool(), asked);
+    m_prompt.boxes.clear();
+    m_prompt.askAnswers = {answer};
+
+    w->close();
+    QCOMPARE(m_prompt.boxes.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(m_prompt.boxes[0].buttons, UserPrompt::Buttons::YesNo);
+        QVERIFY2(m_prompt.boxes[0].text.contains(QStringLiteral("1 項目")), qPrintable(m_prompt.boxes[0].text));
+    }
+    QCOMPARE(!w->isVisible(), closed);
+    QCOMPARE(WindowTestAccess::Link(*w) == nullptr, closed);
+    QCOMPARE(port->value(), before == QLatin1String("nothing") || before == QLatin1String("typed back")
+                                    || before == QLatin1String("reread") ? 3335 : 4001);
 }
 
 QTEST_MAIN(TestSaveWindow)

@@ -403,8 +403,10 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
     WindowTestAccess::MnReloadBoard(*w)->trigger();
     QCOMPARE(ConfigGroupNames(WindowTestAccess::Board(*w).NotRead()), notRead);
-    const QStringList line = notRead.isEmpty() ? QStringList() : QStringList{"NG: not read from the board: " + notRead};
-    QCOMPARE(MemoLines(*w).filter(QStringLiteral("not read")), line);
+    const QStringList line = notRead.isEmpty() ? QStringList()
+                                               : QStringList{"NG: ボードから読み出せなかった設定: "
+                                                             + ConfigGroupWindowNames(WindowTestAccess::Board(*w).NotRead())};
+    QCOMPARE(MemoLines(*w).filter(QStringLiteral("読み出せなかった")), line);
     QCOMPARE(WindowTestAccess::Board(*w).BtMac == BtTargetMac{}, targetZero);
     QCOMPARE(Value(w.get(), "EdAddr0"), targetZero ? 0 : 0x11);
 }

@@ -5,7 +5,9 @@
 #include "board/configfile.h"
 #include "support/testsupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -68,6 +70,8 @@ private slots:
     void writesReplaceOnlyRegularFiles();
     void fileWithoutPasswordIsANewFileToo();
     void linkKeepsPointingAtItsFile();
+    void originTravelsAndSetsNothing_data();
+    void originTravelsAndSetsNothing();
 };
 
 void TestConfigFile::passwordFileIsTheOwnersFromItsFirstByte()
@@ -309,6 +313,60 @@ void TestConfigFile::linkKeepsPointingAtItsFile()
     }
     QVERIFY(!OthersMayRead(real));  // the password's file is its owner's alone
 #endif
+}
+
+void TestConfigFile::originTravelsAndSetsNothing_data()
+{
+    // What stands under "origin" in the file; the configuration read from it must be
+    // the same as from the file without it.
+    QTest::addColumn<QByteArray>("origin");
+    QTest::addColumn<QString>("boardId");
+    QTest::addColumn<QString>("savedAt");  // ISO, UTC; empty: none
+    QTest::newRow("as written") << QByteArray() << "5634" << "2026-12-18T08:45:12Z";
+    QTest::newRow("keys of a later version") << QByteArray(R"({"boardId": "5634", "operator": "K", "site": {"a": 1}})")
+                                             << "5634" << "";
+    QTest::newRow("fields of another type") << QByteArray(R"({"boardId": 5634, "savedAt": true, "stationMac": []})")
+                                            << "" << "";
+    QTest::newRow("not an object") << QByteArray(R"("from the lab")") << "" << "";
+}
+
+void TestConfigFile::originTravelsAndSetsNothing()
+{
+    QFETCH(QByteArray, origin);
+    QFETCH(QString, boardId);
+    QFETCH(QString, savedAt);
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.json");
+    const QString path = dir.filePath("origin.json");
+    QCOMPARE(WriteConfigFile(plain, Sample(), true), QString());
+    ConfigOrigin written;
+    written.BoardId = QStringLiteral("5634");
+    written.StationMac = QStringLiteral("24-0A-C4-12-34-56");
+    written.Tool = QStringLiteral("Quenbo 1.0.0.0");
+    written.SavedAt = QDateTime(QDate(2026, 12, 18), QTime(8, 45, 12), Qt::UTC);
+    QCOMPARE(WriteConfigFile(path, Sample(), true, written), QString());
+    if (!origin.isEmpty()) {
+        QJsonObject root = QJsonDocument::fromJson(Contents(path)).object();
+        root.insert(QStringLiteral("origin"), QJsonDocument::fromJson("[" + origin + "]").array().at(0));
+        WriteFile(path, QJsonDocument(root).toJson());
+    }
+
+    const ConfigFileResult without = ReadConfigFile(plain);
+    const ConfigFileResult with = ReadConfigFile(path);
+    QVERIFY2(with.File, qPrintable(with.Error));
+    QVERIFY(!without.File->Origin);
+    QCOMPARE(ConfigDifferences(without.File->Config, with.File->Config), QStringList());
+    QCOMPARE(with.File->Config.Read, without.File->Config.Read);
+    QCOMPARE(with.File->Origin.has_value(), origin != R"("from the lab")");
+    if (with.File->Origin) {
+        QCOMPARE(with.File->Origin->BoardId, boardId);
+        QCOMPARE(with.File->Origin->SavedAt.isValid() ? with.File->Origin->SavedAt.toString(Qt::ISODate) : QString(),
+                 savedAt);
+    }
+    if (origin.isEmpty()) {
+        QCOMPARE(with.File->Origin->StationMac, written.StationMac);
+        QCOMPARE(with.File->Origin->Tool, written.Tool);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConfigFile)

@@ -98,6 +98,8 @@ private slots:
     void stoppingTheWaitNeverCutsAWrite();
     void onlyTheSameBoardIsConfirmed_data();
     void onlyTheSameBoardIsConfirmed();
+    void everyGroupIsWrittenAndReadBack_data();
+    void everyGroupIsWrittenAndReadBack();
 };
 
 // Each write as it leaves, with ADR 0x00 (the link's default IDNo).
@@ -425,7 +427,9 @@ void TestConfigSave::groupsNotReadRefuseTheSave()
     }
     QVERIFY(!r.Plan);
     QCOMPARE(ConfigGroupNames(r.NotRead), refused);
-    QVERIFY2(r.Error.contains(refused) && r.Error.contains(QStringLiteral("ボードから再読込")), qPrintable(r.Error));
+    // The box names them in the window's words.
+    QVERIFY2(r.Error.contains(ConfigGroupWindowNames(r.NotRead)) && r.Error.contains(QStringLiteral("ボードから再読込")),
+             qPrintable(r.Error));
     QVERIFY(r.Error.contains(QStringLiteral("設定は書き込んでいません")));
 }
 
@@ -529,6 +533,9 @@ void TestConfigSave::saveReportText_data()
                                               << "written: TCP/IP, Bluetooth target, mode word; restart not acknowledged";
     QTest::newRow("everything") << QList<S>{S::Uart, S::ModeWord} << QList<S>{} << int(R::Acknowledged)
                                 << "written: UART, mode word; the board was restarted";
+    QTest::newRow("a restore that left groups of its file")
+        << QList<S>{S::TcpIp, S::ModeWord} << QList<S>{} << int(R::Acknowledged)
+        << "written: TCP/IP, mode word; the board was restarted; left as they were: UART, SSID/password";
 }
 
 void TestConfigSave::saveReportText()
@@ -537,11 +544,22 @@ void TestConfigSave::saveReportText()
     QFETCH(QList<SaveStep>, notWritten);
     QFETCH(int, restart);
     QFETCH(QString, text);
+    using S = SaveStep;
     SaveReport report;
     report.Written = written;
     report.NotWritten = notWritten;
     report.RestartState = SaveReport::Restart(restart);
+    if (text.contains(QLatin1String("left as they were")))
+        report.LeftAsTheyWere = ConfigGroup::Station | ConfigGroup::Uart;
     QCOMPARE(SaveReportText(report), text);
+    // The window's form names the same steps in its language, never the command line's words.
+    const QString window = SaveReportWindowText(report);
+    QVERIFY2(!window.contains(QLatin1String("written")) && !window.contains(QLatin1String("restart"))
+                 && !window.contains(QLatin1String("mode word")),
+             qPrintable(window));
+    QCOMPARE(window.contains(QStringLiteral("ボードの値のまま")), bool(report.LeftAsTheyWere));
+    QCOMPARE(window.contains(QStringLiteral("SSID/パスワード")),
+             written.contains(S::Password) || bool(report.LeftAsTheyWere));
 }
 
 namespace {
@@ -684,6 +702,61 @@ void TestConfigSave::onlyTheSameBoardIsConfirmed()
     QCOMPARE(b.f.memo.lines.contains(QStringLiteral("NG: Get MAC Address")), macBefore.isEmpty());
     // Another board's configuration was never read: no group of the copies is its.
     QCOMPARE(b.config.Read, copiesRead ? AllConfigGroups : ConfigGroups());
+}
+
+void TestConfigSave::everyGroupIsWrittenAndReadBack_data()
+{
+    // LAN is chosen: its own save writes the TCP/IP block and the mode word. The file's
+    // other groups (UART, station, Bluetooth target) differ from the board.
+    QTest::addColumn<bool>("everyGroup");
+    QTest::addColumn<QList<SaveStep>>("written");
+    QTest::addColumn<int>("left");  // ConfigGroups reported as left as they were
+    const ConfigGroups others = ConfigGroup::Uart | ConfigGroup::Station | ConfigGroup::BtTarget;
+    QTest::newRow("the interface's groups") << false << QList<SaveStep>{SaveStep::TcpIp, SaveStep::ModeWord}
+                                            << int(others);
+    QTest::newRow("every group") << true
+                                 << QList<SaveStep>{SaveStep::Uart, SaveStep::TcpIp, SaveStep::BtTarget, SaveStep::Ssid,
+                                                    SaveStep::Password, SaveStep::ModeWord}
+                                 << 0;
+}
+
+void TestConfigSave::everyGroupIsWrittenAndReadBack()
+{
+    QFETCH(bool, everyGroup);
+    QFETCH(QList<SaveStep>, written);
+    QFETCH(int, left);
+    RestartingBoard b;
+    b.f.board.Model().setRestartSilenceMs(100);
+    SavePanelValues panel = Panel(SelectorLan);
+    panel.EveryGroup = everyGroup;
+    panel.Wanted = ConfigGroup::ModeWord | ConfigGroup::TcpIp | ConfigGroup::Uart | ConfigGroup::Station
+                   | ConfigGroup::BtTarget;
+    EventLoopSaveView view;
+    const SaveResult r = RunConfigSave(b.w, b.q, b.config, panel, view);
+
+    QCOMPARE(r.Outcome, SaveOutcome::Confirmed);
+    QCOMPARE(r.Report.Written, written);
+    QCOMPARE(int(r.Report.LeftAsTheyWere), left);
+    const sim::StoredSettings& s = b.f.board.state().Stored;
+    QCOMPARE(s.Ssid == "Lab-5G", everyGroup);
+    QCOMPARE(s.Uart[0] == 0xE2, everyGroup);  // 19.2 kbit/s, even parity, bits 6-7 as read
+    QCOMPARE(s.BtTargetMac[0] == 0x11, everyGroup);
+    QCOMPARE(s.TcpIp.BoardPort, uint16_t(3335));
+    QVERIFY(view.errors.isEmpty());
+    // Every group written was read back and compared: a board that comes back with
+    // another Bluetooth target is not confirmed.
+    if (!everyGroup)
+        return;
+    RestartingBoard again;
+    again.f.board.Model().setRestartSilenceMs(100);
+    QObject::connect(&again.f.board, &MemoryBoard::requestReceived, &again.f.board, [&again](const QByteArray& frame) {
+        if (uint8_t(frame[4]) == 0x0A)  // the restart: the board comes up with another target
+            again.f.board.state().Stored.BtTargetMac = {9, 9, 9, 9, 9, 9};
+    });
+    const SaveResult differs = RunConfigSave(again.w, again.q, again.config, panel, view);
+    QCOMPARE(differs.Outcome, SaveOutcome::Differs);
+    QCOMPARE(differs.Differences.size(), 1);
+    QCOMPARE(differs.Differences[0].Field, QStringLiteral("BtTargetMac"));
 }
 
 QTEST_MAIN(TestConfigSave)

@@ -40,6 +40,7 @@ public:
     static auto& RunPortDialog(MainWindow& w) { return w.RunPortDialog; }
     static auto& RunFileDialog(MainWindow& w) { return w.RunFileDialog; }
     static auto& RunBackupDialog(MainWindow& w) { return w.RunBackupDialog; }
+    static auto& RunLoadDialog(MainWindow& w) { return w.RunLoadDialog; }
     static auto& AskLogFile(MainWindow& w) { return w.AskLogFile; }
     static PortList::Source& PortSource(MainWindow& w) { return w.PortSource; }
     static bool& ConnectOnFirstShow(MainWindow& w) { return w.ConnectOnFirstShow; }
