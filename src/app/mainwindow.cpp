@@ -2,6 +2,7 @@
 
 #include "app/aboutbox.h"
 #include "app/interfacepanel.h"
+#include "app/octetedits.h"
 #include "app/plaintextmemo.h"
 #include "app/programicon.h"
 #include "app/timerresolution.h"
@@ -233,6 +234,13 @@ void MainWindow::SetupPanel()
     connect(ui->TBTCPIP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
     connect(ui->RGDHCP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
     connect(ui->PageControl2, &QTabWidget::currentChanged, this, &MainWindow::PageControl2Change);
+    // A dotted address typed or pasted into a row fills its four edits.
+    for (const OctetEdits& row : {OctetEdits{ui->EdTCIP1, ui->EdTCIP2, ui->EdTCIP3, ui->EdTCIP4},
+                                  OctetEdits{ui->EdMask1, ui->EdMask2, ui->EdMask3, ui->EdMask4},
+                                  OctetEdits{ui->EdSTCPIP1, ui->EdSTCPIP2, ui->EdSTCPIP3, ui->EdSTCPIP4},
+                                  OctetEdits{ui->EdGTCIP1, ui->EdGTCIP2, ui->EdGTCIP3, ui->EdGTCIP4},
+                                  OctetEdits{ui->EdDNSTCIP1, ui->EdDNSTCIP2, ui->EdDNSTCIP3, ui->EdDNSTCIP4}})
+        JoinAddressRow(row);
 }
 
 void MainWindow::HideTabHeaders()

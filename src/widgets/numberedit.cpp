@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace {
 // Enough for any typed number to stay readable in the field; longer runs of digits
 // are refused keystroke by keystroke, like any other character.
@@ -29,6 +31,9 @@ NumberEdit::NumberEdit(QWidget* parent) : QSpinBox(parent)
 {
     setRange(0, 255);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The spin box writes its value into the edit only when first shown: until then
+    // an empty text would read as emptied by the user.
+    lineEdit()->setText(textFromValue(value()));
     connect(lineEdit(), &QLineEdit::textChanged, this, &NumberEdit::TextEdited);
 }
 
@@ -92,20 +97,19 @@ QValidator::State NumberEdit::validate(QString& text, int& pos) const
 
 void NumberEdit::TextEdited(const QString& text)
 {
-    const QString before = m_lastText;
-    m_lastText = text;
+    const QString before = m_textBefore;
+    m_textBefore = text;
     if (!m_separator.isNull() && text.contains(m_separator)) {
-        // What was just inserted: the text less what it shares with the one before at
-        // both ends. A pasted address replaces the field's number; a typed separator
-        // ends it.
+        // What was just inserted: it ends at the cursor, and the text after the cursor
+        // is the end of the text before; before it, what the two texts share. A pasted
+        // address replaces the field's number; a typed separator ends it.
+        const qsizetype cursor = lineEdit()->cursorPosition();
+        const qsizetype tail = text.size() - cursor;
+        const qsizetype headLimit = std::min(cursor, before.size() - tail);
         qsizetype head = 0;
-        while (head < before.size() && head < text.size() && before[head] == text[head])
+        while (head < headLimit && before[head] == text[head])
             ++head;
-        qsizetype tail = 0;
-        while (tail < before.size() - head && tail < text.size() - head
-               && before[before.size() - 1 - tail] == text[text.size() - 1 - tail])
-            ++tail;
-        const QString inserted = text.mid(head, text.size() - head - tail);
+        const QString inserted = text.mid(head, cursor - head);
         const bool pasted = inserted.size() > 1 && inserted.contains(m_separator);
         emit partsEntered((pasted ? inserted : text).trimmed().split(m_separator));
         // The row left the field its own part, or kept the whole text (marked).
@@ -145,10 +149,17 @@ void NumberEdit::focusOutEvent(QFocusEvent* event)
 
 void NumberEdit::keyPressEvent(QKeyEvent* event)
 {
+    m_textBefore = lineEdit()->text();
     if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return)
         KeepingMarkedText([&] { QSpinBox::keyPressEvent(event); });
     else
         QSpinBox::keyPressEvent(event);
+}
+
+void NumberEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_textBefore = lineEdit()->text();  // its "貼り付け" changes the text
+    QSpinBox::contextMenuEvent(event);
 }
 
 void NumberEdit::showEvent(QShowEvent* event)

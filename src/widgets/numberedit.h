@@ -49,6 +49,7 @@ protected:
     // when it is shown or hidden; a marked text is kept through them.
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // A value set by the program replaces the text without a word to the field (the
@@ -63,6 +64,9 @@ private:
 
     int m_hexDigits = 0;
     QChar m_separator;
-    QString m_lastText;  // to tell what a change inserted
+    // The text before the key or menu that changed it, to tell what was inserted (the
+    // spin box changes the text with the edit's signals blocked: a value set by the
+    // program is not seen on the way).
+    QString m_textBefore;
     bool m_markShown = false;
 };

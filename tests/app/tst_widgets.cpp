@@ -159,6 +159,7 @@ void TestWidgets::markedTextSurvivesTheSpinBoxsOwnRestores()
     auto* e = new NumberEdit(&window);
     e->setMaximum(65535);
     auto* other = new QLineEdit(&window);
+    QVERIFY(!e->IsMarked());  // never shown nor set: it holds 0, not an emptied text
     e->setValue(3335);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
