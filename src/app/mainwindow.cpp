@@ -188,6 +188,11 @@ void MainWindow::SetupLook()
 
     resize(647, 809);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // A 1024 x 768 laptop has less room than that: the window starts no larger
+        // than the screen leaves it (its frame not yet known, a title bar's worth
+        // is kept free), down to its minimum.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+        resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());

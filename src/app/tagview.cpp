@@ -69,15 +69,20 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
     m_staleSeconds->setSuffix(QStringLiteral(" 秒"));
     m_staleSeconds->setToolTip(QStringLiteral("この時間読まれていないタグを灰色で表示します"));
 
+    // Narrow enough to sit beside the panels on a 1024-pixel screen: the totals wrap,
+    // the greying time sits beside them, the buttons get a row of their own.
+    m_totals->setWordWrap(true);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_totals, 1);
+    top->addWidget(m_staleSeconds, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_clear);
     buttons->addWidget(m_pause);
     buttons->addWidget(m_export);
     buttons->addStretch();
-    buttons->addWidget(m_staleSeconds);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_totals);
+    layout->addLayout(top);
     layout->addWidget(m_table);
     layout->addLayout(buttons);
 

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QLibraryInfo>
@@ -66,6 +67,7 @@ private slots:
     void closeDuringWaitEndsWaitThenCloses();
     void closeWithoutLinkWritesOptions();
     void logGrowsWithTheWindow();
+    void fitsALaptopScreen();
     void addressRowTakesADottedAddress_data();
     void addressRowTakesADottedAddress();
     void fileDialogsSpeakJapaneseWithQtsCatalogue();
@@ -644,6 +646,35 @@ void TestMainWindow::logGrowsWithTheWindow()
     QVERIFY(panels->height() >= panels->minimumSizeHint().height() && panels->height() > 0);
     splitter->setSizes({splitter->height(), 0});
     QCOMPARE(memo->height(), 177);
+}
+
+// The window fits a 1024 x 768 laptop screen (700 pixels of it left by the desktop's
+// bars), on every interface's page (WiFi shows two tab headers) and with the "タグ"
+// dock open; the dock starts hidden.
+void TestMainWindow::fitsALaptopScreen()
+{
+    MainWindow w(Options());
+    WindowTestAccess::ConnectOnFirstShow(w) = false;
+    WindowTestAccess::SettingsLoaded(w) = 1;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* dock = Child<QDockWidget>(&w, QStringLiteral("TagDock"));
+    QVERIFY(!dock->isVisible());
+    auto* sel = Child<QComboBox>(&w, QStringLiteral("CBIBSel"));
+    for (const bool docked : {false, true}) {
+        dock->setVisible(docked);
+        for (int page = 0; page < sel->count(); ++page) {
+            sel->setCurrentIndex(page);
+            w.CBIBSelChange();
+            QCoreApplication::processEvents();
+            const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+            const QString where = QStringLiteral("%1, dock %2: %3 x %4")
+                                      .arg(sel->currentText(), docked ? "open" : "hidden")
+                                      .arg(least.width())
+                                      .arg(least.height());
+            QVERIFY2(least.width() <= 1024 && least.height() <= 700, qPrintable(where));
+        }
+    }
 }
 
 void TestMainWindow::addressRowTakesADottedAddress_data()
