@@ -6,6 +6,7 @@
 #include "app/tagview.h"
 #include "ui_mainwindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -17,21 +18,25 @@
 
 namespace {
 
-// Wider by the dock, as far as the screen allows, so the panels keep their width;
-// still centred where the window was, never off the screen's left edge.
-void WidenForDock(QMainWindow& window, const QDockWidget& dock)
+// Shows the dock and makes the window wider by it, as far as the screen allows, so the
+// panels keep their width; still centred where it was, and on the screen.
+void ShowDockWider(QMainWindow& window, QDockWidget& dock)
 {
-    if (dock.isFloating() || window.isMaximized() || window.isFullScreen())
+    const int widthBefore = window.width();
+    const int leftBefore = window.x();
+    dock.show();
+    if (dock.isFloating() || !window.isVisible() || window.isMaximized() || window.isFullScreen())
         return;
-    int added = dock.widget()->sizeHint().width();
-    int left = window.x() - added / 2;
+    // Showing the dock may have widened the window to its new minimum already.
+    int width = std::max(widthBefore + dock.widget()->sizeHint().width(), window.width());
+    int left = leftBefore - (width - widthBefore) / 2;
     if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
         const QRect room = screen->availableGeometry();
         const int frame = window.frameGeometry().width() - window.width();
-        added = std::clamp(room.width() - frame - window.width(), 0, added);
-        left = std::max(window.x() - added / 2, room.left());
+        width = std::max(std::min(width, room.width() - frame), window.width());
+        left = std::max(std::min(left, room.right() + 1 - width - frame), room.left());
     }
-    window.resize(window.width() + added, window.height());
+    window.resize(width, window.height());
     window.move(left, window.y());
 }
 
@@ -48,30 +53,33 @@ void MainWindow::SetupTagView()
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
 
-    QAction* toggle = dock->toggleViewAction();
+    // The menu's own item rather than the dock's toggle action: showing the dock from
+    // it widens the window, which needs the width from before.
+    auto* toggle = new QAction(QStringLiteral("タグ"), this);
     toggle->setObjectName(QStringLiteral("MnTagView"));
+    toggle->setCheckable(true);
     toggle->setStatusTip(QStringLiteral("読み取ったタグの一覧を表示します"));
     auto* viewMenu = new QMenu(QStringLiteral("表示(&V)"), this);
     viewMenu->setObjectName(QStringLiteral("MnView"));
     viewMenu->addAction(toggle);
     menuBar()->insertMenu(ui->MnSetting->menuAction(), viewMenu);
-    // Shown from the menu, the window grows by it; only a visible window has a place
-    // to grow from.
     connect(toggle, &QAction::triggered, this, [this, dock](bool on) {
-        if (on && isVisible())
-            WidenForDock(*this, *dock);
+        m_tagDockChosen = true;
+        if (on)
+            ShowDockWider(*this, *dock);
+        else
+            dock->hide();
     });
+    // Closed with its own button, or shown by the first tag: the item follows.
+    connect(dock, &QDockWidget::visibilityChanged, toggle, [dock, toggle] { toggle->setChecked(!dock->isHidden()); });
 
     // The first tag report opens it, unless the user has shown or hidden it already.
     connect(&TagPanel->Model(), &TagModel::countingStarted, this, [this, dock] {
-        if (m_tagDockChosen || dock->isVisible())
+        if (m_tagDockChosen || !dock->isHidden())
             return;
         m_tagDockChosen = true;
-        dock->show();
-        if (isVisible())
-            WidenForDock(*this, *dock);
+        ShowDockWider(*this, *dock);
     });
-    connect(toggle, &QAction::triggered, this, [this] { m_tagDockChosen = true; });
 
     // Where the CSV went: the log keeps it, the status bar says it now.
     connect(TagPanel, &TagView::csvWritten, this, [this](const QString& path, int rows) {

@@ -122,7 +122,7 @@ QString TagView::TotalsText() const
     // Paused, the table and the totals above stand still while the reads are still
     // counted: the live count beside them shows that nothing is lost.
     if (m_model.IsPaused())
-        text += QStringLiteral("　一時停止中（計数は継続: %1 種類　%2 回）")
+        text += QStringLiteral("\n一時停止中（計数は継続: %1 種類　%2 回）")
                     .arg(m_model.Counted().Unique())
                     .arg(m_model.Counted().Reads());
     return text;
