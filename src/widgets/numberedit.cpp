@@ -177,3 +177,21 @@ void NumberEdit::paintEvent(QPaintEvent* event)
     ShowMark();
     QSpinBox::paintEvent(event);
 }
+
+NumberEdit* FirstMarkedNumber(const QWidget* form)
+{
+    for (NumberEdit* edit : form->findChildren<NumberEdit*>())
+        if (edit->IsMarked())
+            return edit;
+    return nullptr;
+}
+
+bool FocusMarkedNumber(const QWidget* form)
+{
+    NumberEdit* marked = FirstMarkedNumber(form);
+    if (!marked)
+        return false;
+    marked->setFocus(Qt::OtherFocusReason);
+    marked->selectAll();
+    return true;
+}

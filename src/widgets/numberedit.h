@@ -70,3 +70,11 @@ private:
     QString m_textBefore;
     bool m_markShown = false;
 };
+
+// The first number edit of the form (a dialog) whose text is no value in its range;
+// nullptr when there is none.
+NumberEdit* FirstMarkedNumber(const QWidget* form);
+// For a dialog's OK: puts the focus on the first marked number edit and selects its
+// text; true when there was one, and the dialog stays open (it must not take the
+// last value in range in place of what the field shows).
+bool FocusMarkedNumber(const QWidget* form);
