@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/interfacepanel.h"
 #include "app/paneledits.h"
+#include "app/octetedits.h"
 #include "app/plaintextmemo.h"
 #include "app/programicon.h"
 #include "app/timerresolution.h"
@@ -184,6 +185,11 @@ void MainWindow::SetupLook()
 
     resize(647, 809);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // A 1024 x 768 laptop has less room than that: the window starts no larger
+        // than the screen leaves it (its frame not yet known, a title bar's worth
+        // is kept free), down to its minimum.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+        resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
@@ -240,6 +246,13 @@ void MainWindow::SetupPanel()
                          ui->EdGTCIP2, ui->EdGTCIP3, ui->EdGTCIP4, ui->EdDNSTCIP1, ui->EdDNSTCIP2, ui->EdDNSTCIP3,
                          ui->EdDNSTCIP4, ui->CBBTMasterMode, ui->EdAddr0, ui->EdAddr1, ui->EdAddr2, ui->EdAddr3,
                          ui->EdAddr4, ui->EdAddr5});
+    // A dotted address typed or pasted into a row fills its four edits.
+    for (const OctetEdits& row : {OctetEdits{ui->EdTCIP1, ui->EdTCIP2, ui->EdTCIP3, ui->EdTCIP4},
+                                  OctetEdits{ui->EdMask1, ui->EdMask2, ui->EdMask3, ui->EdMask4},
+                                  OctetEdits{ui->EdSTCPIP1, ui->EdSTCPIP2, ui->EdSTCPIP3, ui->EdSTCPIP4},
+                                  OctetEdits{ui->EdGTCIP1, ui->EdGTCIP2, ui->EdGTCIP3, ui->EdGTCIP4},
+                                  OctetEdits{ui->EdDNSTCIP1, ui->EdDNSTCIP2, ui->EdDNSTCIP3, ui->EdDNSTCIP4}})
+        JoinAddressRow(row);
 }
 
 void MainWindow::HideTabHeaders()

@@ -91,6 +91,9 @@ private:
     BoardConnector* Connector = nullptr;
     // The "タグ" dock's view of the tags the reader reports.
     TagView* TagPanel = nullptr;
+    // The dock was opened by the first tag, or shown or hidden by the user: later
+    // tags leave it as it is.
+    bool m_tagDockChosen = false;
 
 public:
     AppLog& log() { return Log; }

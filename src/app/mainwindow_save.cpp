@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 SavePanelValues GatherPanel(const Ui::MainWindow& ui)
@@ -51,6 +52,44 @@ SavePanelValues GatherPanel(const Ui::MainWindow& ui)
     for (size_t k = 0; k < mac.size(); ++k)
         p.BtMac[k] = mac[k]->value();
     return p;
+}
+
+// The number fields GatherPanel takes, under the names the panel shows them by.
+struct NamedField {
+    QString Name;
+    std::vector<NumberEdit*> Edits;
+};
+
+std::vector<NamedField> PanelNumberFields(const Ui::MainWindow& ui)
+{
+    return {
+        {QStringLiteral("ボード IPアドレス"), {ui.EdTCIP1, ui.EdTCIP2, ui.EdTCIP3, ui.EdTCIP4}},
+        {QStringLiteral("ボード ポート番号"), {ui.EdTCPPort}},
+        {QStringLiteral("ボード ネットマスク"), {ui.EdMask1, ui.EdMask2, ui.EdMask3, ui.EdMask4}},
+        {QStringLiteral("接続先 IPアドレス"), {ui.EdSTCPIP1, ui.EdSTCPIP2, ui.EdSTCPIP3, ui.EdSTCPIP4}},
+        {QStringLiteral("接続先 ポート番号"), {ui.EdTCPServPort}},
+        {QStringLiteral("ゲートウェイ IPアドレス"), {ui.EdGTCIP1, ui.EdGTCIP2, ui.EdGTCIP3, ui.EdGTCIP4}},
+        {QStringLiteral("DNS IPアドレス"), {ui.EdDNSTCIP1, ui.EdDNSTCIP2, ui.EdDNSTCIP3, ui.EdDNSTCIP4}},
+        {QStringLiteral("BlueTooth MAC Address"), {ui.EdAddr0, ui.EdAddr1, ui.EdAddr2, ui.EdAddr3, ui.EdAddr4, ui.EdAddr5}},
+    };
+}
+
+// One line per field whose text is no value the board can take (a marked field keeps
+// what was typed, and its value() is the last one in range, which the save must not
+// write in its place). Empty when every field holds a value.
+QStringList MarkedPanelFields(const Ui::MainWindow& ui)
+{
+    QStringList lines;
+    for (const NamedField& field : PanelNumberFields(ui))
+        for (NumberEdit* edit : field.Edits) {
+            if (!edit->IsMarked())
+                continue;
+            const QString typed = edit->text().trimmed();
+            lines << (typed.isEmpty() ? QStringLiteral("「%1」が空です（%2）").arg(field.Name, edit->RangeText())
+                                      : QStringLiteral("「%1」の %2 は範囲外です（%3）")
+                                            .arg(field.Name, typed, edit->RangeText()));
+        }
+    return lines;
 }
 
 QString PhaseText(SavePhase phase)
@@ -193,6 +232,15 @@ void MainWindow::MnSetConfigClick()
         return;
     if (const QString held = SaveHeldReason(); !held.isEmpty()) {
         WriteLogAlways(held);
+        return;
+    }
+    if (const QStringList marked = MarkedPanelFields(*ui); !marked.isEmpty()) {
+        for (const QString& line : marked)
+            WriteLogAlways(QStringLiteral("NG: 設定の保存: ") + line);
+        UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("設定の保存"),
+                                      QStringLiteral("次の値は保存できません。直してから保存してください。\n")
+                                          + marked.join(QLatin1Char('\n')));
+        SetStatusText(QStringLiteral("NG: 範囲外の値があるため、設定を保存しませんでした"));
         return;
     }
     m_inSave = true;

@@ -3,13 +3,14 @@
 // TCP/IP dialog have them: the edit numbered 1 (the first in the row) holds the first
 // octet.
 #include "board/configsave.h"
+#include "widgets/addressrow.h"  // JoinAddressRow, for typing and pasting addresses
 
 #include <array>
 #include <cstdint>
 
 class NumberEdit;
 
-using OctetEdits = std::array<NumberEdit*, 4>;
+using OctetEdits = AddressRow;
 
 void ShowAddress(const OctetEdits& edits, uint32_t address);
 SavePanelValues::Octets OctetsOf(const OctetEdits& edits);

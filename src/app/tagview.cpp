@@ -69,23 +69,32 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
     m_staleSeconds->setSuffix(QStringLiteral(" 秒"));
     m_staleSeconds->setToolTip(QStringLiteral("この時間読まれていないタグを灰色で表示します"));
 
+    // Narrow enough to sit beside the panels on a 1024-pixel screen: the totals wrap,
+    // the greying time sits beside them, the buttons get a row of their own.
+    m_totals->setWordWrap(true);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_totals, 1);
+    top->addWidget(m_staleSeconds, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_clear);
     buttons->addWidget(m_pause);
     buttons->addWidget(m_export);
     buttons->addStretch();
-    buttons->addWidget(m_staleSeconds);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(m_totals);
+    layout->addLayout(top);
     layout->addWidget(m_table);
     layout->addLayout(buttons);
 
     connect(m_clear, &QPushButton::clicked, this, [this] { m_model.Clear(); });
-    connect(m_pause, &QPushButton::toggled, this, [this](bool on) { m_model.SetPaused(on); });
+    connect(m_pause, &QPushButton::toggled, this, [this](bool on) {
+        m_model.SetPaused(on);
+        ShowTotals();
+    });
     connect(m_export, &QPushButton::clicked, this, &TagView::ExportClicked);
     connect(m_staleSeconds, &QSpinBox::valueChanged, this, [this](int s) { m_model.SetStaleAfterMs(qint64(s) * 1000); });
     connect(&m_model, &TagModel::published, this, &TagView::ShowTotals);
+    connect(&m_model, &TagModel::countedWhilePaused, this, &TagView::ShowTotals);
     m_fitLater.setSingleShot(true);
     connect(&m_fitLater, &QTimer::timeout, this, &TagView::FitColumns);
     connect(&m_model, &TagModel::rowsInserted, this, &TagView::FitColumns);
@@ -111,8 +120,12 @@ QString TagView::TotalsText() const
     QString text = QStringLiteral("タグ: %1 種類　読取: %2 回　%3 回/秒").arg(t.Unique).arg(t.Reads).arg(t.ReadsPerSecond, 0, 'f', 1);
     if (t.DroppedRows > 0)
         text += QStringLiteral("　(古い %1 行を削除)").arg(t.DroppedRows);
+    // Paused, the table and the totals above stand still while the reads are still
+    // counted: the live count beside them shows that nothing is lost.
     if (m_model.IsPaused())
-        text += QStringLiteral("　一時停止中");
+        text += QStringLiteral("\n一時停止中（計数は継続: %1 種類　%2 回）")
+                    .arg(m_model.Counted().Unique())
+                    .arg(m_model.Counted().Reads());
     return text;
 }
 
@@ -150,7 +163,11 @@ void TagView::ExportClicked()
     if (path.isEmpty())
         return;
     QString error;
-    if (!ExportCsv(path, &error))
-        UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("CSV出力"),
-                                      QStringLiteral("NG: %1\n%2").arg(path, error));
+    if (ExportCsv(path, &error)) {
+        emit csvWritten(path, m_model.rowCount());
+        return;
+    }
+    emit csvFailed(path, error);
+    UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("CSV出力"),
+                                  QStringLiteral("NG: %1\n%2").arg(path, error));
 }

@@ -40,6 +40,11 @@ public:
     // Writes the rows shown; false with the reason on failure.
     bool ExportCsv(const QString& path, QString* error = nullptr) const;
 
+signals:
+    // "CSV出力..." wrote its file (the window says where), or could not (a box says why).
+    void csvWritten(const QString& path, int rows);
+    void csvFailed(const QString& path, const QString& error);
+
 private:
     void ExportClicked();
     void ShowTotals();

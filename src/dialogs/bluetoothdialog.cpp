@@ -1,6 +1,8 @@
 #include "dialogs/bluetoothdialog.h"
 #include "ui_bluetoothdialog.h"
 
+#include "widgets/numberedit.h"
+
 #include <QLayout>
 #include <array>
 
@@ -9,6 +11,12 @@ BluetoothDialog::BluetoothDialog(QWidget* parent) : QDialog(parent), ui(new Ui::
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
+}
+
+void BluetoothDialog::accept()
+{
+    if (!FocusMarkedNumber(this))
+        QDialog::accept();
 }
 
 BluetoothDialog::~BluetoothDialog()

@@ -19,5 +19,8 @@ public:
     // EdAddr0 .. EdAddr5.
     NumberEdit* Addr(int n) const;
 
+    // OK keeps the dialog open on a field whose number is out of its range.
+    void accept() override;
+
     Ui::BluetoothDialog* ui;
 };

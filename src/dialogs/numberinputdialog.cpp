@@ -1,6 +1,8 @@
 #include "dialogs/numberinputdialog.h"
 #include "ui_numberinputdialog.h"
 
+#include "widgets/numberedit.h"
+
 #include <QLayout>
 
 NumberInputDialog::NumberInputDialog(QWidget* parent) : QDialog(parent), ui(new Ui::NumberInputDialog)
@@ -8,6 +10,12 @@ NumberInputDialog::NumberInputDialog(QWidget* parent) : QDialog(parent), ui(new 
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
+}
+
+void NumberInputDialog::accept()
+{
+    if (!FocusMarkedNumber(this))
+        QDialog::accept();
 }
 
 NumberInputDialog::~NumberInputDialog()

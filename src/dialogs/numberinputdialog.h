@@ -19,5 +19,8 @@ public:
     QLabel* Title() const;      // STTitle
     NumberEdit* Value() const;  // IntEd
 
+    // OK keeps the dialog open on a field whose number is out of its range.
+    void accept() override;
+
     Ui::NumberInputDialog* ui;
 };

@@ -1,6 +1,9 @@
 #include "dialogs/tcpipdialog.h"
 #include "ui_tcpipdialog.h"
 
+#include "widgets/addressrow.h"
+#include "widgets/numberedit.h"
+
 #include <QLayout>
 
 TcpIpDialog::TcpIpDialog(QWidget* parent) : QDialog(parent), ui(new Ui::TcpIpDialog)
@@ -8,6 +11,15 @@ TcpIpDialog::TcpIpDialog(QWidget* parent) : QDialog(parent), ui(new Ui::TcpIpDia
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     layout()->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
+    // A dotted address typed or pasted into a row fills its four edits.
+    for (const Address& row : {BoardIP(), Mask(), ServerIP(), Gateway(), Dns()})
+        JoinAddressRow(row);
+}
+
+void TcpIpDialog::accept()
+{
+    if (!FocusMarkedNumber(this))
+        QDialog::accept();
 }
 
 TcpIpDialog::~TcpIpDialog()

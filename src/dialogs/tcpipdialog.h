@@ -36,5 +36,8 @@ public:
     Address Gateway() const;       // EdGTCIP1..4
     Address Dns() const;           // EdDNSTCIP1..4
 
+    // OK keeps the dialog open on a field whose number is out of its range.
+    void accept() override;
+
     Ui::TcpIpDialog* ui;
 };

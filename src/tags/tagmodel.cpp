@@ -47,8 +47,11 @@ bool TagModel::AddFrame(const QByteArray& frame)
         return false;
     m_table.Add(*tag, m_clock());
     m_dirty = true;
+    m_countedSinceTick = true;
     if (!m_timer.isActive())
         m_timer.start();
+    if (m_table.Reads() == 1)
+        emit countingStarted();
     return true;
 }
 
@@ -79,6 +82,10 @@ void TagModel::SetStaleAfterMs(qint64 ms)
 void TagModel::OnTick()
 {
     const qint64 now = m_clock();
+    if (m_paused && m_countedSinceTick) {
+        m_countedSinceTick = false;
+        emit countedWhilePaused();
+    }
     if (m_dirty || (!m_shown.empty() && now - m_lastPublishMs >= IdleRefreshMs))
         Publish();
     if (!m_dirty && m_shown.empty())

@@ -65,6 +65,11 @@ public:
 signals:
     // A new copy is shown (totals, rows, greying may all have changed).
     void published();
+    // Paused, reads were counted since the last tick (at most every UpdateIntervalMs):
+    // the view says that counting goes on, with the total counted.
+    void countedWhilePaused();
+    // The first report was counted (since the model was made or cleared).
+    void countingStarted();
 
 private:
     void OnTick();
@@ -79,6 +84,7 @@ private:
     qint64 m_staleAfterMs = 5000;
     bool m_paused = false;
     bool m_dirty = false;
+    bool m_countedSinceTick = false;  // while paused, for countedWhilePaused
     Clock m_clock;
     QTimer m_timer;
 };

@@ -6,6 +6,8 @@
 
 void RateWindow::Add(qint64 ms)
 {
+    if (m_firstMs < 0 || ms < m_firstMs)
+        m_firstMs = ms;
     const qint64 second = ms / 1000;
     const size_t slot = size_t(second % Seconds);
     if (m_second[slot] != second) {
@@ -17,12 +19,18 @@ void RateWindow::Add(qint64 ms)
 
 double RateWindow::PerSecond(qint64 nowMs) const
 {
+    if (m_firstMs < 0)
+        return 0;
     const qint64 now = nowMs / 1000;
     int reads = 0;
     for (size_t k = 0; k < size_t(Seconds); ++k)
         if (m_count[k] > 0 && m_second[k] > now - Seconds && m_second[k] <= now)
             reads += m_count[k];
-    return double(reads) / Seconds;
+    // Dividing by Seconds however long the tag had been seen showed a tag read for the
+    // last 2 s at a fifth of its rate.
+    const qint64 windowStartMs = (now - Seconds + 1) * 1000;
+    const qint64 spanMs = std::max<qint64>(nowMs - std::max(windowStartMs, m_firstMs), 1000);
+    return reads * 1000.0 / double(spanMs);
 }
 
 QString TagTable::KeyOf(const TagRead& tag)

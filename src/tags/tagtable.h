@@ -11,18 +11,22 @@
 #include <array>
 #include <vector>
 
-// Reads per second over the last RateWindow::Seconds whole seconds: one counter per
-// second in a ring, so a row's memory stays the same however fast it is read.
+// Reads per second over the last RateWindow::Seconds seconds: one counter per second
+// in a ring, so a row's memory stays the same however fast it is read.
 class RateWindow {
 public:
     static constexpr int Seconds = 10;
     void Add(qint64 ms);
-    // Reads in the last Seconds seconds (the current second included) divided by Seconds.
+    // The reads of the last Seconds whole seconds (the current one included) over the
+    // time those seconds really cover: from the first of them, or from the first read
+    // when that came later, to now, and at least a second. A tag read 80 times a
+    // second for 2 s reads 80/s, not 16/s; a single read, 1/s.
     double PerSecond(qint64 nowMs) const;
 
 private:
     std::array<qint64, Seconds> m_second{};
     std::array<int, Seconds> m_count{};
+    qint64 m_firstMs = -1;  // the first read; -1: none yet
 };
 
 struct TagRow {

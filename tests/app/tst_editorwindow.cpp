@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -128,6 +129,7 @@ private slots:
     void passwordStaysOutOfTheLog();
     void requestTracesAreAlwaysWritten_data();
     void requestTracesAreAlwaysWritten();
+    void okRefusesANumberOutOfRange();
 
 private:
     // A window with a link to the simulated board and the "ESP32" menu shown; the
@@ -680,10 +682,16 @@ void TestEditorWindow::progParamEditStopsAtFFFF()
         e->selectAll();
         QTest::keyClicks(e, QStringLiteral("10000"));
         seen << e->text();
-        return int(QDialog::Accepted);
+        d.accept();  // OK with a fifth digit: the dialog stays
+        seen << QString::number(d.result());
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("1000"));
+        d.accept();
+        return d.result();
     });
     Trigger(*w, "Progparam1");
-    QCOMPARE(seen, (QStringList{"FFFF", "1000"}));  // the fifth digit is not taken
+    // The fifth digit is kept (marked), not dropped, and OK does not take the field.
+    QCOMPARE(seen, (QStringList{"FFFF", "10000", QString::number(QDialog::Rejected)}));
     QCOMPARE(board.state().Stored.ProgParam, uint16_t(0x1000));
 }
 
@@ -973,6 +981,47 @@ void TestEditorWindow::requestTracesAreAlwaysWritten()
     WindowTestAccess::Link(*w)->SetTraces(1, 0);
     Child<QAction>(w.get(), action)->trigger();
     QCOMPARE(MemoLines(*w), lines);
+}
+
+// A number out of its range stays in the dialog's field, marked, and OK keeps the
+// dialog open on it: the write must not take the field's last value in range instead.
+// The TCP/IP dialog's address rows take a pasted address as the window's do.
+void TestEditorWindow::okRefusesANumberOutOfRange()
+{
+    auto typeInto = [](NumberEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    };
+    TcpIpDialog tcpip;
+    typeInto(tcpip.BoardPort(), QStringLiteral("70000"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("192.168.1.20"));
+    tcpip.ServerIP()[1]->selectAll();
+    QTest::keySequence(tcpip.ServerIP()[1], QKeySequence::Paste);
+    tcpip.accept();
+    QCOMPARE(tcpip.result(), int(QDialog::Rejected));
+    QCOMPARE(tcpip.BoardPort()->text(), QStringLiteral("70000"));
+    QStringList server;
+    for (NumberEdit* e : tcpip.ServerIP())
+        server << e->text();
+    QCOMPARE(server, (QStringList{"192", "168", "1", "20"}));
+    typeInto(tcpip.BoardPort(), QStringLiteral("7000"));
+    tcpip.accept();
+    QCOMPARE(tcpip.result(), int(QDialog::Accepted));
+
+    BluetoothDialog bt;
+    typeInto(bt.Addr(2), QStringLiteral("1FF"));
+    bt.accept();
+    QCOMPARE(bt.result(), int(QDialog::Rejected));
+
+    NumberInputDialog number;
+    number.Value()->setMaximum(255);
+    typeInto(number.Value(), QString());
+    number.accept();
+    QCOMPARE(number.result(), int(QDialog::Rejected));
+    typeInto(number.Value(), QStringLiteral("25"));
+    number.accept();
+    QCOMPARE(number.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestEditorWindow)

@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QLibraryInfo>
@@ -65,6 +67,9 @@ private slots:
     void closeDuringWaitEndsWaitThenCloses();
     void closeWithoutLinkWritesOptions();
     void logGrowsWithTheWindow();
+    void fitsALaptopScreen();
+    void addressRowTakesADottedAddress_data();
+    void addressRowTakesADottedAddress();
     void fileDialogsSpeakJapaneseWithQtsCatalogue();
     void qtFileDialogsOnlyWhereThePlatformsWouldNotFollow_data();
     void qtFileDialogsOnlyWhereThePlatformsWouldNotFollow();
@@ -641,6 +646,100 @@ void TestMainWindow::logGrowsWithTheWindow()
     QVERIFY(panels->height() >= panels->minimumSizeHint().height() && panels->height() > 0);
     splitter->setSizes({splitter->height(), 0});
     QCOMPARE(memo->height(), 177);
+}
+
+// The window fits a 1024 x 768 laptop screen (700 pixels of it left by the desktop's
+// bars), on every interface's page (WiFi shows two tab headers) and with the "タグ"
+// dock open; the dock starts hidden.
+void TestMainWindow::fitsALaptopScreen()
+{
+    MainWindow w(Options());
+    WindowTestAccess::ConnectOnFirstShow(w) = false;
+    WindowTestAccess::SettingsLoaded(w) = 1;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* dock = Child<QDockWidget>(&w, QStringLiteral("TagDock"));
+    QVERIFY(!dock->isVisible());
+    auto* sel = Child<QComboBox>(&w, QStringLiteral("CBIBSel"));
+    for (const bool docked : {false, true}) {
+        dock->setVisible(docked);
+        for (int page = 0; page < sel->count(); ++page) {
+            sel->setCurrentIndex(page);
+            w.CBIBSelChange();
+            QCoreApplication::processEvents();
+            const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+            const QString where = QStringLiteral("%1, dock %2: %3 x %4")
+                                      .arg(sel->currentText(), docked ? "open" : "hidden")
+                                      .arg(least.width())
+                                      .arg(least.height());
+            QVERIFY2(least.width() <= 1024 && least.height() <= 700, qPrintable(where));
+        }
+    }
+}
+
+void TestMainWindow::addressRowTakesADottedAddress_data()
+{
+    QTest::addColumn<int>("start");     // the edit of the row that has the focus, 0 to 3
+    QTest::addColumn<bool>("paste");    // pasted at the end of its number, else typed over it
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("row");  // it held 11.12.13.14
+    QTest::addColumn<int>("marked");       // the edit left marked, -1: none
+    QTest::newRow("typed into the first edit") << 0 << false << "10.0.0.5" << QStringList{"10", "0", "0", "5"} << -1;
+    QTest::newRow("typed, two parts") << 0 << false << "172.16" << QStringList{"172", "16", "13", "14"} << -1;
+    QTest::newRow("typed from the second edit on") << 1 << false << "99.98" << QStringList{"11", "99", "98", "14"} << -1;
+    QTest::newRow("a dot typed in the last edit goes nowhere")
+        << 3 << false << "7." << QStringList{"11", "12", "13", "7"} << -1;
+    QTest::newRow("pasted into the third edit: the whole row")
+        << 2 << true << "192.168.1.20" << QStringList{"192", "168", "1", "20"} << -1;
+    QTest::newRow("pasted with blanks around it")
+        << 0 << true << " 10.1.2.3\n" << QStringList{"10", "1", "2", "3"} << -1;
+    QTest::newRow("an octet out of range is kept, marked")
+        << 0 << false << "10.300.0.1" << QStringList{"10", "300", "0", "1"} << 1;
+    QTest::newRow("five parts are no address: kept as pasted, marked")
+        << 0 << true << "1.2.3.4.5" << QStringList{"111.2.3.4.5", "12", "13", "14"} << 0;
+}
+
+// A dotted address typed or pasted into a row of the panel fills its four edits: the
+// "." moves on to the next edit instead of being refused (which turned "10.0.0.5"
+// typed into the first edit into 100).
+void TestMainWindow::addressRowTakesADottedAddress()
+{
+    QFETCH(int, start);
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(QStringList, row);
+    QFETCH(int, marked);
+    MainWindow w(Options());
+    WindowTestAccess::ConnectOnFirstShow(w) = false;
+    WindowTestAccess::SettingsLoaded(w) = 1;
+    Child<RadioGroup>(&w, QStringLiteral("RGDHCP"))->setItemIndex(0);  // a fixed address: the row is enabled
+    Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(3);
+    w.CBIBSelChange();
+    const QList<NumberEdit*> edits{Child<NumberEdit>(&w, QStringLiteral("EdTCIP1")), Child<NumberEdit>(&w, QStringLiteral("EdTCIP2")),
+                                   Child<NumberEdit>(&w, QStringLiteral("EdTCIP3")), Child<NumberEdit>(&w, QStringLiteral("EdTCIP4"))};
+    for (int k = 0; k < 4; ++k)
+        edits[k]->setValue(11 + k);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    edits[start]->setFocus();
+    QTRY_VERIFY(edits[start]->hasFocus());
+    if (paste) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+    } else {
+        edits[start]->selectAll();
+        for (const QChar c : input)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    QStringList shown;
+    for (NumberEdit* e : edits)
+        shown << e->text();
+    QCOMPARE(shown, row);
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(edits[k]->IsMarked(), k == marked);
+    if (marked < 0)
+        QCOMPARE(edits[3]->value(), row[3].toInt());
 }
 
 void TestMainWindow::fileDialogsSpeakJapaneseWithQtsCatalogue()

@@ -173,6 +173,7 @@ private slots:
     void closingWhileWritingWaitsForTheRestart();
     void closingAsksBeforeEditsAreLost_data();
     void closingAsksBeforeEditsAreLost();
+    void markedFieldStopsTheSave();
 
 private:
     // A window on the simulated board, filled by the start-up read, memo emptied.
@@ -1046,6 +1047,48 @@ void TestSaveWindow::closingAsksBeforeEditsAreLost()
     QCOMPARE(WindowTestAccess::Link(*w) == nullptr, closed);
     QCOMPARE(port->value(), before == QLatin1String("nothing") || before == QLatin1String("typed back")
                                     || before == QLatin1String("reread") ? 3335 : 4001);
+}
+
+// A number the board cannot take stays in its field, marked; the save does not write
+// the field's last value in its place but sends nothing and names the field.
+void TestSaveWindow::markedFieldStopsTheSave()
+{
+    MemoryBoard board;
+    BaseBoard(board);
+    auto w = ReadWindow(board);
+    auto type = [&w](const char* name, const QString& text) {
+        auto* edit = Child<NumberEdit>(w.get(), QString::fromLatin1(name));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    };
+    type("EdTCPPort", QStringLiteral("70000"));
+    type("EdDNSTCIP2", QString());
+    Child<QCheckBox>(w.get(), QStringLiteral("CBBTMasterMode"))->click();  // the address is typed only then
+    type("EdAddr3", QStringLiteral("1FF"));
+    m_prompt.boxes.clear();
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+
+    QCOMPARE(SaveData(board), QList<QByteArray>());
+    const QStringList named{QStringLiteral("「ボード ポート番号」の 70000 は範囲外です（0〜65535）"),
+                            QStringLiteral("「DNS IPアドレス」が空です（0〜255）"),
+                            QStringLiteral("「BlueTooth MAC Address」の 1FF は範囲外です（00〜FF）")};
+    QStringList logged;
+    for (const QString& line : named)
+        logged << QStringLiteral("NG: 設定の保存: ") + line;
+    QCOMPARE(MemoLines(*w), logged);
+    QCOMPARE(m_prompt.boxes.size(), 1);
+    QCOMPARE(m_prompt.boxes[0].kind, UserPrompt::Kind::Error);
+    QCOMPARE(m_prompt.boxes[0].text.split(QLatin1Char('\n')).mid(1), named);
+    QCOMPARE(Child<NumberEdit>(w.get(), QStringLiteral("EdTCPPort"))->text(), QStringLiteral("70000"));
+
+    // Put right, the save runs.
+    type("EdTCPPort", QStringLiteral("7000"));
+    type("EdDNSTCIP2", QStringLiteral("168"));
+    type("EdAddr3", QStringLiteral("44"));
+    Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
+    QCOMPARE(board.state().Stored.TcpIp.BoardPort, uint16_t(7000));
+    QCOMPARE(MemoLines(*w).last(), Confirmed);
 }
 
 QTEST_MAIN(TestSaveWindow)

@@ -9,7 +9,13 @@
 #include "support/recordingprompt.h"
 #include "support/windowtestaccess.h"
 
+#include <QDir>
 #include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTableView>
@@ -30,6 +36,11 @@ QPushButton* Button(QWidget* parent, const QString& text)
         if (b->text() == text)
             return b;
     return nullptr;
+}
+
+QString LastLogLine(MainWindow& w)
+{
+    return w.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().split(QLatin1Char('\n')).last();
 }
 
 QStringList Column(const QTableView* table, int column)
@@ -94,6 +105,79 @@ private slots:
         QVERIFY2(view->TotalsText().startsWith(QStringLiteral("タグ: 2 種類　読取: 3 回")), qPrintable(view->TotalsText()));
     }
 
+    // The dock starts hidden (the window fits a small screen) and opens by itself at the
+    // first tag the reader reports; "表示" → "タグ" shows and hides it, and once the
+    // user hid it, later tags leave it hidden.
+    void dockOpensAtTheFirstTag()
+    {
+        StartOptions o;
+        o.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
+        MainWindow w(o);
+        WindowTestAccess::ConnectOnFirstShow(w) = false;
+        RecordingPrompt prompt;
+        MemoryBoard board;
+        board.Answering = false;
+        WindowTestAccess::AttachLink(w, board.OpenLink(w.Memo()));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* dock = w.findChild<QDockWidget*>(QStringLiteral("TagDock"));
+        auto* viewMenu = w.findChild<QMenu*>(QStringLiteral("MnView"));
+        QVERIFY(dock && viewMenu);
+        QCOMPARE(viewMenu->title(), QStringLiteral("表示(&V)"));
+        QVERIFY(w.menuBar()->actions().contains(viewMenu->menuAction()));
+        QAction* toggle = w.findChild<QAction*>(QStringLiteral("MnTagView"));
+        QCOMPARE(viewMenu->actions(), QList<QAction*>{toggle});
+        QVERIFY(!w.menuBar()->actions().contains(toggle));  // no longer a bare menu-bar entry
+        QCOMPARE(toggle->text(), QStringLiteral("タグ"));
+        QVERIFY(toggle->isCheckable());
+        QVERIFY(!dock->isVisible());
+        QVERIFY(!toggle->isChecked());
+        const int width = w.width();
+
+        board.Send(Uii("E2801160AA01"));
+        QTRY_VERIFY(dock->isVisible());
+        QVERIFY(toggle->isChecked());
+        QVERIFY(w.width() >= width);  // wider by the dock as far as the screen allows
+        QVERIFY(w.centralWidget()->width() > 0);
+
+        toggle->trigger();
+        QVERIFY(!dock->isVisible());
+        TagView* view = w.findChild<TagView*>(QStringLiteral("TagView"));
+        view->Model().Clear();
+        board.Send(Uii("E2801160AA02"));
+        QTRY_COMPARE(view->Model().Counted().Reads(), 1);
+        QTest::qWait(50);
+        QVERIFY(!dock->isVisible());
+        toggle->trigger();
+        QVERIFY(dock->isVisible());
+    }
+
+    // "CSV出力..." in the window says where it wrote: a log line and the status bar.
+    void csvExportSaysWhereItWrote()
+    {
+        StartOptions o;
+        o.IniPath = m_dir.filePath(QStringLiteral("q.ini"));
+        MainWindow w(o);
+        RecordingPrompt prompt;
+        TagView* view = w.findChild<TagView*>(QStringLiteral("TagView"));
+        Feed(*view, "E2801160AA01", 2);
+        Feed(*view, "E2801160AA02", 1);
+        view->Model().Publish();
+        QString target = m_dir.filePath(QStringLiteral("where.csv"));
+        view->AskCsvFile = [&target] { return target; };
+        Button(view, QStringLiteral("CSV出力..."))->click();
+        const QString shown = QDir::toNativeSeparators(target);
+        QCOMPARE(LastLogLine(w), QStringLiteral("OK: CSV出力: 2 行を %1 に書き込みました").arg(shown));
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("OK: CSV出力: %1").arg(shown));
+        QVERIFY(prompt.boxes.isEmpty());
+
+        target = m_dir.path();  // a folder: the box says why, the log and status say where
+        Button(view, QStringLiteral("CSV出力..."))->click();
+        QCOMPARE(prompt.boxes.size(), 1);
+        QVERIFY(LastLogLine(w).startsWith(QStringLiteral("NG: CSV出力: %1: ").arg(QDir::toNativeSeparators(target))));
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("NG: CSV出力: %1").arg(QDir::toNativeSeparators(target)));
+    }
+
     // Counts sort as numbers (10 above 9), whichever column was sorted before.
     void sortsByNumbers()
     {
@@ -149,17 +233,25 @@ private slots:
         QVERIFY(!shown->index(1, 0).data(Qt::ForegroundRole).isValid());
     }
 
+    // Paused, the table and its totals stand still, and the line above says that the
+    // reads are still counted, with their live total.
     void clearAndPause()
     {
         TagView view;
         Feed(view, "AA", 2);
         view.Model().Publish();
+        auto* totals = view.findChild<QLabel*>(QStringLiteral("TagTotals"));
         Button(&view, QStringLiteral("一時停止"))->click();
+        QVERIFY2(totals->text().endsWith(QStringLiteral("一時停止中（計数は継続: 1 種類　2 回）")), qPrintable(totals->text()));
         Feed(view, "BB", 1);
+        Feed(view, "AA", 1);
         view.Model().Publish();
         QCOMPARE(view.Table()->model()->rowCount(), 1);
-        QVERIFY(view.TotalsText().endsWith(QStringLiteral("一時停止中")));
+        QTRY_VERIFY2(totals->text().endsWith(QStringLiteral("一時停止中（計数は継続: 2 種類　4 回）")), qPrintable(totals->text()));
+        QVERIFY(totals->text().startsWith(QStringLiteral("タグ: 1 種類　読取: 2 回")));
         Button(&view, QStringLiteral("一時停止"))->click();
+        QVERIFY2(totals->text().startsWith(QStringLiteral("タグ: 2 種類　読取: 4 回")), qPrintable(totals->text()));
+        QVERIFY(!totals->text().contains(QStringLiteral("一時停止中")));
         QCOMPARE(view.Table()->model()->rowCount(), 2);
         Button(&view, QStringLiteral("クリア"))->click();
         QCOMPARE(view.Table()->model()->rowCount(), 0);

@@ -5,6 +5,7 @@
 #include "tags/tagmodel.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -120,14 +121,51 @@ private slots:
         QCOMPARE(Cell(m, 0, TagModel::FirstSeenColumn, TagModel::SortRole).toLongLong(), T0 + 1000);
         QCOMPARE(Cell(m, 0, TagModel::LastSeenColumn, TagModel::SortRole).toLongLong(), T0 + 12700);
         QCOMPARE(Cell(m, 0, TagModel::TidColumn).toString(), QStringLiteral("E2801160"));
-        // At 13.0 s the last ten whole seconds are 4 to 13: the reads at 4.5 s and 12.7 s count, 1.0 s does not.
-        QCOMPARE(Cell(m, 0, TagModel::RateColumn, TagModel::SortRole).toDouble(), 0.2);
+        // At 13.0 s the last ten whole seconds are 4 to 13, which cover 9 s so far: the
+        // reads at 4.5 s and 12.7 s count, 1.0 s does not.
+        QCOMPARE(Cell(m, 0, TagModel::RateColumn, TagModel::SortRole).toDouble(), 2 / 9.0);
+        QCOMPARE(Cell(m, 0, TagModel::RateColumn).toString(), QStringLiteral("0.2"));
         QCOMPARE(Cell(m, 1, TagModel::KindColumn).toString(), QStringLiteral("その他 (3)"));
         QCOMPARE(Cell(m, 1, TagModel::RateColumn, TagModel::SortRole).toDouble(), 0.0);
         const TagTotals t = m.ShownTotals();
         QCOMPARE(t.Unique, 2);
         QCOMPARE(t.Reads, 4);
-        QCOMPARE(t.ReadsPerSecond, 0.2);
+        QCOMPARE(t.ReadsPerSecond, 2 / 9.0);
+    }
+
+    void ratesOverTheTimeElapsed_data()
+    {
+        QTest::addColumn<int>("perSecond");   // reads a second, evenly spaced
+        QTest::addColumn<int>("readMs");      // for this long, from 0.3 s on
+        QTest::addColumn<int>("quietMs");     // then nothing for this long
+        QTest::addColumn<double>("expected");
+        QTest::newRow("seen for 2 s at 80/s") << 80 << 2000 << 0 << 80.0;
+        QTest::newRow("seen for 30 s at 80/s") << 80 << 30000 << 0 << 80.0;
+        QTest::newRow("seen for half a second: at least a second counts") << 40 << 500 << 0 << 20.0;
+        QTest::newRow("a single read") << 1 << 1 << 0 << 1.0;
+        QTest::newRow("2 s at 50/s, then 3 s quiet") << 50 << 2000 << 3000 << 20.0;
+        QTest::newRow("gone for longer than the window") << 50 << 2000 << 12000 << 0.0;
+    }
+
+    // The rate of a tag (and the totals' rate, one tag here) is its reads over the time
+    // they were counted in, not over ten seconds however long the tag has been there.
+    void ratesOverTheTimeElapsed()
+    {
+        QFETCH(int, perSecond);
+        QFETCH(int, readMs);
+        QFETCH(int, quietMs);
+        QFETCH(double, expected);
+        TagModel m;
+        Setup(m);
+        const qint64 start = T0 + 300;
+        const int reads = std::max(1, readMs * perSecond / 1000);
+        for (int k = 0; k < reads; ++k)
+            Feed(m, Uii("E2000001"), start + qint64(k) * 1000 / perSecond);
+        m_now = start + readMs + quietMs;
+        m.Publish();
+        const double rate = Cell(m, 0, TagModel::RateColumn, TagModel::SortRole).toDouble();
+        QVERIFY2(qAbs(rate - expected) < 0.5, qPrintable(QString::number(rate)));
+        QCOMPARE(m.ShownTotals().ReadsPerSecond, rate);
     }
 
     // At the cap a new tag drops the row seen longest ago, however often it was read.
@@ -205,10 +243,17 @@ private slots:
         QCOMPARE(Cell(m, 0, TagModel::CountColumn).toLongLong(), 1);
         QCOMPARE(m.ShownTotals().Reads, 1);
         QCOMPARE(m.Counted().Reads(), 3);
+        // The view hears of the reads counted meanwhile, once per refresh.
+        QSignalSpy counted(&m, &TagModel::countedWhilePaused);
+        QTRY_COMPARE(counted.count(), 1);
+        QTest::qWait(2 * TagModel::UpdateIntervalMs);
+        QCOMPARE(counted.count(), 1);
+        Feed(m, Uii("BB"), T0 + 30);
+        QTRY_COMPARE(counted.count(), 2);
         m.SetPaused(false);
         QCOMPARE(m.rowCount(), 2);
         QCOMPARE(Cell(m, 0, TagModel::CountColumn).toLongLong(), 2);
-        QCOMPARE(m.ShownTotals().Reads, 3);
+        QCOMPARE(m.ShownTotals().Reads, 4);
     }
 
     void idleModelDoesNotWake()
@@ -268,8 +313,8 @@ private slots:
         QVERIFY(m.WriteCsv(buffer));
         QCOMPARE(buffer.data(),
                  QByteArray("kind,type,id,tid,count,firstSeen,lastSeen,readsPerSecond\r\n"
-                            "uii,8,E2000001,E2801160,2,2026-12-16T04:00:00.250Z,2026-12-16T04:00:01.500Z,0.2\r\n"
-                            "uid,0,8897A6B5C4D3E2F1,,1,2026-12-16T04:00:02.000Z,2026-12-16T04:00:02.000Z,0.1\r\n"));
+                            "uii,8,E2000001,E2801160,2,2026-12-16T04:00:00.250Z,2026-12-16T04:00:01.500Z,1.1\r\n"
+                            "uid,0,8897A6B5C4D3E2F1,,1,2026-12-16T04:00:02.000Z,2026-12-16T04:00:02.000Z,1.0\r\n"));
     }
 };
 

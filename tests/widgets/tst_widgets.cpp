@@ -1,5 +1,6 @@
 // The two small widgets the forms are built from: the radio group (codes as item
-// indexes) and the number edit (decimal or hex octets, ports, MAC bytes).
+// indexes) and the number edit (decimal or hex octets, ports, MAC bytes), which keeps
+// what was typed and marks a number out of its range.
 #include "widgets/numberedit.h"
 #include "widgets/radiogroup.h"
 
@@ -17,7 +18,9 @@ private slots:
     void radioGroupKeepsChoiceWhenItemsChange();
     void numberEditText_data();
     void numberEditText();
-    void numberEditTypedHexIsBounded();
+    void numberEditKeepsWhatWasTyped_data();
+    void numberEditKeepsWhatWasTyped();
+    void markedTextSurvivesTheSpinBoxsOwnRestores();
 };
 
 void TestWidgets::radioGroupIndex_data()
@@ -103,21 +106,84 @@ void TestWidgets::numberEditText()
     QCOMPARE(e.text(), text);
 }
 
-void TestWidgets::numberEditTypedHexIsBounded()
+void TestWidgets::numberEditKeepsWhatWasTyped_data()
 {
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("value");  // the field held 12 before
+    QTest::newRow("port 70000: kept, not 7000") << false << 65535 << "70000" << "70000" << true << 7000;
+    QTest::newRow("port at the maximum") << false << 65535 << "65535" << "65535" << false << 65535;
+    QTest::newRow("octet 256") << false << 255 << "256" << "256" << true << 25;
+    QTest::newRow("octet 1000: a fourth digit is kept too") << false << 255 << "1000" << "1000" << true << 100;
+    QTest::newRow("MAC byte 1FF") << true << 255 << "1FF" << "1FF" << true << 0x1F;
+    QTest::newRow("MAC byte in lower case") << true << 255 << "ab" << "ab" << false << 0xAB;
+    QTest::newRow("letters are not typed into a decimal field") << false << 255 << "1x2-" << "12" << false << 12;
+    QTest::newRow("G is no hex digit") << true << 255 << "G7" << "7" << false << 7;
+    QTest::newRow("a dot where no row takes it") << false << 255 << "10.5" << "105" << false << 105;
+    QTest::newRow("emptied") << false << 255 << "" << "" << true << 12;
+}
+
+// Typed over a selected number, one key at a time as the user types: a digit that
+// takes the number out of the range is kept and the field marked; value() stays the
+// last number in range.
+void TestWidgets::numberEditKeepsWhatWasTyped()
+{
+    QFETCH(bool, hex);
+    QFETCH(int, max);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, marked);
+    QFETCH(int, value);
     NumberEdit e;
-    e.setRange(0, 255);
-    e.setHexMode(true);
-    e.setHexDigits(2);
-    e.setValue(0x12);
+    e.setMaximum(max);
+    e.setHexMode(hex);
+    e.setValue(12);
     e.selectAll();
-    QTest::keyClicks(&e, QStringLiteral("1FF"));  // the third digit would exceed FF
-    e.interpretText();
-    QCOMPARE(e.value(), 0x1F);
-    e.selectAll();
-    QTest::keyClicks(&e, QStringLiteral("xz"));
-    e.interpretText();
-    QCOMPARE(e.value(), 0x1F);
+    QTest::keyClick(&e, Qt::Key_Delete);
+    QTest::keyClicks(&e, typed);
+    QCOMPARE(e.text(), shown);
+    QCOMPARE(e.IsMarked(), marked);
+    QCOMPARE(e.value(), value);
+    QCOMPARE(e.findChild<QLineEdit*>()->toolTip().isEmpty(), !marked);
+}
+
+// The spin box puts its last value back on Enter, when it loses the focus and when it
+// is hidden or shown (a page of the panel switched): a marked text stays through all of
+// them. A value set by the program (read from the board) replaces it and the mark.
+void TestWidgets::markedTextSurvivesTheSpinBoxsOwnRestores()
+{
+    QWidget window;
+    auto* e = new NumberEdit(&window);
+    e->setMaximum(65535);
+    auto* other = new QLineEdit(&window);
+    QVERIFY(!e->IsMarked());  // never shown nor set: it holds 0, not an emptied text
+    e->setValue(3335);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    e->setFocus();
+    QTRY_VERIFY(e->hasFocus());
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("70000"));
+    QTest::keyClick(e, Qt::Key_Return);
+    QCOMPARE(e->text(), QStringLiteral("70000"));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(e->text(), QStringLiteral("70000"));
+    e->hide();
+    e->show();
+    QCOMPARE(e->text(), QStringLiteral("70000"));
+    QVERIFY(e->IsMarked());
+    QCOMPARE(e->value(), 7000);
+    QVERIFY(e->palette().color(QPalette::Base) != other->palette().color(QPalette::Base));
+
+    e->setValue(8080);
+    QCOMPARE(e->text(), QStringLiteral("8080"));
+    QVERIFY(!e->IsMarked());
+    QTRY_COMPARE(e->palette().color(QPalette::Base), other->palette().color(QPalette::Base));
+    QVERIFY(e->findChild<QLineEdit*>()->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestWidgets)
