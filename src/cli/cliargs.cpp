@@ -60,12 +60,15 @@ const QList<CommandInfo>& Commands()
          {"-o", "--with-secrets"}},
         {"diff", 1, 1, "diff FILE", "Shows field by field what writing FILE would change. Exit 0: nothing, 1: something.",
          {}},
-        {"write-config", 1, 1, "write-config FILE [--dry-run] [--skip-unchanged] [--no-restart] [--no-verify]",
+        {"write-config", 1, 1, "write-config FILE [--all] [--dry-run] [--skip-unchanged] [--no-restart] [--no-verify]",
          "Checks FILE, shows the difference, writes the configuration with the save\n"
          "sequence of the window, restarts the board and reads it back to confirm.\n"
          "A file without a password keeps the board's password. The whole sequence is\n"
-         "written even when nothing differs, unless --skip-unchanged is given.",
-         {"--dry-run", "--skip-unchanged", "--no-restart", "--no-verify"}},
+         "written even when nothing differs, unless --skip-unchanged is given.\n"
+         "Without --all only the groups the file's interface uses are written (as the\n"
+         "window's save does); the file's other groups are named as left as they were.\n"
+         "--all writes every group the file holds and reads each one back.",
+         {"--all", "--dry-run", "--skip-unchanged", "--no-restart", "--no-verify"}},
         {"monitor", 0, 0, "monitor [--seconds N] [--capture FILE] [--tags]",
          "Prints every decoded frame with a timestamp until Ctrl+C, SIGTERM or N seconds\n"
          "(--json: one JSON object a line). With -v the received bytes are shown too.\n"
@@ -81,7 +84,7 @@ const QList<CommandInfo>& Commands()
          "most N at a time, default 4), then a table: port, board ID, station MAC,\n"
          "result, seconds, reason (--json: a JSON report). Exit 0 only when every\n"
          "board passed (\"unchanged\" passes).",
-         {"--jobs", "--skip-unchanged", "--no-restart", "--no-verify"}},
+         {"--jobs", "--all", "--skip-unchanged", "--no-restart", "--no-verify"}},
         {"restart", 0, 0, "restart [--no-wait] [--restart-timeout MS]",
          "Restarts the board and waits until it answers again.", {"--no-wait", "--restart-timeout"}},
         {"mode", 1, 2, "mode get | mode set WORD", "Reads or writes the operation-mode word (WORD: 0x0003 or 3).", {}},
@@ -177,6 +180,8 @@ const QList<OptionEntry>& Options()
          }},
         {{"with-secrets"}, "", "include the station password", G::Command,
          [](CliOptions& o, const QString&) { o.WithSecrets = true; return QString(); }},
+        {{"all"}, "", "write every group the file holds, whatever its interface", G::Command,
+         [](CliOptions& o, const QString&) { o.EveryGroup = true; return QString(); }},
         {{"dry-run"}, "", "show the difference, write nothing", G::Command,
          [](CliOptions& o, const QString&) { o.DryRun = true; return QString(); }},
         {{"skip-unchanged"}, "", "write nothing when nothing differs (reported \"unchanged\")", G::Command,
@@ -430,6 +435,8 @@ QStringList ConnectionArguments(const CliOptions& o)
         a << "--no-verify";
     if (o.SkipUnchanged)
         a << "--skip-unchanged";
+    if (o.EveryGroup)
+        a << "--all";
     return a;
 }
 

@@ -45,6 +45,7 @@ struct CliOptions {
     bool Tags = false;       // monitor --tags
     int Jobs = 4;            // provision --jobs
     bool SkipUnchanged = false;  // write-config, provision: no save when nothing differs
+    bool EveryGroup = false;     // write-config, provision --all: every group the file holds
     bool WaitRestart = true;     // restart: wait until the board answers again (--no-wait)
     int RestartTimeoutMs = 15000;  // restart --restart-timeout
 };

@@ -24,6 +24,14 @@ QString RestartName(SaveReport::Restart state)
     return QString();
 }
 
+QStringList GroupNames(ConfigGroups groups)
+{
+    QStringList names;
+    for (ConfigGroup g : ConfigGroupList(groups))
+        names << ConfigGroupName(g);
+    return names;
+}
+
 // The save's report for scripts: the same steps and text as the error line.
 QJsonObject SaveReportJson(const SaveReport& report)
 {
@@ -31,6 +39,8 @@ QJsonObject SaveReportJson(const SaveReport& report)
     o.insert(QStringLiteral("written"), QJsonArray::fromStringList(SaveStepNames(report.Written)));
     o.insert(QStringLiteral("unknown"), QJsonArray::fromStringList(SaveStepNames(report.Unknown)));
     o.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(SaveStepNames(report.NotWritten)));
+    // The file's groups this interface's save does not write (no --all): still the board's.
+    o.insert(QStringLiteral("leftAsTheyWere"), QJsonArray::fromStringList(GroupNames(report.LeftAsTheyWere)));
     o.insert(QStringLiteral("restart"), RestartName(report.RestartState));
     o.insert(QStringLiteral("report"), SaveReportText(report));
     return o;
@@ -51,14 +61,6 @@ bool ReadBoard(CliConnection& connection, BoardConfig& config, QTextStream& err,
         return false;
     }
     return true;
-}
-
-QStringList GroupNames(ConfigGroups groups)
-{
-    QStringList names;
-    for (ConfigGroup g : ConfigGroupList(groups))
-        names << ConfigGroupName(g);
-    return names;
 }
 
 // The flags byte as its record gives it ("0x05").
@@ -137,14 +139,23 @@ int WriteConfig(const CliOptions& o, CliConnection& connection, const WriteTarge
     options.Restart = !o.NoRestart;
     options.Verify = !o.NoVerify && !o.NoRestart;
     result = connection.Board().Save(target.Copies, target.Panel, view);
+    // "confirmed" covers what was written: the file's groups this interface does not
+    // use are said apart, so nobody takes them for restored.
+    const auto sayLeftGroups = [&] {
+        if (result.Report.LeftAsTheyWere)
+            err << "left as they were: " << ConfigGroupNames(result.Report.LeftAsTheyWere)
+                << " (not used by the file's interface; --all writes them)" << Qt::endl;
+    };
     switch (result.Outcome) {
     case SaveOutcome::Confirmed:
         err << "written and confirmed" << Qt::endl;
+        sayLeftGroups();
         return ExitOk;
     case SaveOutcome::Saved:
         err << (o.NoRestart ? "written; not restarted (the mode word takes effect at the next restart)"
                             : "written and restarted; not confirmed")
             << Qt::endl;
+        sayLeftGroups();
         return ExitOk;
     case SaveOutcome::Invalid:
     case SaveOutcome::NotRead:
@@ -236,7 +247,7 @@ int RunDiffOrWrite(const CliOptions& o, QTextStream& out, QTextStream& err)
         return ExitDiffers;
     }
     QString error;
-    const WriteTarget target = PlanWrite(board, *file, error);
+    const WriteTarget target = PlanWrite(board, *file, error, o.EveryGroup);
     if (target.NotRead) {
         err << "error: not read from the board: " << ConfigGroupNames(target.NotRead)
             << " (the file does not give it whole); nothing was written" << Qt::endl;

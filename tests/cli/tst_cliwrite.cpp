@@ -17,6 +17,8 @@ private slots:
     void roundTripLeavesBoardIdentical();
     void diffShowsAndWriteApplies();
     void diffAndWriteJson();
+    void restoreOfEveryGroup_data();
+    void restoreOfEveryGroup();
     void skipUnchangedLeavesTheBoardAlone();
     void anotherBoardAfterTheRestartFails();
     void unansweredWriteMayHaveBeenWritten();
@@ -188,6 +190,48 @@ void TestCliWrite::diffAndWriteJson()
     QCOMPARE(w.value("save").toObject().value("restart").toString(), QStringLiteral("acknowledged"));
     QCOMPARE(w.value("stationMac").toString(), QStringLiteral("24-0A-C4-12-34-56"));
     QVERIFY(!write.out.contains(QLatin1String("n3w-pass")) && !write.err.contains(QLatin1String("n3w-pass")));
+}
+
+void TestCliWrite::restoreOfEveryGroup_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::newRow("the interface's groups") << false;
+    QTest::newRow("--all") << true;
+}
+
+void TestCliWrite::restoreOfEveryGroup()
+{
+    // A backup restored onto a board holds groups its interface's save does not write
+    // (a WiFi file's UART speed). Without --all they stay the board's and the report
+    // names them, so "confirmed" never hides a UART the file did not give the board;
+    // with --all they are written and read back like the rest.
+    QFETCH(bool, all);
+    QTemporaryDir dir;
+    auto sim = StartSim(QStringLiteral("pty"), dir.path());
+    QVERIFY(sim);
+    const QStringList c = sim->Connection();
+    QJsonObject o = QJsonDocument::fromJson(m_factoryFile).object();
+    o = Edited(o, {"interface"}, "\"wifi\"");
+    o = Edited(o, {"uart", "speedCode"}, "3");
+    const QString file = dir.filePath(QStringLiteral("backup.json"));
+    WriteJson(file, o);
+
+    QStringList args{"write-config", file, "--json"};
+    if (all)
+        args << "--all";
+    const CliRun write = RunCli(args + c);
+    QVERIFY2(write.exit == 0, qPrintable(write.err));
+    QVERIFY2(DocumentMismatch(write.out, QStringLiteral("write-config")).isEmpty(),
+             qPrintable(DocumentMismatch(write.out, QStringLiteral("write-config"))));
+    const QJsonObject save = QJsonDocument::fromJson(write.out.toUtf8()).object().value("save").toObject();
+    QCOMPARE(save.value("leftAsTheyWere").toArray(), all ? QJsonArray() : QJsonArray{QStringLiteral("UART")});
+    QVERIFY2(write.err.contains(QLatin1String("confirmed")), qPrintable(write.err));
+    QCOMPARE(write.err.contains(QLatin1String("left as they were: UART (")), !all);
+
+    const CliRun back = RunCli(QStringList{"read-config"} + c);
+    QVERIFY2(back.exit == 0, qPrintable(back.err));
+    const QJsonObject uart = QJsonDocument::fromJson(back.out.toUtf8()).object().value("uart").toObject();
+    QCOMPARE(uart.value("speedCode").toInt() == 3, all);
 }
 
 void TestCliWrite::skipUnchangedLeavesTheBoardAlone()
