@@ -220,8 +220,10 @@ ConnectResult BoardConnection::Conclude()
 bool BoardConnection::ProbeTwice()
 {
     StartProbe();
-    if (m_probeStep == ProbeStep::Idle)
+    if (m_probeStep == ProbeStep::Idle) {
+        m_closedWaits.clear();
         return m_probeFound;
+    }
     // The connection's callers (the port dialog's front, the command line) still
     // expect the answer on return; they wait here while the steps run.
     QPointer<BoardConnection> self(this);
@@ -229,7 +231,10 @@ bool BoardConnection::ProbeTwice()
     connect(this, &BoardConnection::probeFinished, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec();
-    return self && m_probeFound;
+    if (!self)
+        return false;
+    m_closedWaits.clear();  // every box opened inside the probe is closed by now
+    return m_probeFound;
 }
 
 void BoardConnection::StartProbe()
@@ -248,7 +253,7 @@ void BoardConnection::AskBoard()
     }
     m_probeWait = ShowWait(CheckIfbText);
     if (!Link() || m_cancelled) {
-        m_probeWait.reset();
+        ReleaseWait();
         FinishProbe(false);
         return;
     }
@@ -297,8 +302,7 @@ void BoardConnection::ProbeTimeUp()
 void BoardConnection::EndTry(bool answered)
 {
     m_probeTimer.stop();
-    CloseWait(m_probeWait.get());
-    m_probeWait.reset();
+    ReleaseWait();
     // The owner window stays disabled; the caller of the probe enables it.
     if ((answered && m_probeLink) || m_probeTry >= 2 || m_cancelled || !m_probeLink) {
         FinishProbe(answered && m_probeLink);
@@ -309,6 +313,13 @@ void BoardConnection::EndTry(bool answered)
     // the second's.
     m_probeStep = ProbeStep::RetryPause;
     m_probeTimer.start(std::max(0, m_session.Options().Times.ProbePauseMs));
+}
+
+void BoardConnection::ReleaseWait()
+{
+    CloseWait(m_probeWait.get());
+    if (m_probeWait)
+        m_closedWaits.push_back(std::move(m_probeWait));
 }
 
 void BoardConnection::FinishProbe(bool found)

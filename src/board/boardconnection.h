@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class AppLog;
 class BoardLink;
@@ -202,5 +203,10 @@ private:
     bool m_probeFound = false;
     QTimer m_probeTimer;
     std::unique_ptr<ProbeWait> m_probeWait;
+    // Wait windows of tries that are over: closed, destroyed once the probe returned to
+    // its caller. A step may run inside a box's own loop (a bad frame's report), and
+    // that box may be a child of the wait window.
+    std::vector<std::unique_ptr<ProbeWait>> m_closedWaits;
+    void ReleaseWait();
     QPointer<BoardLink> m_probeLink;  // the link the probe started on
 };

@@ -45,7 +45,9 @@ BoardLink::BoardLink(std::unique_ptr<Transport> transport, const LinkOptions& op
     m_stepTimer->setSingleShot(true);
     m_stepTimer->setTimerType(Qt::PreciseTimer);
     connect(m_stepTimer, &QTimer::timeout, this, &BoardLink::RequestTimeUp);
-    connect(this, &BoardLink::frameDecoded, this, &BoardLink::AdvanceRequest);
+    // From the event loop, never inside the assembler's run: finishing a request says
+    // busyChanged, and its listeners may start the next exchange.
+    connect(this, &BoardLink::frameDecoded, this, &BoardLink::AdvanceRequest, Qt::QueuedConnection);
     connect(this, &BoardLink::linkStateChanged, this, [this](bool open) {
         if (!open)
             FailQueuedRequests(LinkReply::Result::LinkLost);
@@ -722,6 +724,11 @@ void BoardLink::AdvanceRequest()
 
 void BoardLink::RequestTimeUp()
 {
+    // A frame decoded just before the timer, its turn still queued, counts first.
+    const RequestStep step = m_step;
+    AdvanceRequest();
+    if (m_step != step)
+        return;
     switch (m_step) {
     case RequestStep::Idle: return;
     case RequestStep::Settling:
