@@ -98,8 +98,12 @@ void MainWindow::MnESP32_IFModeClick()
 
 void MainWindow::MnIFBResetClick()
 {
-    if (Session.PulseReset())
-        Session.NoteBoardChanged();
+    // The board is out of reset when the pulse's reply comes; the window lives meanwhile.
+    if (LinkReply* pulse = Session.PulseReset())
+        connect(pulse, &LinkReply::finished, this, [this](LinkReply::Result result) {
+            if (result == LinkReply::Result::Answer)
+                Session.NoteBoardChanged();
+        });
 }
 
 void MainWindow::MnESP32RestClick()

@@ -11,7 +11,7 @@
 #include "link/transportfactory.h"
 #include "link/userprompt.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
@@ -57,7 +57,12 @@ void QuietProbeHost::SetTimerEnabled(bool on)
         m_tick.stop();
 }
 
-BoardConnection::BoardConnection(BoardSession& session) : m_session(session), m_log(session.Log()) {}
+BoardConnection::BoardConnection(BoardSession& session) : m_session(session), m_log(session.Log())
+{
+    m_probeTimer.setSingleShot(true);
+    m_probeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_probeTimer, &QTimer::timeout, this, &BoardConnection::ProbeTimeUp);
+}
 
 void BoardConnection::Prepare(OptionSection& option, ProbeHost& host, const QString& iniPath)
 {
@@ -108,7 +113,13 @@ BoardLink* BoardConnection::Link() const
 void BoardConnection::Cancel()
 {
     m_cancelled = true;
-    m_session.AbortWaits();
+    m_session.AbortWaits();  // a try on the wire ends Aborted
+    // The pauses end at once: an answered try counts as answered (the board took the
+    // mode word), a retry pause gives up.
+    if (m_probeStep == ProbeStep::ResetWait)
+        EndTry(true);
+    else if (m_probeStep == ProbeStep::RetryPause)
+        FinishProbe(false);
 }
 
 ConnectResult BoardConnection::Connect(const ConnectChoice& choice)
@@ -208,16 +219,115 @@ ConnectResult BoardConnection::Conclude()
 
 bool BoardConnection::ProbeTwice()
 {
-    if (CheckBoard(m_option->CHK_IFB_TIME))
-        return true;
-    if (m_cancelled)
+    StartProbe();
+    if (m_probeStep == ProbeStep::Idle) {
+        m_closedWaits.clear();
+        return m_probeFound;
+    }
+    // The connection's callers (the port dialog's front, the command line) still
+    // expect the answer on return; they wait here while the steps run.
+    QPointer<BoardConnection> self(this);
+    QEventLoop loop;
+    connect(this, &BoardConnection::probeFinished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!self)
         return false;
+    m_closedWaits.clear();  // every box opened inside the probe is closed by now
+    return m_probeFound;
+}
+
+void BoardConnection::StartProbe()
+{
+    m_probeTry = 0;
+    m_probeFound = false;
+    AskBoard();
+}
+
+void BoardConnection::AskBoard()
+{
+    ++m_probeTry;
+    if (!Link()) {
+        FinishProbe(false);
+        return;
+    }
+    m_probeWait = ShowWait(CheckIfbText);
+    if (!Link() || m_cancelled) {
+        ReleaseWait();
+        FinishProbe(false);
+        return;
+    }
+    m_probeLink = Link();
+    // A link closed or replaced under the probe ends its try; its reply goes with it.
+    connect(m_probeLink, &QObject::destroyed, this, [this] {
+        if (m_probeStep == ProbeStep::Asking || m_probeStep == ProbeStep::ResetWait)
+            EndTry(false);
+    });
+    LinkReply* reply = BoardWrites(Link(), m_log).StartSysDousaParam(0, m_option->CHK_IFB_TIME);  // mode word 0
+    if (!reply) {
+        EndTry(false);
+        return;
+    }
+    m_probeStep = ProbeStep::Asking;
+    connect(reply, &LinkReply::finished, this, &BoardConnection::ProbeAnswered);
+}
+
+void BoardConnection::ProbeAnswered(LinkReply::Result result)
+{
+    if (m_probeStep != ProbeStep::Asking)
+        return;
+    if (result != LinkReply::Result::Answer || !m_probeLink) {
+        EndTry(false);
+        return;
+    }
+    // The board settles after the mode write before anything else is sent to it.
+    m_probeStep = ProbeStep::ResetWait;
+    m_probeTimer.start(std::max(0, m_option->WaitResetTime1));
+}
+
+void BoardConnection::ProbeTimeUp()
+{
+    switch (m_probeStep) {
+    case ProbeStep::ResetWait: EndTry(true); break;
+    case ProbeStep::RetryPause:
+        if (!m_probeLink || m_cancelled)
+            FinishProbe(false);
+        else
+            AskBoard();
+        break;
+    default: break;
+    }
+}
+
+void BoardConnection::EndTry(bool answered)
+{
+    m_probeTimer.stop();
+    ReleaseWait();
+    // The owner window stays disabled; the caller of the probe enables it.
+    if ((answered && m_probeLink) || m_probeTry >= 2 || m_cancelled || !m_probeLink) {
+        FinishProbe(answered && m_probeLink);
+        return;
+    }
     // Give a board that was still starting up a moment before the second try. Nothing
-    // is sent in between; the window stays alive and a late answer to the first try is
-    // taken as that answer, not the second's.
-    QPointer<BoardLink> link(Link());
-    Link()->Pause(uint32_t(std::max(0, m_session.Options().Times.ProbePauseMs)));
-    return link && !m_cancelled && CheckBoard(m_option->CHK_IFB_TIME);
+    // is sent in between; a late answer to the first try is taken as that answer, not
+    // the second's.
+    m_probeStep = ProbeStep::RetryPause;
+    m_probeTimer.start(std::max(0, m_session.Options().Times.ProbePauseMs));
+}
+
+void BoardConnection::ReleaseWait()
+{
+    CloseWait(m_probeWait.get());
+    if (m_probeWait)
+        m_closedWaits.push_back(std::move(m_probeWait));
+}
+
+void BoardConnection::FinishProbe(bool found)
+{
+    m_probeTimer.stop();
+    m_probeStep = ProbeStep::Idle;
+    m_probeFound = found;
+    emit probeFinished(found);
 }
 
 void BoardConnection::SetWaitLabel(ProbeWait* wait, const QString& text)
@@ -238,32 +348,14 @@ std::unique_ptr<ProbeWait> BoardConnection::ShowWait(const QString& text)
     std::unique_ptr<ProbeWait> wait = m_host->OpenWait();
     SetWaitLabel(wait.get(), text);
     m_host->SetStatusText(text);
-    QCoreApplication::processEvents();
     if (wait)
-        wait->Show();
-    QCoreApplication::processEvents();
+        wait->Show();  // painted by the event loop the probe's steps run in
     m_host->SetWindowEnabled(false);
     // Disabling the owner window also disables the windows it owns; the wait window
     // stays a live window of its own, its text not greyed out.
     if (wait)
         wait->KeepEnabled();
     return wait;
-}
-
-bool BoardConnection::CheckBoard(int timeoutMs)
-{
-    if (!Link())
-        return false;
-    const std::unique_ptr<ProbeWait> wait = ShowWait(CheckIfbText);
-    if (!Link() || m_cancelled)
-        return false;
-    QPointer<BoardLink> link(Link());
-    const bool ack = BoardWrites(Link(), m_log).SetSysDousaParam(0, timeoutMs);  // the probe: mode word 0
-    if (ack && link)
-        link->Pause(uint32_t(std::max(0, m_option->WaitResetTime1)));  // the board settles after the mode write
-    CloseWait(wait.get());
-    // The owner window stays disabled; the caller enables it.
-    return ack && link;
 }
 
 bool BoardConnection::TrySpeeds(ProbeWait* wait, const QString& portName)
@@ -321,7 +413,6 @@ void BoardConnection::ScanPorts(const QStringList& entries, int parityIndex)
     m_option->Parity = std::max(0, parityIndex);
     QString foundPort;
     for (const QString& entry : entries) {
-        QCoreApplication::processEvents();
         const QString portName = PortNameOfEntry(entry);
         m_log.WriteLog(QStringLiteral("Check PORT : ") + PortLabel(portName), LogForce::Debug);
         if (TrySpeeds(wait.get(), portName)) {

@@ -1,7 +1,9 @@
 #pragma once
 // Finding the board: opening the session's link with the chosen port, speed and
 // parity, and probing the board with the set-mode command (twice, with a pause for a
-// board that is still starting up). Two automatic searches (all speeds of one port,
+// board that is still starting up). The probe is a step machine driven by the
+// request's reply and timers (the retry pause, the reset wait after an answered
+// probe): the window and the wait window live through every wait. Two automatic searches (all speeds of one port,
 // all speeds of every port) stand in for the manual choice when the port dialog's
 // hidden "Auto Check" switch is on.
 //
@@ -11,13 +13,16 @@
 // assembler timer, and the boxes go through UserPrompt. The window puts its port
 // dialog in front (app/boardconnector.h); a program without windows lends a
 // QuietProbeHost and fills a ConnectChoice itself.
+#include "link/linkreply.h"
 #include "link/transportfactory.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class AppLog;
 class BoardLink;
@@ -130,8 +135,6 @@ public:
     void Detect(const ConnectChoice& choice);
     ConnectResult Conclude();
 
-    // One probe with the wait window shown.
-    bool CheckBoard(int timeoutMs);
     // Tries the five speeds on one port until the board answers.
     void ScanSpeeds(const QString& portName, int parityIndex);
     // Tries the five speeds on every listed port until the board answers.
@@ -154,6 +157,8 @@ signals:
     // The port opened and the board answered neither probe (each waited answerWaitMs),
     // said before the box: the window's first start says what was tried.
     void noAnswer(const LinkConfig& config, int answerWaitMs, int probes);
+    // The probe (up to two tries) is over: found when a try was answered.
+    void probeFinished(bool found);
 
 private:
     void CreateLink();
@@ -161,7 +166,18 @@ private:
     void SetWaitLabel(ProbeWait* wait, const QString& text);
     static void CloseWait(ProbeWait* wait);
     bool TrySpeeds(ProbeWait* wait, const QString& portName);
+    // Starts the probe and, for the synchronous callers, waits for probeFinished.
     bool ProbeTwice();
+    // The probe's steps: each try shows the wait window and sends the mode word 0;
+    // an answered try waits WaitResetTime1 for the board to settle, an unanswered
+    // first try waits the retry pause before the second.
+    enum class ProbeStep { Idle, Asking, ResetWait, RetryPause };
+    void StartProbe();
+    void AskBoard();
+    void ProbeAnswered(LinkReply::Result result);
+    void ProbeTimeUp();
+    void EndTry(bool answered);
+    void FinishProbe(bool found);
     void ReportScanResult(bool found, const QString& portName);
     ConnectResult Result(ConnectResult::Outcome what) const;
     // The session's link: the one this connection opened, while it tries.
@@ -181,4 +197,16 @@ private:
     bool m_skippedProbe = false;
     bool m_scanned = false;
     LinkConfig m_tried;  // the manual choice's link, for noAnswer
+    // The running probe.
+    ProbeStep m_probeStep = ProbeStep::Idle;
+    int m_probeTry = 0;
+    bool m_probeFound = false;
+    QTimer m_probeTimer;
+    std::unique_ptr<ProbeWait> m_probeWait;
+    // Wait windows of tries that are over: closed, destroyed once the probe returned to
+    // its caller. A step may run inside a box's own loop (a bad frame's report), and
+    // that box may be a child of the wait window.
+    std::vector<std::unique_ptr<ProbeWait>> m_closedWaits;
+    void ReleaseWait();
+    QPointer<BoardLink> m_probeLink;  // the link the probe started on
 };

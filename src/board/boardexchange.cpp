@@ -38,23 +38,54 @@ bool BoardExchange::Run(const BoardRequest& request)
 {
     if (!m_link)
         return false;
-    const std::optional<QByteArray> frame = BuildFrame(m_link->IdNo(), BOARD_CMD, request.data);
-    if (!frame) {
-        m_log.WriteLog(QStringLiteral("NG: too many data bytes for one frame"), request.force);
-        return false;
-    }
     if (m_link->IsBusy()) {
         // Another command is waiting for its answer (maybe a secret one): leave the
         // link as it is; the refused send says so in the log.
-        m_link->SendFrame(*frame);
+        if (const std::optional<QByteArray> frame = BuildFrame(m_link->IdNo(), BOARD_CMD, request.data))
+            m_link->SendFrame(*frame);
+        else
+            m_log.WriteLog(QStringLiteral("NG: too many data bytes for one frame"), request.force);
         return false;
+    }
+    const std::optional<QByteArray> frame = TracedFrame(request);
+    if (!frame)
+        return false;
+    return SendAndWait(*frame, request);
+}
+
+std::optional<QByteArray> BoardExchange::TracedFrame(const BoardRequest& request)
+{
+    const std::optional<QByteArray> frame = BuildFrame(m_link->IdNo(), BOARD_CMD, request.data);
+    if (!frame) {
+        m_log.WriteLog(QStringLiteral("NG: too many data bytes for one frame"), request.force);
+        return std::nullopt;
     }
     if (m_link->TxTrace() && request.secret != BoardRequest::Secret::InRequest) {
         if (!request.title.isEmpty())
             m_log.WriteLog(request.title, request.force);
         m_log.WriteLog(LogHexLine(*frame), request.force);
     }
-    return SendAndWait(*frame, request);
+    return frame;
+}
+
+LinkReply* BoardExchange::Start(const BoardRequest& request)
+{
+    if (!m_link)
+        return nullptr;
+    const std::optional<QByteArray> frame = TracedFrame(request);
+    if (!frame)
+        return nullptr;
+    LinkRequest linkRequest;
+    linkRequest.Frame = *frame;
+    linkRequest.Expected = request.expected;
+    linkRequest.Secret = request.secret != BoardRequest::Secret::None;
+    if (request.wait == BoardRequest::Wait::Response) {
+        linkRequest.DeadlineMs = uint32_t(std::max(request.timeoutMs, 0));
+        linkRequest.WaitPastNack = true;
+    }
+    const ReplyLayout layout = request.layout;
+    linkRequest.FormFits = [layout](const uint8_t* answer) { return layout.Fits(answer); };
+    return m_link->Request(linkRequest);
 }
 
 bool BoardExchange::SendAndWait(const QByteArray& frame, const BoardRequest& request)

@@ -13,9 +13,11 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class AppLog;
 class BoardLink;
+class LinkReply;
 
 struct BoardRequest {
     enum class Wait {
@@ -61,6 +63,12 @@ public:
     // False without sending when there is no link, the data does not fit one frame
     // or another command is still waiting for its answer.
     bool Run(const BoardRequest& request);
+    // The same request through the link's queue, without waiting: the same trace, the
+    // same answer and forms; the reply finishes Answer, Refused, UnknownForm (its
+    // failure line said), TimedOut, LinkLost or Aborted. A Wait::Response request waits
+    // past a NACK for its ACK, as WaitResponse does. Not counted in Tally. nullptr
+    // without a link or when the data does not fit one frame.
+    LinkReply* Start(const BoardRequest& request);
     // Every request this object sent so far; one never sent is not counted.
     const ExchangeTally& Tally() const { return m_tally; }
 
@@ -73,6 +81,8 @@ public:
 
 private:
     bool SendAndWait(const QByteArray& frame, const BoardRequest& request);
+    // The frame of a request, traced as the request asks; nothing when it does not fit.
+    std::optional<QByteArray> TracedFrame(const BoardRequest& request);
 
     BoardLink* m_link;
     AppLog& m_log;

@@ -391,9 +391,9 @@ bool BoardSession::InitEeprom(LogForce force)
     return BoardMaintenance(Link(), m_log).InitEeprom(force);
 }
 
-bool BoardSession::PulseReset()
+LinkReply* BoardSession::PulseReset()
 {
-    return m_link && m_link->PulseResetLines();
+    return m_link ? m_link->PulseResetLines() : nullptr;
 }
 
 void BoardSession::NoteBoardChanged()

@@ -16,6 +16,7 @@
 #include "board/startupread.h"
 #include "board/tcpnoboard.h"
 #include "decode/tagreport.h"
+#include "link/linkreply.h"
 #include "link/transport.h"
 
 #include <QDateTime>
@@ -161,8 +162,10 @@ public:
     // --- maintenance (each followed by NoteBoardChanged in the service menu) -------
     // EEPROM_INIT_CMD; its lines with the given force ("設定" Debug, "ESP32" Always).
     bool InitEeprom(LogForce force);
-    // The reset pulse on the serial control lines; false when the link has none.
-    bool PulseReset();
+    // The reset pulse on the serial control lines (100 ms on a timer). Its reply says
+    // Answer once the board is out of reset with every line accepted; nullptr
+    // without a link, LinkLost when the link has no open serial port.
+    LinkReply* PulseReset();
     // The notice that the board may no longer match what the window shows.
     void NoteBoardChanged();
 

@@ -3,6 +3,7 @@
 #include "board/boardcommands.h"
 #include "board/boardrecords.h"
 #include "board/resultlines.h"
+#include "link/linkreply.h"
 #include "link/logmemo.h"
 
 namespace {
@@ -27,6 +28,19 @@ bool BoardWrites::SetModeWord(const BoardRequest& request)
 bool BoardWrites::SetSysDousaParam(ModeWordBits word, int timeoutMs)
 {
     return SetModeWord(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
+}
+
+LinkReply* BoardWrites::StartSysDousaParam(ModeWordBits word, int timeoutMs)
+{
+    LinkReply* reply = m_exchange.Start(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
+    if (reply) {
+        AppLog* log = &m_exchange.Log();
+        QObject::connect(reply, &LinkReply::finished, reply, [log](LinkReply::Result result) {
+            if (result == LinkReply::Result::Answer)
+                log->WriteLog(QStringLiteral("OK"), LogForce::Debug);
+        });
+    }
+    return reply;
 }
 
 bool BoardWrites::SetSysDousaParam(ModeWordBits word, LogForce force)

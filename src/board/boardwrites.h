@@ -33,6 +33,9 @@ public:
     // The same frame for the mode-word editor of the service menu: any answer within
     // 2000 ms (WaitAck), "OK" with force on the ACK, nothing of its own on failure.
     bool SetSysDousaParam(ModeWordBits word, LogForce force);
+    // The probe's write without waiting: the same frame, trace and "OK" (debug only,
+    // written when the reply says Answer); nullptr without a link.
+    LinkReply* StartSysDousaParam(ModeWordBits word, int timeoutMs);
 
     // Tells the board to restart ("RESTART_CMD: " before the hex trace, both debug
     // only) and waits up to timeoutMs for its ACK. No result line: callers that owe

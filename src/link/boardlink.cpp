@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaMethod>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,15 +40,35 @@ BoardLink::BoardLink(std::unique_ptr<Transport> transport, const LinkOptions& op
     };
     m_state = m_transport->State();
     WireTransport();
+
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setSingleShot(true);
+    m_stepTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_stepTimer, &QTimer::timeout, this, &BoardLink::RequestTimeUp);
+    // From the event loop, never inside the assembler's run: finishing a request says
+    // busyChanged, and its listeners may start the next exchange.
+    connect(this, &BoardLink::frameDecoded, this, &BoardLink::AdvanceRequest, Qt::QueuedConnection);
+    connect(this, &BoardLink::linkStateChanged, this, [this](bool open) {
+        if (!open)
+            FailQueuedRequests(LinkReply::Result::LinkLost);
+    });
+    m_pulseTimer = new QTimer(this);
+    m_pulseTimer->setSingleShot(true);
+    m_pulseTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pulseTimer, &QTimer::timeout, this, &BoardLink::ResetPulseStep);
 }
 
 BoardLink::~BoardLink()
 {
     AbortWaits();
-    if (m_waitDepth > 0) {
+    // A board held in reset stays there until DTR comes back on; nobody listens now.
+    if (std::exchange(m_pulse, nullptr))
+        SetControlLine(ControlLine::Dtr, true);
+    if (m_busySaid) {
         // Destroyed from inside a wait: the waits return without touching this object,
         // so say here that the exchange is over.
         m_waitDepth = 0;
+        m_busySaid = false;
         emit busyChanged(false);
     }
     // The transport closes its port or sockets as it goes; nothing it says then may
@@ -182,12 +201,33 @@ void BoardLink::ForgetOwedAnswers()
     UpdateRedaction();
 }
 
-bool BoardLink::SettleOwedAnswers()
+void BoardLink::OweInFlightAnswer()
 {
     if (m_inFlight) {
         m_owed.append({m_expected, m_secretRequest});
         m_inFlight = false;
     }
+}
+
+void BoardLink::GiveUpOwedAnswers()
+{
+    if (m_owed.isEmpty())
+        return;
+    LinkLog(QStringLiteral("%1 earlier answer(s) did not come; given up").arg(m_owed.size()));
+    // Part of a late secret answer may sit unread or half assembled; completed with
+    // the next answer's bytes it would swallow that answer and show the secret.
+    bool secret = false;
+    for (const OwedAnswer& owed : m_owed)
+        secret = secret || owed.secret;
+    m_secretGivenUp = m_secretGivenUp || secret;
+    ForgetOwedAnswers();
+    if (secret)
+        DiscardUnassembled();
+}
+
+bool BoardLink::SettleOwedAnswers()
+{
+    OweInFlightAnswer();
     if (m_owed.isEmpty())
         return true;
     const int generation = m_abortGeneration;
@@ -195,18 +235,7 @@ bool BoardLink::SettleOwedAnswers()
     Pump([this] { return m_owed.isEmpty(); }, ms);
     if (generation != m_abortGeneration)
         return false;
-    if (!m_owed.isEmpty()) {
-        LinkLog(QStringLiteral("%1 earlier answer(s) did not come; given up").arg(m_owed.size()));
-        // Part of a late secret answer may sit unread or half assembled; completed with
-        // the next answer's bytes it would swallow that answer and show the secret.
-        bool secret = false;
-        for (const OwedAnswer& owed : m_owed)
-            secret = secret || owed.secret;
-        m_secretGivenUp = m_secretGivenUp || secret;
-        ForgetOwedAnswers();
-        if (secret)
-            DiscardUnassembled();
-    }
+    GiveUpOwedAnswers();
     return true;
 }
 
@@ -239,7 +268,7 @@ int BoardLink::SendRaw(const QByteArray& frame)
 
 int BoardLink::SendFrame(const QByteArray& frame, const AnswerMatch& expected, bool secret)
 {
-    if (m_waitDepth > 0) {
+    if (IsBusy()) {
         // Another command is still waiting for its answer; sending now would clear
         // its response code and take its answer. Refuse, and say so.
         if (m_memo)
@@ -252,18 +281,37 @@ int BoardLink::SendFrame(const QByteArray& frame, const AnswerMatch& expected, b
     return SendRaw(frame);
 }
 
-bool BoardLink::PulseResetLines()
+LinkReply* BoardLink::PulseResetLines()
 {
-    if (!m_transport->Serial() || !m_transport->IsOpen())
-        return false;
-    bool accepted = SetControlLine(ControlLine::Rts, true);
-    accepted = SetControlLine(ControlLine::Dtr, true) && accepted;
-    accepted = SetControlLine(ControlLine::Dtr, false) && accepted;
-    QThread::msleep(100);
-    accepted = SetControlLine(ControlLine::Dtr, true) && accepted;
+    auto* reply = new LinkReply(this);
+    if (!m_transport->Serial() || !m_transport->IsOpen() || m_pulse) {
+        // No serial port to pulse, or the board is in the middle of a pulse already.
+        const LinkReply::Result result = m_pulse ? LinkReply::Result::Aborted : LinkReply::Result::LinkLost;
+        QMetaObject::invokeMethod(reply, [reply, result] { reply->Finish(result, {}); }, Qt::QueuedConnection);
+        return reply;
+    }
+    m_pulse = reply;
+    m_pulseAccepted = SetControlLine(ControlLine::Rts, true);
+    m_pulseAccepted = SetControlLine(ControlLine::Dtr, true) && m_pulseAccepted;
+    m_pulseAccepted = SetControlLine(ControlLine::Dtr, false) && m_pulseAccepted;
+    UpdateBusy();
+    m_pulseTimer->start(ResetPulseMs);
+    return reply;
+}
+
+void BoardLink::ResetPulseStep()
+{
+    // The pulse's second half: the board leaves reset.
+    m_pulseTimer->stop();
+    LinkReply* reply = std::exchange(m_pulse, nullptr);
+    if (!reply)
+        return;
+    const bool accepted = SetControlLine(ControlLine::Dtr, true) && m_pulseAccepted;
     if (!accepted && m_memo)
         m_memo->AppendLine(QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines"));
-    return accepted;
+    reply->Finish(accepted ? LinkReply::Result::Answer : LinkReply::Result::Refused, {});
+    UpdateBusy();
+    StartNextRequest();
 }
 
 // ---------------------------------------------------------------------------
@@ -516,8 +564,7 @@ bool BoardLink::Pump(const std::function<bool()>& done, uint32_t ms)
     // Taken before busyChanged: a listener may abort the wait that is starting.
     const int generation = m_abortGeneration;
     ++m_waitDepth;
-    if (m_waitDepth == 1)
-        emit busyChanged(true);
+    UpdateBusy();
     QPointer<BoardLink> self(this);
 
     tick::Start();
@@ -559,22 +606,169 @@ bool BoardLink::Pump(const std::function<bool()>& done, uint32_t ms)
     if (generation != m_abortGeneration)
         reached = false;
     --m_waitDepth;
-    if (m_waitDepth == 0)
-        emit busyChanged(false);
+    if (m_waitDepth == 0) {
+        UpdateBusy();
+        // Requests queued while this wait ran go out now, from the event loop.
+        if (self && !m_queue.isEmpty())
+            StartNextRequest();
+    }
     return reached;
 }
 
-void BoardLink::Pause(uint32_t ms)
+void BoardLink::UpdateBusy()
 {
-    Pump([] { return false; }, ms);
+    const bool busy = IsBusy();
+    if (busy == m_busySaid)
+        return;
+    m_busySaid = busy;
+    emit busyChanged(busy);
 }
 
 void BoardLink::AbortWaits()
 {
+    FailQueuedRequests(LinkReply::Result::Aborted);
     if (m_waitDepth > 0) {
         ++m_abortGeneration;
         emit waitsAborted();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Requests and their replies
+
+LinkReply* BoardLink::Request(const LinkRequest& request)
+{
+    auto* reply = new LinkReply(this);
+    m_queue.append({request, reply});
+    UpdateBusy();
+    StartNextRequest();
+    return reply;
+}
+
+void BoardLink::StartNextRequest()
+{
+    // Always from the event loop: the caller connects to its reply first, and a
+    // request never goes out from inside the assembler or a listener of the last reply.
+    if (m_startQueued)
+        return;
+    m_startQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_startQueued = false;
+            if (m_step != RequestStep::Idle || m_waitDepth > 0 || m_pulse || m_queue.isEmpty())
+                return;  // the running exchange starts the next when it is over
+            if (!m_transport->IsOpen()) {
+                FinishFront(LinkReply::Result::LinkLost, {});
+                return;
+            }
+            // The same rule as before a synchronous send: the answer the last request
+            // did not get is owed, and owed answers get up to LateAnswerMs to come.
+            OweInFlightAnswer();
+            if (m_owed.isEmpty()) {
+                SendFrontRequest();
+                return;
+            }
+            m_step = RequestStep::Settling;
+            m_stepTimer->start(int(std::min(m_times.LateAnswerMs, m_times.AnswerMs)));
+        },
+        Qt::QueuedConnection);
+}
+
+void BoardLink::SendFrontRequest()
+{
+    const LinkRequest& request = m_queue.front().request;
+    BeginExchange(request.Expected, request.Secret);
+    m_step = RequestStep::Waiting;
+    if (SendRaw(request.Frame) <= 0) {
+        FinishFront(LinkReply::Result::LinkLost, {});
+        return;
+    }
+    m_stepTimer->start(int(request.DeadlineMs > 0 ? request.DeadlineMs : m_times.AnswerMs));
+}
+
+void BoardLink::AdvanceRequest()
+{
+    switch (m_step) {
+    case RequestStep::Idle: return;
+    case RequestStep::Settling:
+        if (m_owed.isEmpty()) {
+            m_stepTimer->stop();
+            SendFrontRequest();
+        }
+        return;
+    case RequestStep::Waiting: break;
+    }
+    const LinkRequest& request = m_queue.front().request;
+    if (!m_answerAck.isEmpty()) {
+        TakeAnswer(rc::Ack);
+        const QByteArray frame = m_answerAck;
+        if (request.FormFits && !request.FormFits(m_decoder.Response)) {
+            LinkLog(QStringLiteral("NG: the answer has a form this request does not have (%1)")
+                        .arg(AnswerMatch::Describe(m_decoder.Response)));
+            FinishFront(LinkReply::Result::UnknownForm, frame);
+            return;
+        }
+        FinishFront(LinkReply::Result::Answer, frame);
+        return;
+    }
+    if (m_firstNack.isEmpty() || request.WaitPastNack)
+        return;
+    TakeAnswer(rc::Nack);
+    LinkLog(QStringLiteral("NACK 受信"));
+    const QByteArray frame = m_firstNack;
+    if (m_decoder.Response[4] == 0)
+        emit errorOccurred(LinkError::NackCodeZero, QString());
+    FinishFront(LinkReply::Result::Refused, frame);
+}
+
+void BoardLink::RequestTimeUp()
+{
+    // A frame decoded just before the timer, its turn still queued, counts first.
+    const RequestStep step = m_step;
+    AdvanceRequest();
+    if (m_step != step)
+        return;
+    switch (m_step) {
+    case RequestStep::Idle: return;
+    case RequestStep::Settling:
+        GiveUpOwedAnswers();
+        SendFrontRequest();
+        return;
+    case RequestStep::Waiting: break;
+    }
+    LinkLog(QStringLiteral("レスポンス待ち　タイムオーバー"));
+    if (!m_firstNack.isEmpty()) {
+        TakeAnswer(rc::Nack);  // waited past a NACK: refused all the same
+        FinishFront(LinkReply::Result::Refused, m_firstNack);
+        return;
+    }
+    FinishFront(LinkReply::Result::TimedOut, {});
+}
+
+void BoardLink::FinishFront(LinkReply::Result result, const QByteArray& frame)
+{
+    m_stepTimer->stop();
+    m_step = RequestStep::Idle;
+    LinkReply* reply = m_queue.takeFirst().reply;
+    // The listeners run from the event loop, never inside the assembler's run.
+    QMetaObject::invokeMethod(
+        reply, [reply, result, frame] { reply->Finish(result, frame); }, Qt::QueuedConnection);
+    UpdateBusy();
+    StartNextRequest();
+}
+
+void BoardLink::FailQueuedRequests(LinkReply::Result result)
+{
+    // The request on the wire (if any) first, then the queued ones in order. Its answer
+    // may still come: it stays owed like the answer of a wait that was called off.
+    while (!m_queue.isEmpty()) {
+        m_stepTimer->stop();
+        m_step = RequestStep::Idle;
+        LinkReply* reply = m_queue.takeFirst().reply;
+        QMetaObject::invokeMethod(reply, [reply, result] { reply->Finish(result, {}); }, Qt::QueuedConnection);
+    }
+    UpdateBusy();
 }
 
 bool BoardLink::TakeAnswer(int code)

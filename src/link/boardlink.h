@@ -6,11 +6,15 @@
 // decoder and lets command handlers wait for the answer: a wait ends as soon as its
 // answer is decoded.
 //
-// Everything runs on the user-interface thread. Waits run a nested event loop, so
-// timer ticks, receive events and user input are handled while a command waits.
-// One exchange at a time: while a wait runs, a second SendFrame is refused (and said
-// so in the log) instead of stealing the first command's answer; busyChanged lets
-// the window disable its command menus for that time.
+// Everything runs on the user-interface thread. A request (Request) returns a reply
+// that finishes from the event loop; the older synchronous waits (WaitAck,
+// WaitResponse) still run a nested event loop, so timer ticks, receive events and
+// user input are handled while a command waits. Both keep the same books of what was
+// sent and which answers are still owed, so one late-answer rule holds for both.
+// One exchange at a time: while a wait runs or a request is queued or on the wire, a
+// synchronous SendFrame is refused (and said so in the log) instead of stealing the
+// other command's answer; queued requests go out one after another once the link is
+// free. busyChanged lets the window disable its command menus for that time.
 //
 // The link shows no box and reads no settings file: it reports errors as
 // errorOccurred and its state as stateChanged; the window turns them into boxes
@@ -19,6 +23,7 @@
 #include "decode/responsedecoder.h"
 #include "frame/frameassembler.h"
 #include "link/linkoptions.h"
+#include "link/linkreply.h"
 #include "link/transport.h"
 #include "link/transportfactory.h"
 
@@ -70,12 +75,18 @@ public:
     // the LEN its reply can have; the default takes any ACK, for raw frames).
     // secret: a password travels in the request or in its answer (see RxRedacted).
     int SendFrame(const QByteArray& frame, const AnswerMatch& expected = {}, bool secret = false);
+    // Queues a request; the reply finishes once with its answer or what kept it from
+    // one (linkreply.h). Owned by the link, it deletes itself after finishing.
+    LinkReply* Request(const LinkRequest& request);
     // Pulses the board's reset through the serial control lines: RTS on, DTR on,
-    // DTR off, 100 ms (blocking), DTR on. Only with an open serial port; over TCP or
-    // with the port closed nothing happens. A port that refuses the lines (pseudo-
-    // terminals, some adapters) gets one "NG" line in the log per pulse. True when
-    // every line change was accepted.
-    bool PulseResetLines();
+    // DTR off, 100 ms on a timer, DTR on. Only with an open serial port; over TCP or
+    // with the port closed nothing happens (the reply finishes LinkLost). A port that
+    // refuses the lines (pseudo-terminals, some adapters) gets one "NG" line in the
+    // log per pulse and the reply finishes Refused; Answer when every line change was
+    // accepted. The link counts as busy until the pulse is over: nothing is sent
+    // while the board is held in reset.
+    LinkReply* PulseResetLines();
+    static constexpr int ResetPulseMs = 100;
     // Sets one control line of the open serial port; false when the device refused.
     // Replaceable so a test can watch the pulse on a port that has no control lines.
     std::function<bool(ControlLine line, bool on)> SetControlLine;
@@ -119,16 +130,14 @@ public:
     // The answer time of LinkTimes (WaitAck, the operation-mode read).
     void SetAckWaitMs(uint32_t ms) { m_times.AnswerMs = ms; }
     uint32_t AckWaitTime() const { return m_times.AnswerMs; }
-    bool IsBusy() const { return m_waitDepth > 0; }
+    bool IsBusy() const { return m_waitDepth > 0 || m_step != RequestStep::Idle || !m_queue.isEmpty() || m_pulse; }
     // The last request's wait ended on a NACK: the board refused it.
     bool AnswerWasNack() const { return !m_firstNack.isEmpty(); }
     // Answers still owed by earlier requests (see "Late answers" above).
     int AnswersOwed() const { return int(m_owed.size()); }
-    // Ends every running wait with false (used when the window closes mid-wait).
+    // Ends every running wait with false and every queued request with Aborted (used
+    // when the window closes mid-wait). A running reset pulse still ends with DTR on.
     void AbortWaits();
-    // Lets ms pass with the window alive (timers, the wait window's count, received
-    // bytes assembled) and nothing sent: the probe's pauses. AbortWaits ends it early.
-    void Pause(uint32_t ms);
 
     // --- decoder state ---------------------------------------------------------
     int ResponseCode() const { return m_decoder.ResponseCode; }
@@ -240,6 +249,10 @@ private:
     // Before a send: the request in flight without its answer becomes owed, and owed
     // answers get their last chance to come. False when the waits were called off.
     bool SettleOwedAnswers();
+    // The request in flight without its answer becomes owed.
+    void OweInFlightAnswer();
+    // The owed answers had their chance and did not come.
+    void GiveUpOwedAnswers();
     void ForgetOwedAnswers();
     void UpdateRedaction();
     void DiscardUnassembled();
@@ -250,6 +263,24 @@ private:
     bool Decoded(int code) const { return (m_codesSinceSend & (1u << code)) != 0; }
     bool AnswerIn() const { return !m_answerAck.isEmpty() || !m_firstNack.isEmpty(); }
     bool Pump(const std::function<bool()>& done, uint32_t ms);
+    // busyChanged when IsBusy changed since it was last said.
+    void UpdateBusy();
+
+    // The request queue: the front request settles owed answers (up to LateAnswerMs),
+    // then goes on the wire and waits for its answer; every step ends on a decoded
+    // frame, a link state change or the step timer.
+    enum class RequestStep { Idle, Settling, Waiting };
+    struct QueuedRequest {
+        LinkRequest request;
+        LinkReply* reply = nullptr;
+    };
+    void StartNextRequest();
+    void SendFrontRequest();
+    void AdvanceRequest();
+    void RequestTimeUp();
+    void FinishFront(LinkReply::Result result, const QByteArray& frame);
+    void FailQueuedRequests(LinkReply::Result result);
+    void ResetPulseStep();
     int SendRaw(const QByteArray& frame);
     void SendRwRequest(const QString& title, const QByteArray& frame, const AnswerMatch& expected, bool marksControl);
 
@@ -257,6 +288,15 @@ private:
     std::function<QString(const QString&)> m_noticeForm;
     DecoderState m_decoder;
     int m_waitDepth = 0;
+    bool m_busySaid = false;
+    QList<QueuedRequest> m_queue;  // the front one is on the wire when m_step is not Idle
+    RequestStep m_step = RequestStep::Idle;
+    QTimer* m_stepTimer = nullptr;
+    bool m_startQueued = false;   // StartNextRequest is posted to the event loop
+    // The running reset pulse: its reply, whether every line was accepted so far.
+    LinkReply* m_pulse = nullptr;
+    bool m_pulseAccepted = true;
+    QTimer* m_pulseTimer = nullptr;
     int m_abortGeneration = 0;
     bool m_rxRedacted = false;
     bool m_secretRequest = false;  // the request in flight carries a password

@@ -373,10 +373,11 @@ void TestServiceWindow::resetItemsPulseTheSerialLines()
         return true;
     };
     const QStringList pulse{"RTS on", "DTR on", "DTR off", "DTR on"};
+    // The pulse's 100 ms run on a timer: the second half comes from the event loop.
     Child<QAction>(w.get(), QStringLiteral("MnIFBReset"))->trigger();
-    QCOMPARE(calls, pulse);
+    QTRY_COMPARE(calls, pulse);
     Child<QAction>(w.get(), QStringLiteral("MnESP32Rest"))->trigger();
-    QCOMPARE(calls, pulse + pulse);
+    QTRY_COMPARE(calls, pulse + pulse);
     QCOMPARE(MemoLines(*w), (QStringList{BoardChangedNotice(), BoardChangedNotice()}));
     QTest::qWait(100);
     QVERIFY(board.receivedRequests().isEmpty());  // a pulse is no frame
@@ -385,7 +386,7 @@ void TestServiceWindow::resetItemsPulseTheSerialLines()
     w->Memo()->Clear();
     WindowTestAccess::Link(*w)->SetControlLine = portLines;
     Child<QAction>(w.get(), QStringLiteral("MnESP32Rest"))->trigger();
-    QCOMPARE(MemoLines(*w), QStringList{QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines")});
+    QTRY_COMPARE(MemoLines(*w), QStringList{QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines")});
 }
 
 void TestServiceWindow::resetItemsAreSilentOverTcp()

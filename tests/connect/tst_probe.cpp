@@ -71,6 +71,8 @@ private slots:
     void speedScanStopsAtTheSpeedThatAnswers();
     void silentBoardGivesOpenFailedBox();
     void ackOfAnotherCommandIsNoBoard();
+    void cancelEndsTheProbesWaits_data();
+    void cancelEndsTheProbesWaits();
     void quietHostFindsBoard();
     void declinedChoiceKeepsTheLink();
     void noPortListedGivesNoPortBox();
@@ -207,6 +209,40 @@ void TestProbe::ackOfAnotherCommandIsNoBoard()
     QCOMPARE(CountProbes(*m_board), 2);
     QCOMPARE(m_prompt->Texts(), QStringList{OpenFailedBox});
     QCOMPARE(Link(), nullptr);
+}
+
+void TestProbe::cancelEndsTheProbesWaits_data()
+{
+    // The probe's waits are timers of its own, not the link's: a cancel (the window
+    // closing) ends each of them at once. In the retry pause the second probe never
+    // goes out; in the reset wait after an answered probe the board counts as found,
+    // as it took the mode word.
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("probes");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("retry pause") << true << 1 << int(ConnectResult::Outcome::Cancelled);
+    QTest::newRow("reset wait") << false << 1 << int(ConnectResult::Outcome::Found);
+}
+
+void TestProbe::cancelEndsTheProbesWaits()
+{
+    QFETCH(bool, silent);
+    QFETCH(int, probes);
+    QFETCH(int, outcome);
+    constexpr int LongWaitMs = 20000;
+    m_board->setSilent(silent);
+    m_session->Options().Times.ProbePauseMs = LongWaitMs;
+    m_option.WaitResetTime1 = LongWaitMs;
+    // Inside the wait: the first probe has been answered or has run out by then.
+    QTimer::singleShot(ProbeMs + 300, this, [this] { m_session->Connection().Cancel(); });
+    QElapsedTimer t;
+    t.start();
+    Connect(ChoiceOfBoardPort());
+    QVERIFY(t.elapsed() < LongWaitMs);
+    QCOMPARE(CountProbes(*m_board), probes);
+    QCOMPARE(int(m_result.What), outcome);
+    QCOMPARE(m_prompt->boxes.size(), 0);
+    QCOMPARE(m_host->waitsOpen, 0);
 }
 
 void TestProbe::quietHostFindsBoard()

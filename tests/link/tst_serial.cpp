@@ -120,6 +120,18 @@ struct LineRecorder {
 };
 }  // namespace
 
+namespace {
+// Starts a reset pulse and waits for its reply.
+LinkReply::Result FinishedPulse(BoardLink& link)
+{
+    LinkReply* pulse = link.PulseResetLines();
+    QSignalSpy done(pulse, &LinkReply::finished);
+    if (!done.wait(2000))
+        return LinkReply::Result::Pending;
+    return done.first().first().value<LinkReply::Result>();
+}
+}  // namespace
+
 void TestSerial::resetPulseDrivesTheLinesInOrder()
 {
     // A pseudo-terminal has no control lines, so the seam stands in for the port's.
@@ -127,7 +139,14 @@ void TestSerial::resetPulseDrivesTheLinesInOrder()
     PtyLinkFixture f;
     LineRecorder lines;
     lines.Attach(*f.link);
-    QVERIFY(f.link->PulseResetLines());
+    LinkReply* pulse = f.link->PulseResetLines();
+    QSignalSpy done(pulse, &LinkReply::finished);
+    // The first half at once, then the window lives while the board is held in reset.
+    QCOMPARE(lines.calls, (QStringList{"RTS on", "DTR on", "DTR off"}));
+    QVERIFY(f.link->IsBusy());
+    QVERIFY(done.wait(2000));
+    QCOMPARE(done.first().first().value<LinkReply::Result>(), LinkReply::Result::Answer);
+    QVERIFY(!f.link->IsBusy());
     QCOMPARE(lines.calls, (QStringList{"RTS on", "DTR on", "DTR off", "DTR on"}));
     QVERIFY2(lines.at[3] - lines.at[2] >= 100, qPrintable(QString::number(lines.at[3] - lines.at[2])));
     QVERIFY(f.memo.lines.isEmpty());  // an accepted pulse logs nothing
@@ -139,7 +158,7 @@ void TestSerial::refusedControlLinesAreReportedOnce()
 {
     QUENBO_REQUIRE_PTY();
     PtyLinkFixture f;  // the real control-line calls: the pseudo-terminal refuses them
-    QVERIFY(!f.link->PulseResetLines());
+    QCOMPARE(FinishedPulse(*f.link), LinkReply::Result::Refused);
     QCOMPARE(f.memo.lines, QStringList{QStringLiteral("NG: Reset: the port refused the DTR/RTS control lines")});
     QVERIFY(f.link->IsLinkOpen());  // the port stays usable
 
@@ -147,7 +166,7 @@ void TestSerial::refusedControlLinesAreReportedOnce()
     f.memo.lines.clear();
     int calls = 0;
     f.link->SetControlLine = [&](ControlLine, bool) { return ++calls < 4; };
-    QVERIFY(!f.link->PulseResetLines());
+    QCOMPARE(FinishedPulse(*f.link), LinkReply::Result::Refused);
     QCOMPARE(calls, 4);  // a refusal does not cut the pulse short
     QCOMPARE(f.memo.lines.size(), 1);
 }
@@ -181,7 +200,7 @@ void TestSerial::resetPulseOnlyOnAnOpenSerialPort()
     memo.lines.clear();
     LineRecorder lines;
     lines.Attach(link);
-    QVERIFY(!link.PulseResetLines());
+    QCOMPARE(FinishedPulse(link), LinkReply::Result::LinkLost);
     QVERIFY(lines.calls.isEmpty());
     QVERIFY(memo.lines.isEmpty());
     if (kind == TransportTcp) {

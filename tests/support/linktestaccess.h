@@ -18,4 +18,6 @@ public:
     static int LinkOpen(const BoardLink& link) { return link.m_state == LinkState::Open ? 1 : 0; }
     static int& WriteIndex(BoardLink& link) { return link.RxWriteIndex; }
     static int& ReadIndex(BoardLink& link) { return link.RxReadIndex; }
+    // The link's own transport (to hang up an in-memory end under it).
+    static Transport* TransportOf(BoardLink& link) { return link.m_transport.get(); }
 };
