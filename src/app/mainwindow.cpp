@@ -88,11 +88,11 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     QStringList refused;
     Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags, &refused);
     for (const QString& refusal : refused)
-        Log.WriteLog(QStringLiteral("Settings file %1: %2; the default is used").arg(IniPath, refusal),
+        Log.WriteLog(QStringLiteral("設定ファイル %1: %2。既定値を使います").arg(IniPath, refusal),
                      LogForce::Always);
     const QString iniProblem = SettingsFileProblem(IniPath);
     if (!iniProblem.isEmpty())
-        Log.WriteLog(QStringLiteral("Settings file %1 is not written back: %2").arg(IniPath, iniProblem),
+        Log.WriteLog(QStringLiteral("設定ファイル %1 には書き戻しません: %2").arg(IniPath, iniProblem),
                      LogForce::Always);
 
     SetupLook();

@@ -153,7 +153,7 @@ void TestNamesAndFiles::controlCharactersRefusedWhereNamesEnter()
         start.IniPath = ini;
         MainWindow window(start);
         const QString memo = Child<QPlainTextEdit>(&window, QStringLiteral("Memo1"))->toPlainText();
-        QVERIFY2(memo.contains(QStringLiteral("Settings file %1: %2; the default is used").arg(ini, shown)),
+        QVERIFY2(memo.contains(QStringLiteral("設定ファイル %1: %2。既定値を使います").arg(ini, shown)),
                  qPrintable(memo));
     }
     QVERIFY2(shown.contains(QLatin1Char('"') + EscapeControlCharacters(value)
