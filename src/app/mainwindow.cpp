@@ -99,7 +99,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     SetupActions();
     SetupPanel();
     SetupTagView();
-    CBBTMasterModeClick();
+    EnableBtTargetEdits();
 
     for (QLabel* l : {ui->ST_Model, ui->ST_ROM, ui->ST_ID, ui->ST_Text1, ui->ST_AP_MAC, ui->ST_Text2, ui->ST_Text3})
         l->clear();
@@ -112,11 +112,11 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     ShowPage(ui->PageControl1, ui->USBTabSheet);
     RaiseTimerResolution();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(TimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setObjectName(QStringLiteral("Timer1"));
+    m_tickTimer->setTimerType(Qt::PreciseTimer);
+    m_tickTimer->setInterval(TimerIntervalMs);
+    connect(m_tickTimer, &QTimer::timeout, this, &MainWindow::TickLink);
 
     AskLogFile = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("ログを保存"), QStringLiteral("quenbo-log.txt"),
@@ -201,18 +201,18 @@ void MainWindow::SetupActions()
     // Actions whose buttons are hidden keep their shortcuts through the window.
     addActions({ui->FileNew1, ui->FileOpen1, ui->FileSave1, ui->FileSaveAs1, ui->EditCut1, ui->EditCopy1,
                 ui->EditPaste1});
-    connect(ui->FileNew1, &QAction::triggered, this, &MainWindow::FileNew1Execute);
-    connect(ui->FileOpen1, &QAction::triggered, this, &MainWindow::FileOpen1Execute);
-    connect(ui->FileSave1, &QAction::triggered, this, &MainWindow::FileSave1Execute);
-    connect(ui->FileSaveAs1, &QAction::triggered, this, &MainWindow::FileSave1Execute);
-    connect(ui->FileExit1, &QAction::triggered, this, &MainWindow::FileExit1Execute);
-    connect(ui->HelpAbout1, &QAction::triggered, this, &MainWindow::HelpAbout1Execute);
+    connect(ui->FileNew1, &QAction::triggered, this, &MainWindow::AskReaderMode);
+    connect(ui->FileOpen1, &QAction::triggered, this, &MainWindow::OpenConfigFile);
+    connect(ui->FileSave1, &QAction::triggered, this, &MainWindow::BackupToFile);
+    connect(ui->FileSaveAs1, &QAction::triggered, this, &MainWindow::BackupToFile);
+    connect(ui->FileExit1, &QAction::triggered, this, &MainWindow::ExitProgram);
+    connect(ui->HelpAbout1, &QAction::triggered, this, &MainWindow::ShowAboutBox);
     connect(ui->EditCopy1, &QAction::triggered, ui->Memo1, &QPlainTextEdit::copy);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(ui->MnMemoClear);
-    connect(ui->MnMemoClear, &QAction::triggered, this, &MainWindow::MnMemoClearClick);
+    connect(ui->MnMemoClear, &QAction::triggered, this, &MainWindow::ClearLog);
     // Copying a few lines into a question or a report is the log's everyday use.
     auto* memoCopy = PopupMenu1->addAction(QStringLiteral("コピー"), ui->Memo1, &QPlainTextEdit::copy);
     memoCopy->setObjectName(QStringLiteral("MnMemoCopy"));
@@ -220,22 +220,22 @@ void MainWindow::SetupActions()
     memoSelectAll->setObjectName(QStringLiteral("MnMemoSelectAll"));
     auto* memoSave = PopupMenu1->addAction(QStringLiteral("ログを保存..."));
     memoSave->setObjectName(QStringLiteral("MnMemoSave"));
-    connect(memoSave, &QAction::triggered, this, &MainWindow::MnMemoSaveClick);
+    connect(memoSave, &QAction::triggered, this, &MainWindow::SaveLogAs);
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(ui->Memo1->mapToGlobal(pos)); });
 }
 
 void MainWindow::SetupPanel()
 {
-    connect(ui->CBIBSel, qOverload<int>(&QComboBox::activated), this, &MainWindow::CBIBSelChange);
-    connect(ui->CBAPMode, &QCheckBox::clicked, this, &MainWindow::CBAPModeClick);
-    connect(ui->CBBTMasterMode, &QCheckBox::clicked, this, &MainWindow::CBBTMasterModeClick);
-    connect(ui->RGComSpeed, &RadioGroup::itemClicked, this, &MainWindow::RGComSpeedClick);
-    connect(ui->TBTCPIP, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIPClick);
-    connect(ui->RGDHCP, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIPClick);
-    connect(ui->TBTCPIP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
-    connect(ui->RGDHCP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
-    connect(ui->PageControl2, &QTabWidget::currentChanged, this, &MainWindow::PageControl2Change);
+    connect(ui->CBIBSel, qOverload<int>(&QComboBox::activated), this, &MainWindow::InterfaceChosen);
+    connect(ui->CBAPMode, &QCheckBox::clicked, this, &MainWindow::ShowApModePage);
+    connect(ui->CBBTMasterMode, &QCheckBox::clicked, this, &MainWindow::EnableBtTargetEdits);
+    connect(ui->RGComSpeed, &RadioGroup::itemClicked, this, &MainWindow::EnableFirstSpeed);
+    // The LAN and WiFi TCP choices, their DHCP switches and the LAN/WiFi page decide
+    // which address fields are usable.
+    for (RadioGroup* g : {ui->TBTCPIP, ui->RGDHCP, ui->TBTCPIP2, ui->RGDHCP2})
+        connect(g, &RadioGroup::itemClicked, this, &MainWindow::UpdateTcpFields);
+    connect(ui->PageControl2, &QTabWidget::currentChanged, this, &MainWindow::UpdateTcpFields);
 
     // The fields the save writes from.
     m_panelEdits = new PanelEdits(this);
@@ -286,42 +286,27 @@ void MainWindow::ApplyPages(const panel::PageSelection& s)
         ShowPage(ui->PageControl2, s.page2 == panel::WiFiSheet ? ui->WiFi_Sheet : ui->LAN_Sheet);
 }
 
-void MainWindow::CBIBSelChange()
+void MainWindow::InterfaceChosen()
 {
     ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp));
     UpdateTcpFields();
 }
 
-void MainWindow::CBAPModeClick()
+void MainWindow::ShowApModePage()
 {
     ApplyPages(panel::PagesForApMode(ui->CBAPMode->isChecked()));
 }
 
-void MainWindow::CBBTMasterModeClick()
+void MainWindow::EnableBtTargetEdits()
 {
     const bool on = ui->CBBTMasterMode->isChecked();
     for (QWidget* w : {ui->EdAddr0, ui->EdAddr1, ui->EdAddr2, ui->EdAddr3, ui->EdAddr4, ui->EdAddr5})
         w->setEnabled(on);
 }
 
-void MainWindow::RGComSpeedClick()
+void MainWindow::EnableFirstSpeed()
 {
     ui->RGFirstSpeed->setEnabled(ui->RGComSpeed->itemIndex() == 0);
-}
-
-void MainWindow::TBTCPIPClick()
-{
-    UpdateTcpFields();
-}
-
-void MainWindow::TBTCPIP2Click()
-{
-    UpdateTcpFields();
-}
-
-void MainWindow::PageControl2Change()
-{
-    UpdateTcpFields();
 }
 
 void MainWindow::UpdateTcpFields()
@@ -343,9 +328,9 @@ void MainWindow::UpdateTcpFields()
 void MainWindow::SetTimerEnabled(bool on)
 {
     if (on)
-        Timer1->start();
+        m_tickTimer->start();
     else
-        Timer1->stop();
+        m_tickTimer->stop();
 }
 
 void MainWindow::SetStatusText(const QString& text)
@@ -399,10 +384,10 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     // Connect once the window is on screen, outside the show call.
-    QTimer::singleShot(0, this, &MainWindow::FormShow);
+    QTimer::singleShot(0, this, &MainWindow::FirstShow);
 }
 
-void MainWindow::FormShow()
+void MainWindow::FirstShow()
 {
     m_inStartup = true;
     ShowConnection(ConnectionState::Connecting);
@@ -418,7 +403,7 @@ void MainWindow::FormShow()
         WriteLog(QStringLiteral("COM Port : ") + Session.PortName(), LogForce::Debug);
         WriteLog(QStringLiteral("COM Speed: ") + QString::number(Session.BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
     }
-    Timer1->start();
+    m_tickTimer->start();
     if (connected && !m_closePending) {
         RememberDevice();
         StartupRead();
@@ -432,7 +417,7 @@ void MainWindow::FormShow()
         close();
 }
 
-void MainWindow::Timer1Timer()
+void MainWindow::TickLink()
 {
     Session.Tick();
 }
@@ -511,8 +496,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormCloseQuery();
-    FormClose();
+    SaveOptionsOnClose();
+    CloseBoardAndDialogs();
     m_closed = true;
     event->accept();
 }
@@ -528,14 +513,14 @@ bool MainWindow::MayDiscardPanelEdits()
                                          .arg(edited));
 }
 
-bool MainWindow::FormCloseQuery()
+bool MainWindow::SaveOptionsOnClose()
 {
     WriteOptionSection(IniPath, Option, Board.TcpIp.ModeFlags);
-    Timer1->stop();
+    m_tickTimer->stop();
     return true;
 }
 
-void MainWindow::FormClose()
+void MainWindow::CloseBoardAndDialogs()
 {
     if (AboutBox->isVisible())
         AboutBox->reject();
@@ -545,12 +530,12 @@ void MainWindow::FormClose()
 // ---------------------------------------------------------------------------
 // Actions and service switches
 
-void MainWindow::MnMemoClearClick()
+void MainWindow::ClearLog()
 {
     m_memo->Clear();
 }
 
-void MainWindow::MnMemoSaveClick()
+void MainWindow::SaveLogAs()
 {
     const QString path = AskLogFile ? AskLogFile() : QString();
     if (path.isEmpty())
@@ -580,18 +565,18 @@ bool MainWindow::SaveLogTo(const QString& path, QString* error)
     return false;
 }
 
-void MainWindow::FileNew1Execute()
+void MainWindow::AskReaderMode()
 {
     if (Session.HasLink())
         Session.ReadReaderMode();  // the answer is the log's
 }
 
-void MainWindow::FileExit1Execute()
+void MainWindow::ExitProgram()
 {
     close();
 }
 
-void MainWindow::HelpAbout1Execute()
+void MainWindow::ShowAboutBox()
 {
     AboutBox->exec();
 }

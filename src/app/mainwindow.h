@@ -61,7 +61,7 @@ private:
 
     // --- board-side copies, as last read from the board (the session's) ----------
     BoardConfig& Board = Session.Config();
-    QTimer* Timer1 = nullptr;
+    QTimer* m_tickTimer = nullptr;
     AboutDialog* AboutBox = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* MnReloadBoard = nullptr;
@@ -102,19 +102,16 @@ public:
     LogMemo* Memo() const;
 
     // --- interface selection panel ------------------------------------------------
-    void CBIBSelChange();
+    // The panels follow their controls: the user's choices and the reads that fill
+    // them run these alike.
+    void InterfaceChosen();      // the selector's item: its pages and TCP fields
     void UpdateTcpFields();
-    void CBAPModeClick();
-    void CBBTMasterModeClick();
-    void RGComSpeedClick();
-    void TBTCPIPClick();
-    void TBTCPIP2Click();
-    void PageControl2Change();
+    void EnableBtTargetEdits();  // the target address edits, with "master mode" only
+    void EnableFirstSpeed();     // "First Speed" is usable only with "Auto"
 
     // --- board queries and start-up read (mainwindow_board.cpp) ---
     void StartupRead();
     void SetupBoardQueryMenus();
-    void ESPMACWIFISTA1Click();  // the eight ESP32 information items, by sender
     // The start-up read's panel filler, for other reads of the configuration.
     std::unique_ptr<StartupView> MakeStartupView();
     // After a read with the identity: another board, or one the read could not
@@ -129,37 +126,10 @@ public:
 
     // --- maintenance, system modes and hardware tests (mainwindow_service.cpp) ---
     void SetupServiceMenus();
-    void MnInitClick();
-    void ESP32_InitEEPROMClick();
-    void MnResetCmdClick();
-    void ESP32_RestartClick();
-    void MnESP32_IFModeClick();  // the seven system-mode items, by sender
-    void MnIFBResetClick();
-    void MnESP32RestClick();
-    void MnESP32LEDTestClick();
-    void MnESP32SW1Click();
-    void MnBUZTestClick();
-    void MnRTC1Click();
-    void MnLCDInitClick();
-    void LCDPrint1Click();
-    void MnTouchCalibrate1Click();
-    // "ボードから再読込" in the "ファイル" menu: the start-up read again, without the
-    // connection probe, then the panels refreshed.
-    void MnReloadBoardClick();
     // --- end of maintenance block ---
     // --- parameter editors of the "ESP32" menu (mainwindow_editors.cpp) ---
     void SetupEditorMenus();
-    void UART1Click();
-    void WiFi1Click();
-    void BlueTooth1Click();
-    void CPIPWiFi1Click();
-    void ESP32_WRMODEClick();
-    void Progparam1Click();
-    void MnUartThroughONClick();  // "ON" and "OFF", by sender
     // --- end of parameter editors block ---
-    // --- configuration save (mainwindow_save.cpp) ---
-    void MnSetConfigClick();  // MnConfSave and MnSetConfig
-    // --- end of configuration save block ---
     // --- backup and restore in files (mainwindow_backup.cpp) ---
     void SetupBackup();
     // "パスワードを含める" or not; nothing when cancelled.
@@ -197,20 +167,54 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormShow();
-    bool FormCloseQuery();
-    void FormClose();
-    void Timer1Timer();
-    void MnMemoClearClick();
+    // --- the menus' handlers ---------------------------------------------------------
+    // Board queries (mainwindow_board.cpp).
+    void ShowChipInfoItem();  // the eight ESP32 information items, by sender
+    // Maintenance, system modes and hardware tests (mainwindow_service.cpp). The same
+    // frames from the "設定" menu log quietly (debug lines, no result line), from the
+    // "ESP32" menu always.
+    void InitEepromQuietly();
+    void InitBoardEeprom();
+    void RestartQuietly();
+    void RestartBoard();
+    void SwitchSystemModeItem();  // the seven system-mode items, by sender
+    void PulseBoardReset();       // the reset line, from both menus
+    void RunLedTest();
+    void RunSwitchTest();
+    void RunBuzzerTest();
+    void RunClockTest();
+    void InitLcd();
+    void PrintOnLcd();
+    void CalibrateTouch();
+    // "ボードから再読込" in the "ファイル" menu: the start-up read again, without the
+    // connection probe, then the panels refreshed.
+    void ReloadBoard();
+    // The parameter editors of the "ESP32" menu (mainwindow_editors.cpp).
+    void EditUart();
+    void EditStation();
+    void EditBtTarget();
+    void EditTcpIp();
+    void EditModeWord();
+    void EditProgParam();
+    void SwitchThroughModeItem();  // "ON" and "OFF", by sender
+    // "設定の保存", from the toolbar and the menu (mainwindow_save.cpp).
+    void SaveConfiguration();
+    void ShowApModePage();  // the AP or the station page, by "AP mode"
+
+    void FirstShow();
+    bool SaveOptionsOnClose();
+    void CloseBoardAndDialogs();
+    void TickLink();
+    void ClearLog();
     // "ログを保存...": the memo's lines into a UTF-8 text file chosen by AskLogFile.
-    void MnMemoSaveClick();
+    void SaveLogAs();
     // Writes the memo's lines, one per line, UTF-8; false (with the reason) on failure.
     bool SaveLogTo(const QString& path, QString* error = nullptr);
-    void FileNew1Execute();
-    void FileOpen1Execute();
-    void FileSave1Execute();
-    void FileExit1Execute();
-    void HelpAbout1Execute();
+    void AskReaderMode();
+    void OpenConfigFile();
+    void BackupToFile();
+    void ExitProgram();
+    void ShowAboutBox();
 
     void SetupLook();
     void SetupActions();

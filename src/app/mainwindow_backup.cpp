@@ -146,7 +146,7 @@ void ShowFileValues(StartupView& panels, const ConfigFile& file, const SavePanel
     panels.ShowStation(values.Ssid, values.Password);
     panels.ShowTcpIpParam(file.Config.TcpIp);
     panels.ShowBtTargetMac(file.Config.BtMac);
-    panels.RunSelectorChange();
+    panels.ApplyInterfaceChoice();
 }
 
 // A save that wrote every group leaves the board holding the file (or what its
@@ -229,7 +229,7 @@ std::optional<bool> MainWindow::AskWithPassword()
     return withPassword->isChecked();
 }
 
-void MainWindow::FileSave1Execute()
+void MainWindow::BackupToFile()
 {
     if (!CommandFree())
         return;
@@ -263,7 +263,7 @@ void MainWindow::FileSave1Execute()
                                     : QStringLiteral("（パスワードは含みません）")));
 }
 
-void MainWindow::FileOpen1Execute()
+void MainWindow::OpenConfigFile()
 {
     if (!CommandFree())
         return;

@@ -53,13 +53,13 @@ public:
         const QSignalBlocker quiet(m_ui.CBIBSel);
         m_ui.CBIBSel->setCurrentIndex(selectorIndex);
     }
-    void RunSelectorChange() override { m_w.CBIBSelChange(); }
+    void ApplyInterfaceChoice() override { m_w.InterfaceChosen(); }
     void ShowUartParam(const UartParam& p) override
     {
         m_ui.RGComSpeed->setItemIndex(p.SpeedCode());
         m_ui.RGParity->setItemIndex(p.ParityCode());
         m_ui.RGFirstSpeed->setItemIndex(p.FirstSpeedCode());
-        m_w.RGComSpeedClick();  // "First Speed" is usable only with "Auto"
+        m_w.EnableFirstSpeed();  // "First Speed" is usable only with "Auto"
     }
     void ShowStation(const QString& ssid, const QString& password) override
     {
@@ -74,7 +74,7 @@ public:
         m_ui.TBTCPIP2->setItemIndex(r.WiFiServer() ? 1 : 0);
         m_ui.RGDHCP2->setItemIndex(r.WiFiDhcp() ? 1 : 0);
         m_ui.CBAPMode->setChecked(r.ApMode());
-        m_w.CBBTMasterModeClick();  // the address edits follow the master-mode box
+        m_w.EnableBtTargetEdits();  // the address edits follow the master-mode box
         ShowAddress({m_ui.EdMask1, m_ui.EdMask2, m_ui.EdMask3, m_ui.EdMask4}, r.SubnetMask);
         m_ui.EdTCPPort->setValue(r.BoardPort);
         ShowAddress({m_ui.EdTCIP1, m_ui.EdTCIP2, m_ui.EdTCIP3, m_ui.EdTCIP4}, r.BoardIP);
@@ -181,7 +181,7 @@ std::unique_ptr<StartupView> MainWindow::MakeStartupView()
     return std::make_unique<WindowStartupView>(*this, *ui, m_closePending);
 }
 
-void MainWindow::ESPMACWIFISTA1Click()
+void MainWindow::ShowChipInfoItem()
 {
     // One handler for the eight ESP32 items; the item is the clicked entry's.
     const QObject* item = sender();
@@ -202,5 +202,5 @@ void MainWindow::SetupBoardQueryMenus()
         connect(action, &QAction::triggered, this, [this, query = query] { Session.Query(query); });
     for (QAction* a : {ui->ESPMACWIFISTA1, ui->ESPMACWIFISOFTAP1, ui->ESPMACBT1, ui->ESPMACETH1, ui->ESP32ChipRevision1,
                        ui->ESP32CPUFrequency1, ui->ESP32FlashChipSize1, ui->ESP32FlashFrequency1})
-        connect(a, &QAction::triggered, this, &MainWindow::ESPMACWIFISTA1Click);
+        connect(a, &QAction::triggered, this, &MainWindow::ShowChipInfoItem);
 }

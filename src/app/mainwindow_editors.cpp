@@ -1,6 +1,6 @@
 // The editing items of the "ESP32" menu: the four parameter dialogs of
 // "システムのパラメータ情報の設定 ", the program parameter, the command-through switch
-// and the operation-mode word. Each handler reads its group through the board
+// and the mode word. Each handler reads its group through the board
 // session, fills the dialog, shows it and, on OK, hands the edited values back to the
 // session to write. Apart from the Bluetooth target (BtTargetMac), nothing read or
 // edited here touches the window's panels or its copies of the board's settings: so
@@ -40,20 +40,20 @@ void MainWindow::SetupEditorMenus()
 {
     RunEditorDialog = [](QDialog& dialog) { return dialog.exec(); };
     const QList<QPair<QAction*, void (MainWindow::*)()>> items{
-        {ui->UART1, &MainWindow::UART1Click},
-        {ui->WiFi1, &MainWindow::WiFi1Click},
-        {ui->BlueTooth1, &MainWindow::BlueTooth1Click},
-        {ui->CPIPWiFi1, &MainWindow::CPIPWiFi1Click},
-        {ui->ESP32_WRMODE, &MainWindow::ESP32_WRMODEClick},
-        {ui->Progparam1, &MainWindow::Progparam1Click},
-        {ui->MnUartThroughON, &MainWindow::MnUartThroughONClick},
-        {ui->MnUartThroughOFF, &MainWindow::MnUartThroughONClick},
+        {ui->UART1, &MainWindow::EditUart},
+        {ui->WiFi1, &MainWindow::EditStation},
+        {ui->BlueTooth1, &MainWindow::EditBtTarget},
+        {ui->CPIPWiFi1, &MainWindow::EditTcpIp},
+        {ui->ESP32_WRMODE, &MainWindow::EditModeWord},
+        {ui->Progparam1, &MainWindow::EditProgParam},
+        {ui->MnUartThroughON, &MainWindow::SwitchThroughModeItem},
+        {ui->MnUartThroughOFF, &MainWindow::SwitchThroughModeItem},
     };
     for (const auto& item : items)
         connect(item.first, &QAction::triggered, this, item.second);
 }
 
-void MainWindow::UART1Click()
+void MainWindow::EditUart()
 {
     if (!Session.HasLink())
         return;
@@ -71,7 +71,7 @@ void MainWindow::UART1Click()
     Session.WriteUart(edited);
 }
 
-void MainWindow::WiFi1Click()
+void MainWindow::EditStation()
 {
     if (!Session.HasLink())
         return;
@@ -96,7 +96,7 @@ void MainWindow::WiFi1Click()
     Session.WriteStation({bytes->Ssid, bytes->Password});
 }
 
-void MainWindow::BlueTooth1Click()
+void MainWindow::EditBtTarget()
 {
     if (!Session.HasLink())
         return;
@@ -114,7 +114,7 @@ void MainWindow::BlueTooth1Click()
     Session.WriteBtTarget(edited);
 }
 
-void MainWindow::CPIPWiFi1Click()
+void MainWindow::EditTcpIp()
 {
     if (!Session.HasLink())
         return;
@@ -154,7 +154,7 @@ void MainWindow::CPIPWiFi1Click()
     Session.WriteTcpIp(TcpIpFromPanel(*read, p));
 }
 
-void MainWindow::ESP32_WRMODEClick()
+void MainWindow::EditModeWord()
 {
     if (!Session.HasLink())
         return;
@@ -177,7 +177,7 @@ void MainWindow::ESP32_WRMODEClick()
     Session.WriteEditorModeWord(ModeWordFromEditor(read->Word, dialog.Mode()->currentIndex(), bits));
 }
 
-void MainWindow::Progparam1Click()
+void MainWindow::EditProgParam()
 {
     if (!Session.HasLink())
         return;
@@ -196,7 +196,7 @@ void MainWindow::Progparam1Click()
     Session.WriteProgParam(uint16_t(edit->value()));
 }
 
-void MainWindow::MnUartThroughONClick()
+void MainWindow::SwitchThroughModeItem()
 {
     if (!Session.HasLink())
         return;

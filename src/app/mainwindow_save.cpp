@@ -221,11 +221,11 @@ private:
 
 void MainWindow::SetupSave()
 {
-    connect(ui->MnConfSave, &QAction::triggered, this, &MainWindow::MnSetConfigClick);
-    connect(ui->MnSetConfig, &QAction::triggered, this, &MainWindow::MnSetConfigClick);
+    connect(ui->MnConfSave, &QAction::triggered, this, &MainWindow::SaveConfiguration);
+    connect(ui->MnSetConfig, &QAction::triggered, this, &MainWindow::SaveConfiguration);
 }
 
-void MainWindow::MnSetConfigClick()
+void MainWindow::SaveConfiguration()
 {
     // One save at a time, never inside the start-up read or another command's wait.
     if (!CommandFree())

@@ -26,36 +26,36 @@ void MainWindow::SetupServiceMenus()
     MnReloadBoard->setStatusTip(QStringLiteral("ボードの設定を読み直して画面に表示します"));
     ui->File1->insertAction(ui->FileExit1, MnReloadBoard);
     ui->File1->insertSeparator(ui->FileExit1);
-    connect(MnReloadBoard, &QAction::triggered, this, &MainWindow::MnReloadBoardClick);
+    connect(MnReloadBoard, &QAction::triggered, this, &MainWindow::ReloadBoard);
 
     RunLedDialog = [](LedTestDialog& dialog) { return dialog.exec(); };
 
     const QList<QPair<QAction*, void (MainWindow::*)()>> items{
-        {ui->MnInit, &MainWindow::MnInitClick},
-        {ui->ESP32_InitEEPROM, &MainWindow::ESP32_InitEEPROMClick},
-        {ui->MnResetCmd, &MainWindow::MnResetCmdClick},
-        {ui->ESP32_Restart, &MainWindow::ESP32_RestartClick},
-        {ui->MnIFBReset, &MainWindow::MnIFBResetClick},
-        {ui->MnESP32Rest, &MainWindow::MnESP32RestClick},
-        {ui->MnESP32LEDTest, &MainWindow::MnESP32LEDTestClick},
-        {ui->MnESP32SW1, &MainWindow::MnESP32SW1Click},
-        {ui->MnBUZTest, &MainWindow::MnBUZTestClick},
-        {ui->MnRTC1, &MainWindow::MnRTC1Click},
-        {ui->MnLCDInit, &MainWindow::MnLCDInitClick},
-        {ui->LCDPrint1, &MainWindow::LCDPrint1Click},
-        {ui->MnTouchCalibrate1, &MainWindow::MnTouchCalibrate1Click},
+        {ui->MnInit, &MainWindow::InitEepromQuietly},
+        {ui->ESP32_InitEEPROM, &MainWindow::InitBoardEeprom},
+        {ui->MnResetCmd, &MainWindow::RestartQuietly},
+        {ui->ESP32_Restart, &MainWindow::RestartBoard},
+        {ui->MnIFBReset, &MainWindow::PulseBoardReset},  // the same pulse from both menus
+        {ui->MnESP32Rest, &MainWindow::PulseBoardReset},
+        {ui->MnESP32LEDTest, &MainWindow::RunLedTest},
+        {ui->MnESP32SW1, &MainWindow::RunSwitchTest},
+        {ui->MnBUZTest, &MainWindow::RunBuzzerTest},
+        {ui->MnRTC1, &MainWindow::RunClockTest},
+        {ui->MnLCDInit, &MainWindow::InitLcd},
+        {ui->LCDPrint1, &MainWindow::PrintOnLcd},
+        {ui->MnTouchCalibrate1, &MainWindow::CalibrateTouch},
     };
     for (const auto& item : items)
         connect(item.first, &QAction::triggered, this, item.second);
     for (QAction* a : {ui->MnESP32_IFMode, ui->MnESP32_ProgMode, ui->MnESP32_OTAWiFi, ui->MnESP32_OTAWebServer,
                        ui->MnFTPMode, ui->ESP32_TESTMode, ui->MnTESTLCD1})
-        connect(a, &QAction::triggered, this, &MainWindow::MnESP32_IFModeClick);
+        connect(a, &QAction::triggered, this, &MainWindow::SwitchSystemModeItem);
 }
 
 // ---------------------------------------------------------------------------
 // Maintenance and system modes
 
-void MainWindow::MnInitClick()
+void MainWindow::InitEepromQuietly()
 {
     if (!Session.HasLink())
         return;
@@ -63,7 +63,7 @@ void MainWindow::MnInitClick()
     Session.NoteBoardChanged();
 }
 
-void MainWindow::ESP32_InitEEPROMClick()
+void MainWindow::InitBoardEeprom()
 {
     if (!Session.HasLink())
         return;
@@ -71,7 +71,7 @@ void MainWindow::ESP32_InitEEPROMClick()
     Session.NoteBoardChanged();
 }
 
-void MainWindow::MnResetCmdClick()
+void MainWindow::RestartQuietly()
 {
     if (!Session.HasLink())
         return;
@@ -79,7 +79,7 @@ void MainWindow::MnResetCmdClick()
     Session.NoteBoardChanged();
 }
 
-void MainWindow::ESP32_RestartClick()
+void MainWindow::RestartBoard()
 {
     if (!Session.HasLink())
         return;
@@ -87,7 +87,7 @@ void MainWindow::ESP32_RestartClick()
     Session.NoteBoardChanged();
 }
 
-void MainWindow::MnESP32_IFModeClick()
+void MainWindow::SwitchSystemModeItem()
 {
     if (!Session.HasLink())
         return;
@@ -96,18 +96,13 @@ void MainWindow::MnESP32_IFModeClick()
     Session.NoteBoardChanged();
 }
 
-void MainWindow::MnIFBResetClick()
+void MainWindow::PulseBoardReset()
 {
     if (Session.PulseReset())
         Session.NoteBoardChanged();
 }
 
-void MainWindow::MnESP32RestClick()
-{
-    MnIFBResetClick();  // the same pulse from the "ESP32" menu
-}
-
-void MainWindow::MnReloadBoardClick()
+void MainWindow::ReloadBoard()
 {
     if (LinkLost()) {
         WriteLogAlways(LinkLostRefusal());
@@ -123,7 +118,7 @@ void MainWindow::MnReloadBoardClick()
 // ---------------------------------------------------------------------------
 // Hardware tests
 
-void MainWindow::MnESP32LEDTestClick()
+void MainWindow::RunLedTest()
 {
     if (!Session.HasLink())
         return;
@@ -149,31 +144,31 @@ void MainWindow::MnESP32LEDTestClick()
     Session.LedTest(LedBytes(selected, on));
 }
 
-void MainWindow::MnESP32SW1Click()
+void MainWindow::RunSwitchTest()
 {
     if (Session.HasLink())
         Session.SwitchTest();
 }
 
-void MainWindow::MnBUZTestClick()
+void MainWindow::RunBuzzerTest()
 {
     if (Session.HasLink())
         Session.BuzzerTest();
 }
 
-void MainWindow::MnRTC1Click()
+void MainWindow::RunClockTest()
 {
     if (Session.HasLink())
         Session.RtcTest();
 }
 
-void MainWindow::MnLCDInitClick()
+void MainWindow::InitLcd()
 {
     if (Session.HasLink())
         Session.LcdInit();
 }
 
-void MainWindow::LCDPrint1Click()
+void MainWindow::PrintOnLcd()
 {
     if (!Session.HasLink())
         return;
@@ -189,7 +184,7 @@ void MainWindow::LCDPrint1Click()
     Session.LcdPrint(lcd.bytes);
 }
 
-void MainWindow::MnTouchCalibrate1Click()
+void MainWindow::CalibrateTouch()
 {
     if (Session.HasLink())
         Session.TouchCalibrate();

@@ -365,7 +365,7 @@ public:
     void ShowStationMac(const QString& line, const QString& id) override { m_panels.ShowStationMac(line, id); }
     void ShowMacKind(int item, const QString& line) override { m_panels.ShowMacKind(item, line); }
     void SelectInterface(int selectorIndex) override { m_panels.SelectInterface(selectorIndex); }
-    void RunSelectorChange() override { m_panels.RunSelectorChange(); }
+    void ApplyInterfaceChoice() override { m_panels.ApplyInterfaceChoice(); }
     void ShowUartParam(const UartParam& param) override { m_panels.ShowUartParam(param); }
     void ShowStation(const QString& ssid, const QString& password) override { m_panels.ShowStation(ssid, password); }
     void ShowTcpIpParam(const TcpIpParam& record) override { m_panels.ShowTcpIpParam(record); }

@@ -120,7 +120,7 @@ private:
         auto w = std::make_unique<MainWindow>(Options());
         WindowTestAccess::AttachLink(*w, board.OpenLink(w->Memo()));
         WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
-        WindowTestAccess::Timer1(*w)->start();
+        WindowTestAccess::TickTimer(*w)->start();
         return w;
     }
 
@@ -482,7 +482,7 @@ void TestStartupWindow::readTellsWhichBoardAnswers()
         // Its shortcut path says why and sends nothing.
         const qsizetype sent = board.Requests().size();
         w->Memo()->Clear();
-        w->MnSetConfigClick();
+        WindowTestAccess::SaveConfiguration(*w);
         QCOMPARE(board.Requests().size(), sent);
         QCOMPARE(MemoLines(*w).size(), 1);
         QVERIFY2(MemoLines(*w).first().endsWith(QStringLiteral("「設定の保存」はできません。")),

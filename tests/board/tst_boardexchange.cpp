@@ -67,7 +67,7 @@ struct RecordingView : StartupView {
     void ShowStationMac(const QString& l, const QString& i) override { calls << "sta"; staLine = l; id = i; }
     void ShowMacKind(int item, const QString& l) override { calls << QStringLiteral("mac%1").arg(item); macKinds[item] = l; }
     void SelectInterface(int index) override { calls << QStringLiteral("select%1").arg(index); selected = index; }
-    void RunSelectorChange() override { calls << "change"; }
+    void ApplyInterfaceChoice() override { calls << "change"; }
     void ShowUartParam(const UartParam& p) override { calls << "uart"; uart = p; }
     void ShowStation(const QString& s, const QString& p) override { calls << "station"; ssid = s; password = p; }
     void ShowTcpIpParam(const TcpIpParam& r) override { calls << "tcpip"; tcp = r; }

@@ -28,11 +28,15 @@ public:
     static StartOptions& Start(MainWindow& w) { return w.Start; }
     static AppLog& Log(MainWindow& w) { return w.Log; }
     static int& SettingsLoaded(MainWindow& w) { return w.SettingsLoaded; }
-    static QTimer* Timer1(MainWindow& w) { return w.Timer1; }
+    static QTimer* TickTimer(MainWindow& w) { return w.m_tickTimer; }
     static AboutDialog* AboutBox(MainWindow& w) { return w.AboutBox; }
     static QMenu* PopupMenu1(MainWindow& w) { return w.PopupMenu1; }
     static QAction* MnReloadBoard(MainWindow& w) { return w.MnReloadBoard; }
     static BoardConnector* Connector(MainWindow& w) { return w.Connector; }
+
+    // The menus' handlers the tests run as the user's click would.
+    static void ReloadBoard(MainWindow& w) { w.ReloadBoard(); }
+    static void SaveConfiguration(MainWindow& w) { w.SaveConfiguration(); }
 
     // The seams in place of the modal dialogs and the first show's connection.
     static auto& RunLedDialog(MainWindow& w) { return w.RunLedDialog; }
