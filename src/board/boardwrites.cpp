@@ -16,7 +16,7 @@ QByteArray ModeWordData(ModeWordBits word)
 }
 }  // namespace
 
-bool BoardWrites::SetModeWord(const BoardRequest& request)
+bool BoardWrites::RunModeWordWrite(const BoardRequest& request)
 {
     if (!m_exchange.Run(request))
         return false;
@@ -24,14 +24,14 @@ bool BoardWrites::SetModeWord(const BoardRequest& request)
     return true;
 }
 
-bool BoardWrites::SetSysDousaParam(ModeWordBits word, int timeoutMs)
+bool BoardWrites::WriteModeWord(ModeWordBits word, int timeoutMs)
 {
-    return SetModeWord(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
+    return RunModeWordWrite(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
 }
 
-bool BoardWrites::SetSysDousaParam(ModeWordBits word, LogForce force)
+bool BoardWrites::WriteModeWord(ModeWordBits word, LogForce force)
 {
-    return SetModeWord(BoardRequest::Ack(ModeWordData(word), force));
+    return RunModeWordWrite(BoardRequest::Ack(ModeWordData(word), force));
 }
 
 bool BoardWrites::SendRestart(int timeoutMs)

@@ -334,7 +334,7 @@ bool SaveRun::SaveIFMode()
 {
     // The interface bits are already in the copy (the plan put them there).
     const bool ok
-        = WriteStep(SaveStep::ModeWord, [&] { return m_w.SetSysDousaParam(m_config.ModeWord, m_options.AnswerMs); });
+        = WriteStep(SaveStep::ModeWord, [&] { return m_w.WriteModeWord(m_config.ModeWord, m_options.AnswerMs); });
     Log().WriteLogAlways(ok ? QStringLiteral("OK: Set Mode") : QStringLiteral("NG: Set Mode"));
     return ok;
 }
