@@ -75,24 +75,24 @@ void ShowPage(QTabWidget* pc, QWidget* page)
 }  // namespace
 
 MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), Start(options)
+    : QMainWindow(parent), ui(new Ui::MainWindow), m_start(options)
 {
     ui->setupUi(this);
     m_memo = std::make_unique<PlainTextMemo>(ui->Memo1);
-    m_memo->SetEchoToStdout(Start.EchoLog);
-    Log.SetMemo(m_memo.get());
+    m_memo->SetEchoToStdout(m_start.EchoLog);
+    m_log.SetMemo(m_memo.get());
 
-    SettingsLoaded = 0;
-    Log.DebugDisplay = 0;
-    IniPath = ResolveSettingsLocation(Start.IniPath).path;
+    m_settingsLoaded = 0;
+    m_log.DebugDisplay = 0;
+    m_iniPath = ResolveSettingsLocation(m_start.IniPath).path;
     QStringList refused;
-    Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags, &refused);
+    m_option = ReadOptionSection(m_iniPath, m_board.TcpIp.ModeFlags, &refused);
     for (const QString& refusal : refused)
-        Log.WriteLog(QStringLiteral("Settings file %1: %2; the default is used").arg(IniPath, refusal),
+        m_log.WriteLog(QStringLiteral("Settings file %1: %2; the default is used").arg(m_iniPath, refusal),
                      LogForce::Always);
-    const QString iniProblem = SettingsFileProblem(IniPath);
+    const QString iniProblem = SettingsFileProblem(m_iniPath);
     if (!iniProblem.isEmpty())
-        Log.WriteLog(QStringLiteral("Settings file %1 is not written back: %2").arg(IniPath, iniProblem),
+        m_log.WriteLog(QStringLiteral("Settings file %1 is not written back: %2").arg(m_iniPath, iniProblem),
                      LogForce::Always);
 
     SetupLook();
@@ -118,15 +118,15 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     m_tickTimer->setInterval(TimerIntervalMs);
     connect(m_tickTimer, &QTimer::timeout, this, &MainWindow::TickLink);
 
-    AskLogFile = [this] {
+    m_askLogFile = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("ログを保存"), QStringLiteral("quenbo-log.txt"),
                                             QStringLiteral("テキスト (*.txt);;") + AllFilesFilter);
     };
 
-    AboutBox = new AboutDialog(this);
-    AboutBox->SetSettingsFile(IniPath);
-    connect(AboutBox, &AboutDialog::debugSwitchRequested, this, &MainWindow::SwitchDebugOn);
-    connect(AboutBox, &AboutDialog::serviceMenuRequested, this, &MainWindow::ShowServiceMenu);
+    m_aboutBox = new AboutDialog(this);
+    m_aboutBox->SetSettingsFile(m_iniPath);
+    connect(m_aboutBox, &AboutDialog::debugSwitchRequested, this, &MainWindow::SwitchDebugOn);
+    connect(m_aboutBox, &AboutDialog::serviceMenuRequested, this, &MainWindow::ShowServiceMenu);
 
     SetupBoardQueryMenus();
     SetupServiceMenus();
@@ -139,8 +139,8 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    Session.Close();  // before the memo the link writes to
-    Log.SetMemo(nullptr);
+    m_session.Close();  // before the memo the link writes to
+    m_log.SetMemo(nullptr);
     delete ui;
 }
 
@@ -209,20 +209,20 @@ void MainWindow::SetupActions()
     connect(ui->HelpAbout1, &QAction::triggered, this, &MainWindow::ShowAboutBox);
     connect(ui->EditCopy1, &QAction::triggered, ui->Memo1, &QPlainTextEdit::copy);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(ui->MnMemoClear);
+    m_memoMenu = new QMenu(this);
+    m_memoMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_memoMenu->addAction(ui->MnMemoClear);
     connect(ui->MnMemoClear, &QAction::triggered, this, &MainWindow::ClearLog);
     // Copying a few lines into a question or a report is the log's everyday use.
-    auto* memoCopy = PopupMenu1->addAction(QStringLiteral("コピー"), ui->Memo1, &QPlainTextEdit::copy);
+    auto* memoCopy = m_memoMenu->addAction(QStringLiteral("コピー"), ui->Memo1, &QPlainTextEdit::copy);
     memoCopy->setObjectName(QStringLiteral("MnMemoCopy"));
-    auto* memoSelectAll = PopupMenu1->addAction(QStringLiteral("すべて選択"), ui->Memo1, &QPlainTextEdit::selectAll);
+    auto* memoSelectAll = m_memoMenu->addAction(QStringLiteral("すべて選択"), ui->Memo1, &QPlainTextEdit::selectAll);
     memoSelectAll->setObjectName(QStringLiteral("MnMemoSelectAll"));
-    auto* memoSave = PopupMenu1->addAction(QStringLiteral("ログを保存..."));
+    auto* memoSave = m_memoMenu->addAction(QStringLiteral("ログを保存..."));
     memoSave->setObjectName(QStringLiteral("MnMemoSave"));
     connect(memoSave, &QAction::triggered, this, &MainWindow::SaveLogAs);
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(ui->Memo1->mapToGlobal(pos)); });
+            [this](const QPoint& pos) { m_memoMenu->popup(ui->Memo1->mapToGlobal(pos)); });
 }
 
 void MainWindow::SetupPanel()
@@ -288,7 +288,7 @@ void MainWindow::ApplyPages(const panel::PageSelection& s)
 
 void MainWindow::InterfaceChosen()
 {
-    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp));
+    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), m_board.TcpIp));
     UpdateTcpFields();
 }
 
@@ -311,7 +311,7 @@ void MainWindow::EnableFirstSpeed()
 
 void MainWindow::UpdateTcpFields()
 {
-    const auto state = panel::TcpFieldsFor(ui->CBIBSel->currentIndex(), SettingsLoaded != 0, ui->TBTCPIP->itemIndex(),
+    const auto state = panel::TcpFieldsFor(ui->CBIBSel->currentIndex(), m_settingsLoaded != 0, ui->TBTCPIP->itemIndex(),
                                            ui->RGDHCP->itemIndex(), ui->TBTCPIP2->itemIndex(), ui->RGDHCP2->itemIndex());
     if (!state)
         return;
@@ -342,23 +342,23 @@ void MainWindow::WireSession()
 {
     // Whichever link the session holds (the connection's trials, then the one that
     // found the board): its waits, its state, its errors as boxes and its tags.
-    connect(&Session, &BoardSession::WaitingChanged, this, &MainWindow::LinkBusyChanged);
-    connect(&Session, &BoardSession::LinkStateChanged, this, &MainWindow::LinkStateChanged);
-    ShowLinkErrorBoxes(Session);
-    Session.SetNoticeForm(WindowNoticeLine);
+    connect(&m_session, &BoardSession::WaitingChanged, this, &MainWindow::LinkBusyChanged);
+    connect(&m_session, &BoardSession::LinkStateChanged, this, &MainWindow::LinkStateChanged);
+    ShowLinkErrorBoxes(m_session);
+    m_session.SetNoticeForm(WindowNoticeLine);
     AttachTagView();
 }
 
 ConnectResult MainWindow::ConnectBoard(bool choosePort, bool sayWhatWasTried)
 {
-    BoardConnector connector(Option, Session, *this);
-    connector.IniPath = IniPath;
-    connector.PreferredPort = Start.PortName;
-    connector.PortSource = PortSource;
+    BoardConnector connector(m_option, m_session, *this);
+    connector.IniPath = m_iniPath;
+    connector.PreferredPort = m_start.PortName;
+    connector.PortSource = m_portSource;
     if (!choosePort)
         connector.RunDialog = [](PortDialog&) { return int(QDialog::Accepted); };  // the same port
-    else if (RunPortDialog)
-        connector.RunDialog = RunPortDialog;
+    else if (m_runPortDialog)
+        connector.RunDialog = m_runPortDialog;
     // The title and the status name the port being probed from the moment the choice
     // is made; a lost link's watch stops then (a cancelled dialog keeps it).
     connect(&connector, &BoardConnector::probing, this, [this](const LinkConfig& config) {
@@ -370,9 +370,9 @@ ConnectResult MainWindow::ConnectBoard(bool choosePort, bool sayWhatWasTried)
         connect(&connector, &BoardConnector::noAnswer, this, [this](const LinkConfig& config, int waitMs, int probes) {
             WriteLogAlways(SilentBoardLine(config, waitMs, probes));
         });
-    Connector = &connector;
+    m_connector = &connector;
     const ConnectResult result = connector.ConnectBoard();
-    Connector = nullptr;
+    m_connector = nullptr;
     statusBar()->clearMessage();  // back to the hints
     return result;
 }
@@ -380,7 +380,7 @@ ConnectResult MainWindow::ConnectBoard(bool choosePort, bool sayWhatWasTried)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_shown || !ConnectOnFirstShow)
+    if (m_shown || !m_connectOnFirstShow)
         return;
     m_shown = true;
     // Connect once the window is on screen, outside the show call.
@@ -394,14 +394,14 @@ void MainWindow::FirstShow()
     // --connect: as if "Open" were pressed at once; an empty list gets its box from the
     // detection, which cannot ask the user to plug a port in. Only the first
     // connection: "ポートの変更..." always asks.
-    const bool connected = ConnectBoard(!Start.AutoConnect, true).Found();
+    const bool connected = ConnectBoard(!m_start.AutoConnect, true).Found();
     if (!connected) {
         if (!m_closePending)
             UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                           QStringLiteral("NG: COM Port"));
     } else {
-        WriteLog(QStringLiteral("COM Port : ") + Session.PortName(), LogForce::Debug);
-        WriteLog(QStringLiteral("COM Speed: ") + QString::number(Session.BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Port : ") + m_session.PortName(), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Speed: ") + QString::number(m_session.BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
     }
     m_tickTimer->start();
     if (connected && !m_closePending) {
@@ -409,7 +409,7 @@ void MainWindow::FirstShow()
         StartupRead();
         ShowConnection(StateAfterRead());
     }
-    SettingsLoaded = 1;
+    m_settingsLoaded = 1;
     UpdateTcpFields();
     m_inStartup = false;
     emit startupFinished(connected);
@@ -419,7 +419,7 @@ void MainWindow::FirstShow()
 
 void MainWindow::TickLink()
 {
-    Session.Tick();
+    m_session.Tick();
 }
 
 // ---------------------------------------------------------------------------
@@ -427,7 +427,7 @@ void MainWindow::TickLink()
 
 bool MainWindow::CommandFree() const
 {
-    return !m_inSave && !m_inStartup && !m_closePending && !Session.IsWaiting();
+    return !m_inSave && !m_inStartup && !m_closePending && !m_session.IsWaiting();
 }
 
 void MainWindow::SetBusy(bool busy)
@@ -446,8 +446,8 @@ void MainWindow::SetBusy(bool busy)
         a->setToolTip(held.isEmpty() ? SaveTip : held);
         a->setStatusTip(held.isEmpty() ? SaveTip : held);
     }
-    if (MnReloadBoard)
-        MnReloadBoard->setEnabled(usable);
+    if (m_reloadAction)
+        m_reloadAction->setEnabled(usable);
 }
 
 void MainWindow::LinkBusyChanged(bool busy)
@@ -458,7 +458,7 @@ void MainWindow::LinkBusyChanged(bool busy)
         return;
     if (busy) {
         // A handler started another exchange after its wait was cut short: cut it too.
-        QTimer::singleShot(0, &Session, &BoardSession::AbortWaits);
+        QTimer::singleShot(0, &m_session, &BoardSession::AbortWaits);
     } else if (!m_inStartup && !m_inSave) {
         QTimer::singleShot(0, this, &QWidget::close);
     }
@@ -480,14 +480,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    const bool waiting = Session.IsWaiting();
+    const bool waiting = m_session.IsWaiting();
     if (waiting || m_inStartup || m_inSave) {
         // A handler is inside a wait (or the start-up runs): the link must outlive it.
         // End the wait now and finish closing once the handler has returned.
         m_closePending = true;
-        if (Connector)
-            Connector->Cancel();
-        Session.AbortWaits();
+        if (m_connector)
+            m_connector->Cancel();
+        m_session.AbortWaits();
         event->ignore();
         return;
     }
@@ -515,16 +515,16 @@ bool MainWindow::MayDiscardPanelEdits()
 
 bool MainWindow::SaveOptionsOnClose()
 {
-    WriteOptionSection(IniPath, Option, Board.TcpIp.ModeFlags);
+    WriteOptionSection(m_iniPath, m_option, m_board.TcpIp.ModeFlags);
     m_tickTimer->stop();
     return true;
 }
 
 void MainWindow::CloseBoardAndDialogs()
 {
-    if (AboutBox->isVisible())
-        AboutBox->reject();
-    Session.Close();
+    if (m_aboutBox->isVisible())
+        m_aboutBox->reject();
+    m_session.Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -537,7 +537,7 @@ void MainWindow::ClearLog()
 
 void MainWindow::SaveLogAs()
 {
-    const QString path = AskLogFile ? AskLogFile() : QString();
+    const QString path = m_askLogFile ? m_askLogFile() : QString();
     if (path.isEmpty())
         return;
     QString error;
@@ -554,7 +554,7 @@ bool MainWindow::SaveLogTo(const QString& path, QString* error)
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
     // A log sent along with a question says what it came from.
-    const QStringList header = LogFileHeader(Session.Options().Times.Clock(), VersionText(2), LinkConfigOf(Option),
+    const QStringList header = LogFileHeader(m_session.Options().Times.Clock(), VersionText(2), LinkConfigOf(m_option),
                                              m_boardId);
     text.prepend(header.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QString why;
@@ -567,8 +567,8 @@ bool MainWindow::SaveLogTo(const QString& path, QString* error)
 
 void MainWindow::AskReaderMode()
 {
-    if (Session.HasLink())
-        Session.ReadReaderMode();  // the answer is the log's
+    if (m_session.HasLink())
+        m_session.ReadReaderMode();  // the answer is the log's
 }
 
 void MainWindow::ExitProgram()
@@ -578,13 +578,13 @@ void MainWindow::ExitProgram()
 
 void MainWindow::ShowAboutBox()
 {
-    AboutBox->exec();
+    m_aboutBox->exec();
 }
 
 void MainWindow::SwitchDebugOn()
 {
-    Log.DebugDisplay = 1;
-    Session.SetTraces(1, 1);
+    m_log.DebugDisplay = 1;
+    m_session.SetTraces(1, 1);
 }
 
 void MainWindow::ShowServiceMenu()

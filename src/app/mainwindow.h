@@ -49,56 +49,56 @@ private:
     Ui::MainWindow* ui;
 
     // --- the tool's options (section "Option") and run state -----------------------
-    QString IniPath;
-    OptionSection Option;
-    StartOptions Start;
-    AppLog Log;  // WriteLog / WriteLogAlways; Log.DebugDisplay is the debug switch
-    int SettingsLoaded = 0;
+    QString m_iniPath;
+    OptionSection m_option;
+    StartOptions m_start;
+    AppLog m_log;  // WriteLog / WriteLogAlways; its DebugDisplay is the debug switch
+    int m_settingsLoaded = 0;
 
     // The board operations run in the session; it owns the link from the connection
     // until the window closes.
-    BoardSession Session{Log};
+    BoardSession m_session{m_log};
 
     // --- board-side copies, as last read from the board (the session's) ----------
-    BoardConfig& Board = Session.Config();
+    BoardConfig& m_board = m_session.Config();
     QTimer* m_tickTimer = nullptr;
-    AboutDialog* AboutBox = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* MnReloadBoard = nullptr;
+    AboutDialog* m_aboutBox = nullptr;
+    QMenu* m_memoMenu = nullptr;
+    QAction* m_reloadAction = nullptr;
     // Replaces the modal run of the LED dialog (tests); returns the dialog result.
-    std::function<int(LedTestDialog&)> RunLedDialog;
+    std::function<int(LedTestDialog&)> m_runLedDialog;
     // Replaces the modal run of the editors' dialogs (tests fill, accept or cancel
     // them); returns the dialog result.
-    std::function<int(QDialog&)> RunEditorDialog;
+    std::function<int(QDialog&)> m_runEditorDialog;
     // Replaces the modal run of the port dialog (tests; --connect confirms at once).
     // Returns the dialog result (QDialog::Accepted / Rejected).
-    std::function<int(PortDialog&)> RunPortDialog;
+    std::function<int(PortDialog&)> m_runPortDialog;
     // The ports the dialog lists (tests replace the system's list).
-    PortList::Source PortSource = PortList::SystemPorts;
+    PortList::Source m_portSource = PortList::SystemPorts;
     // Runs the open (save == false) or save dialog; returns the chosen file name.
-    std::function<QString(bool save)> RunFileDialog;
+    std::function<QString(bool save)> m_runFileDialog;
     // Replaces the modal run of the choice before a backup is written (tests tick
     // "パスワードを含める" or not); returns the dialog result.
-    std::function<int(QDialog&)> RunBackupDialog;
+    std::function<int(QDialog&)> m_runBackupDialog;
     // Replaces the modal run of the question before a file is loaded (tests read it and
     // tick "ファイルのすべての設定を書き込む" or not); returns the dialog result.
-    std::function<int(QDialog&)> RunLoadDialog;
+    std::function<int(QDialog&)> m_runLoadDialog;
     // Asks where "ログを保存..." writes the log; empty: cancelled. Tests give a path.
-    std::function<QString()> AskLogFile;
+    std::function<QString()> m_askLogFile;
     // Cleared by tests that show the window without a board.
-    bool ConnectOnFirstShow = true;
+    bool m_connectOnFirstShow = true;
     // The detection in progress during the first show (nullptr otherwise).
-    BoardConnector* Connector = nullptr;
+    BoardConnector* m_connector = nullptr;
     // The "タグ" dock's view of the tags the reader reports.
-    TagView* TagPanel = nullptr;
+    TagView* m_tagPanel = nullptr;
     // The dock was opened by the first tag, or shown or hidden by the user: later
     // tags leave it as it is.
     bool m_tagDockChosen = false;
 
 public:
-    AppLog& log() { return Log; }
-    void WriteLog(const QString& text, LogForce force) { Log.WriteLog(text, force); }
-    void WriteLogAlways(const QString& text) { Log.WriteLogAlways(text); }
+    AppLog& log() { return m_log; }
+    void WriteLog(const QString& text, LogForce force) { m_log.WriteLog(text, force); }
+    void WriteLogAlways(const QString& text) { m_log.WriteLogAlways(text); }
     LogMemo* Memo() const;
 
     // --- interface selection panel ------------------------------------------------
@@ -206,7 +206,7 @@ private:
     void CloseBoardAndDialogs();
     void TickLink();
     void ClearLog();
-    // "ログを保存...": the memo's lines into a UTF-8 text file chosen by AskLogFile.
+    // "ログを保存...": the memo's lines into a UTF-8 text file chosen by m_askLogFile.
     void SaveLogAs();
     // Writes the memo's lines, one per line, UTF-8; false (with the reason) on failure.
     bool SaveLogTo(const QString& path, QString* error = nullptr);
@@ -281,8 +281,8 @@ private:
     // A board was known, and the last read did not get the station MAC: the board
     // that answers may be another one.
     bool m_boardUnconfirmed = false;
-    QAction* MnReconnect = nullptr;
-    QAction* MnChangePort = nullptr;
+    QAction* m_reconnectAction = nullptr;
+    QAction* m_changePortAction = nullptr;
     ReconnectWatch* m_watch = nullptr;
     PortEntry m_device;  // the serial device the board answered on
     // The file "開く" loaded into the panels: the next save takes the bits no control

@@ -119,7 +119,7 @@ void MainWindow::StartupRead()
                              .arg(QDir::toNativeSeparators(m_loadedFilePath)));
     ForgetLoadedFile();
     WindowStartupView view(*this, *ui, m_closePending);
-    const BoardReadResult read = Session.ReadAll(view);
+    const BoardReadResult read = m_session.ReadAll(view);
     // What the panels show now is the board's (or, where the read stopped, what they
     // showed before): nothing is the user's any more.
     m_panelEdits->TakeAsShown();
@@ -131,7 +131,7 @@ void MainWindow::StartupRead()
     if (read.NotRead())
         WriteLogAlways(NotReadWindowLine(read.NotRead()));
     NoteWhichBoard(read);
-    SetBusy(m_inSave || Session.IsWaiting());
+    SetBusy(m_inSave || m_session.IsWaiting());
 }
 
 void MainWindow::NoteWhichBoard(const BoardReadResult& read)
@@ -168,11 +168,11 @@ QString MainWindow::SaveHeldReason() const
     if (m_boardUnconfirmed)
         return QStringLiteral("ボードのMACアドレスを読み出せないため、前のボード（MAC %1）と同じか分かりません。"
                               "「ファイル」→「ボードから再読込」で読み直すまで「設定の保存」はできません。")
-            .arg(Session.KnownStationMac().value_or(QString()));
+            .arg(m_session.KnownStationMac().value_or(QString()));
     if (m_otherBoardNotWhole)
         return QStringLiteral("別のボード（MAC %1）の設定をまだすべて読み出していません。"
                               "「ファイル」→「ボードから再読込」で読み直すまで「設定の保存」はできません。")
-            .arg(Session.KnownStationMac().value_or(QString()));
+            .arg(m_session.KnownStationMac().value_or(QString()));
     return QString();
 }
 
@@ -185,7 +185,7 @@ void MainWindow::ShowChipInfoItem()
 {
     // One handler for the eight ESP32 items; the item is the clicked entry's.
     const QObject* item = sender();
-    Session.QueryEspInfo(EspInfoItemForMenu(item ? item->objectName() : QString()));
+    m_session.QueryEspInfo(EspInfoItemForMenu(item ? item->objectName() : QString()));
 }
 
 void MainWindow::SetupBoardQueryMenus()
@@ -199,7 +199,7 @@ void MainWindow::SetupBoardQueryMenus()
         {ui->MnModeInfo, ServiceQuery::ModeInfo},       {ui->WiFiApName1, ServiceQuery::WifiApInfo},
     };
     for (const auto& [action, query] : items)
-        connect(action, &QAction::triggered, this, [this, query = query] { Session.Query(query); });
+        connect(action, &QAction::triggered, this, [this, query = query] { m_session.Query(query); });
     for (QAction* a : {ui->ESPMACWIFISTA1, ui->ESPMACWIFISOFTAP1, ui->ESPMACBT1, ui->ESPMACETH1, ui->ESP32ChipRevision1,
                        ui->ESP32CPUFrequency1, ui->ESP32FlashChipSize1, ui->ESP32FlashFrequency1})
         connect(a, &QAction::triggered, this, &MainWindow::ShowChipInfoItem);

@@ -21,14 +21,14 @@ const QString LcdInputPrompt = QStringLiteral("ASCII文字を入力してくだ�
 
 void MainWindow::SetupServiceMenus()
 {
-    MnReloadBoard = new QAction(QStringLiteral("ボードから再読込"), this);
-    MnReloadBoard->setObjectName(QStringLiteral("MnReloadBoard"));
-    MnReloadBoard->setStatusTip(QStringLiteral("ボードの設定を読み直して画面に表示します"));
-    ui->File1->insertAction(ui->FileExit1, MnReloadBoard);
+    m_reloadAction = new QAction(QStringLiteral("ボードから再読込"), this);
+    m_reloadAction->setObjectName(QStringLiteral("MnReloadBoard"));
+    m_reloadAction->setStatusTip(QStringLiteral("ボードの設定を読み直して画面に表示します"));
+    ui->File1->insertAction(ui->FileExit1, m_reloadAction);
     ui->File1->insertSeparator(ui->FileExit1);
-    connect(MnReloadBoard, &QAction::triggered, this, &MainWindow::ReloadBoard);
+    connect(m_reloadAction, &QAction::triggered, this, &MainWindow::ReloadBoard);
 
-    RunLedDialog = [](LedTestDialog& dialog) { return dialog.exec(); };
+    m_runLedDialog = [](LedTestDialog& dialog) { return dialog.exec(); };
 
     const QList<QPair<QAction*, void (MainWindow::*)()>> items{
         {ui->MnInit, &MainWindow::InitEepromQuietly},
@@ -57,49 +57,49 @@ void MainWindow::SetupServiceMenus()
 
 void MainWindow::InitEepromQuietly()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.InitEeprom(LogForce::Debug);
-    Session.NoteBoardChanged();
+    m_session.InitEeprom(LogForce::Debug);
+    m_session.NoteBoardChanged();
 }
 
 void MainWindow::InitBoardEeprom()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.InitEeprom(LogForce::Always);
-    Session.NoteBoardChanged();
+    m_session.InitEeprom(LogForce::Always);
+    m_session.NoteBoardChanged();
 }
 
 void MainWindow::RestartQuietly()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.Restart(false);
-    Session.NoteBoardChanged();
+    m_session.Restart(false);
+    m_session.NoteBoardChanged();
 }
 
 void MainWindow::RestartBoard()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.Restart(true);
-    Session.NoteBoardChanged();
+    m_session.Restart(true);
+    m_session.NoteBoardChanged();
 }
 
 void MainWindow::SwitchSystemModeItem()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
     const QObject* item = sender();
-    Session.SwitchSystemMode(SystemModeForMenu(item ? item->objectName() : QString()));
-    Session.NoteBoardChanged();
+    m_session.SwitchSystemMode(SystemModeForMenu(item ? item->objectName() : QString()));
+    m_session.NoteBoardChanged();
 }
 
 void MainWindow::PulseBoardReset()
 {
-    if (Session.PulseReset())
-        Session.NoteBoardChanged();
+    if (m_session.PulseReset())
+        m_session.NoteBoardChanged();
 }
 
 void MainWindow::ReloadBoard()
@@ -108,10 +108,10 @@ void MainWindow::ReloadBoard()
         WriteLogAlways(LinkLostRefusal());
         return;
     }
-    if (!Session.HasLink() || Session.IsWaiting())
+    if (!m_session.HasLink() || m_session.IsWaiting())
         return;
     StartupRead();
-    SettingsLoaded = 1;
+    m_settingsLoaded = 1;
     UpdateTcpFields();
 }
 
@@ -120,7 +120,7 @@ void MainWindow::ReloadBoard()
 
 void MainWindow::RunLedTest()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
     LedTestDialog dialog(this);
     std::array<QCheckBox*, LedRows> boxes{};
@@ -133,7 +133,7 @@ void MainWindow::RunLedTest()
         boxes[size_t(n)]->setChecked(true);
         groups[size_t(n)]->setItemIndex(0);  // "消灯"
     }
-    if (RunLedDialog(dialog) != QDialog::Accepted)
+    if (m_runLedDialog(dialog) != QDialog::Accepted)
         return;
     std::array<bool, LedRows> selected{};
     std::array<bool, LedRows> on{};
@@ -141,36 +141,36 @@ void MainWindow::RunLedTest()
         selected[size_t(n)] = boxes[size_t(n)]->isChecked();
         on[size_t(n)] = groups[size_t(n)]->itemIndex() == 1;  // "点灯"
     }
-    Session.LedTest(LedBytes(selected, on));
+    m_session.LedTest(LedBytes(selected, on));
 }
 
 void MainWindow::RunSwitchTest()
 {
-    if (Session.HasLink())
-        Session.SwitchTest();
+    if (m_session.HasLink())
+        m_session.SwitchTest();
 }
 
 void MainWindow::RunBuzzerTest()
 {
-    if (Session.HasLink())
-        Session.BuzzerTest();
+    if (m_session.HasLink())
+        m_session.BuzzerTest();
 }
 
 void MainWindow::RunClockTest()
 {
-    if (Session.HasLink())
-        Session.RtcTest();
+    if (m_session.HasLink())
+        m_session.RtcTest();
 }
 
 void MainWindow::InitLcd()
 {
-    if (Session.HasLink())
-        Session.LcdInit();
+    if (m_session.HasLink())
+        m_session.LcdInit();
 }
 
 void MainWindow::PrintOnLcd()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
     const QString text = UserPrompt::Current().InputText(LcdInputCaption, LcdInputPrompt, QString());
     if (text.isEmpty())
@@ -181,11 +181,11 @@ void MainWindow::PrintOnLcd()
                                       QStringLiteral("Quenbo"), lcd.refusal);
         return;
     }
-    Session.LcdPrint(lcd.bytes);
+    m_session.LcdPrint(lcd.bytes);
 }
 
 void MainWindow::CalibrateTouch()
 {
-    if (Session.HasLink())
-        Session.TouchCalibrate();
+    if (m_session.HasLink())
+        m_session.TouchCalibrate();
 }

@@ -65,7 +65,7 @@ QList<QAction*> BoardCommands(MainWindow& w)
 {
     return {Child<QMenu>(&w, QStringLiteral("ESP321"))->menuAction(),
             Child<QMenu>(&w, QStringLiteral("MnSetting"))->menuAction(), Child<QAction>(&w, QStringLiteral("MnConfSave")),
-            Child<QAction>(&w, QStringLiteral("FileNew1")), WindowTestAccess::MnReloadBoard(w)};
+            Child<QAction>(&w, QStringLiteral("FileNew1")), WindowTestAccess::ReloadAction(w)};
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
     WindowTestAccess::TickTimer(w)->start();
 
     WindowTestAccess::ReloadBoard(w);  // reads the identity: the board ID
-    QVERIFY(WindowTestAccess::MnReloadBoard(w)->isEnabled());
+    QVERIFY(WindowTestAccess::ReloadAction(w)->isEnabled());
     QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
     auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
     auto* note = Child<QLabel>(&w, QStringLiteral("LastReadNote"));
@@ -131,7 +131,7 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
     QVERIFY(note->isVisibleTo(&w));
     for (QAction* a : BoardCommands(w))
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(WindowTestAccess::MnReloadBoard(w)->text().contains(QStringLiteral("接続が切れています")));
+    QVERIFY(WindowTestAccess::ReloadAction(w)->text().contains(QStringLiteral("接続が切れています")));
 
     // The reload's shortcut path: one line says why, nothing is sent.
     const qsizetype sent = board.Requests().size();
@@ -238,7 +238,7 @@ void TestConnectionState::boardGoneAndBack()
     // Probed and read again: the commands are back.
     QVERIFY(board.receivedRequests().size() > 0);
     QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
-    QVERIFY(WindowTestAccess::MnReloadBoard(w)->isEnabled());
+    QVERIFY(WindowTestAccess::ReloadAction(w)->isEnabled());
     QVERIFY(m_prompt.boxes.isEmpty());
     w.close();
 }

@@ -515,7 +515,7 @@ void TestMainWindow::memoClearAndOpenShortcut()
     Child<QAction>(&w, QStringLiteral("MnMemoClear"))->trigger();
     QCOMPARE(MemoLines(w), QStringList());
     QCOMPARE(w.Memo()->LineCount(), 0);
-    QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(Child<QAction>(&w, QStringLiteral("MnMemoClear"))));
+    QVERIFY(WindowTestAccess::MemoMenu(w)->actions().contains(Child<QAction>(&w, QStringLiteral("MnMemoClear"))));
 
     // Ctrl+O and Ctrl+S reach their actions although their buttons are not in the
     // tool bar. Before the board was read there is no configuration to back up or to
