@@ -46,10 +46,10 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
     // comments line never counts as a double-click.
     if (watched == ui->ProgramIcon && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        ProgramIconClick();
+        CountIconClick();
     else if (watched == ui->Comments && event->type() == QEvent::MouseButtonDblClick
              && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        CommentsDblClick();
+        CountCommentsDoubleClick();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -60,7 +60,7 @@ void AboutDialog::SetSettingsFile(const QString& path)
     ui->SettingsFile->setToolTip(QDir::toNativeSeparators(path));
 }
 
-void AboutDialog::ProgramIconClick()
+void AboutDialog::CountIconClick()
 {
     if (CtrlDown())
         ++IconCtrlClicks;
@@ -68,7 +68,7 @@ void AboutDialog::ProgramIconClick()
         emit debugSwitchRequested();
 }
 
-void AboutDialog::CommentsDblClick()
+void AboutDialog::CountCommentsDoubleClick()
 {
     if (CtrlDown())
         ++CommentsCtrlDblClicks;

@@ -29,13 +29,15 @@ public:
     // Shows the settings file in use (elided to the box's width; whole as tooltip).
     void SetSettingsFile(const QString& path);
 
-    void ProgramIconClick();
-    void CommentsDblClick();
-
 signals:
     void debugSwitchRequested();
     void serviceMenuRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Count a Ctrl+click on the icon or a Ctrl+double-click on the comments line.
+    void CountIconClick();
+    void CountCommentsDoubleClick();
 };

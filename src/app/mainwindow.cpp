@@ -75,31 +75,31 @@ void ShowPage(QTabWidget* pc, QWidget* page)
 }  // namespace
 
 MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
-    : QMainWindow(parent), ui(new Ui::MainWindow), Start(options)
+    : QMainWindow(parent), ui(new Ui::MainWindow), m_start(options)
 {
     ui->setupUi(this);
     m_memo = std::make_unique<PlainTextMemo>(ui->Memo1);
-    m_memo->SetEchoToStdout(Start.EchoLog);
-    Log.SetMemo(m_memo.get());
+    m_memo->SetEchoToStdout(m_start.EchoLog);
+    m_log.SetMemo(m_memo.get());
 
-    SettingsLoaded = 0;
-    Log.DebugDisplay = 0;
-    IniPath = ResolveSettingsLocation(Start.IniPath).path;
+    m_settingsLoaded = 0;
+    m_log.DebugDisplay = 0;
+    m_iniPath = ResolveSettingsLocation(m_start.IniPath).path;
     QStringList refused;
-    Option = ReadOptionSection(IniPath, Board.TcpIp.ModeFlags, &refused);
+    m_option = ReadOptionSection(m_iniPath, m_board.TcpIp.ModeFlags, &refused);
     for (const QString& refusal : refused)
-        Log.WriteLog(QStringLiteral("設定ファイル %1: %2。既定値を使います").arg(IniPath, refusal),
+        m_log.WriteLog(QStringLiteral("設定ファイル %1: %2。既定値を使います").arg(m_iniPath, refusal),
                      LogForce::Always);
-    const QString iniProblem = SettingsFileProblem(IniPath);
+    const QString iniProblem = SettingsFileProblem(m_iniPath);
     if (!iniProblem.isEmpty())
-        Log.WriteLog(QStringLiteral("設定ファイル %1 には書き戻しません: %2").arg(IniPath, iniProblem),
+        m_log.WriteLog(QStringLiteral("設定ファイル %1 には書き戻しません: %2").arg(m_iniPath, iniProblem),
                      LogForce::Always);
 
     SetupLook();
     SetupActions();
     SetupPanel();
     SetupTagView();
-    CBBTMasterModeClick();
+    EnableBtTargetEdits();
 
     for (QLabel* l : {ui->ST_Model, ui->ST_ROM, ui->ST_ID, ui->ST_Text1, ui->ST_AP_MAC, ui->ST_Text2, ui->ST_Text3})
         l->clear();
@@ -112,21 +112,21 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     ShowPage(ui->PageControl1, ui->USBTabSheet);
     RaiseTimerResolution();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(TimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setObjectName(QStringLiteral("Timer1"));
+    m_tickTimer->setTimerType(Qt::PreciseTimer);
+    m_tickTimer->setInterval(TimerIntervalMs);
+    connect(m_tickTimer, &QTimer::timeout, this, &MainWindow::TickLink);
 
-    AskLogFile = [this] {
+    m_askLogFile = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("ログを保存"), QStringLiteral("quenbo-log.txt"),
                                             QStringLiteral("テキスト (*.txt);;") + AllFilesFilter);
     };
 
-    AboutBox = new AboutDialog(this);
-    AboutBox->SetSettingsFile(IniPath);
-    connect(AboutBox, &AboutDialog::debugSwitchRequested, this, &MainWindow::SwitchDebugOn);
-    connect(AboutBox, &AboutDialog::serviceMenuRequested, this, &MainWindow::ShowServiceMenu);
+    m_aboutBox = new AboutDialog(this);
+    m_aboutBox->SetSettingsFile(m_iniPath);
+    connect(m_aboutBox, &AboutDialog::debugSwitchRequested, this, &MainWindow::SwitchDebugOn);
+    connect(m_aboutBox, &AboutDialog::serviceMenuRequested, this, &MainWindow::ShowServiceMenu);
 
     SetupBoardQueryMenus();
     SetupServiceMenus();
@@ -139,8 +139,8 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    Session.Close();  // before the memo the link writes to
-    Log.SetMemo(nullptr);
+    m_session.Close();  // before the memo the link writes to
+    m_log.SetMemo(nullptr);
     delete ui;
 }
 
@@ -201,41 +201,41 @@ void MainWindow::SetupActions()
     // Actions whose buttons are hidden keep their shortcuts through the window.
     addActions({ui->FileNew1, ui->FileOpen1, ui->FileSave1, ui->FileSaveAs1, ui->EditCut1, ui->EditCopy1,
                 ui->EditPaste1});
-    connect(ui->FileNew1, &QAction::triggered, this, &MainWindow::FileNew1Execute);
-    connect(ui->FileOpen1, &QAction::triggered, this, &MainWindow::FileOpen1Execute);
-    connect(ui->FileSave1, &QAction::triggered, this, &MainWindow::FileSave1Execute);
-    connect(ui->FileSaveAs1, &QAction::triggered, this, &MainWindow::FileSave1Execute);
-    connect(ui->FileExit1, &QAction::triggered, this, &MainWindow::FileExit1Execute);
-    connect(ui->HelpAbout1, &QAction::triggered, this, &MainWindow::HelpAbout1Execute);
+    connect(ui->FileNew1, &QAction::triggered, this, &MainWindow::AskReaderMode);
+    connect(ui->FileOpen1, &QAction::triggered, this, &MainWindow::OpenConfigFile);
+    connect(ui->FileSave1, &QAction::triggered, this, &MainWindow::BackupToFile);
+    connect(ui->FileSaveAs1, &QAction::triggered, this, &MainWindow::BackupToFile);
+    connect(ui->FileExit1, &QAction::triggered, this, &MainWindow::ExitProgram);
+    connect(ui->HelpAbout1, &QAction::triggered, this, &MainWindow::ShowAboutBox);
     connect(ui->EditCopy1, &QAction::triggered, ui->Memo1, &QPlainTextEdit::copy);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(ui->MnMemoClear);
-    connect(ui->MnMemoClear, &QAction::triggered, this, &MainWindow::MnMemoClearClick);
+    m_memoMenu = new QMenu(this);
+    m_memoMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_memoMenu->addAction(ui->MnMemoClear);
+    connect(ui->MnMemoClear, &QAction::triggered, this, &MainWindow::ClearLog);
     // Copying a few lines into a question or a report is the log's everyday use.
-    auto* memoCopy = PopupMenu1->addAction(QStringLiteral("コピー"), ui->Memo1, &QPlainTextEdit::copy);
+    auto* memoCopy = m_memoMenu->addAction(QStringLiteral("コピー"), ui->Memo1, &QPlainTextEdit::copy);
     memoCopy->setObjectName(QStringLiteral("MnMemoCopy"));
-    auto* memoSelectAll = PopupMenu1->addAction(QStringLiteral("すべて選択"), ui->Memo1, &QPlainTextEdit::selectAll);
+    auto* memoSelectAll = m_memoMenu->addAction(QStringLiteral("すべて選択"), ui->Memo1, &QPlainTextEdit::selectAll);
     memoSelectAll->setObjectName(QStringLiteral("MnMemoSelectAll"));
-    auto* memoSave = PopupMenu1->addAction(QStringLiteral("ログを保存..."));
+    auto* memoSave = m_memoMenu->addAction(QStringLiteral("ログを保存..."));
     memoSave->setObjectName(QStringLiteral("MnMemoSave"));
-    connect(memoSave, &QAction::triggered, this, &MainWindow::MnMemoSaveClick);
+    connect(memoSave, &QAction::triggered, this, &MainWindow::SaveLogAs);
     connect(ui->Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(ui->Memo1->mapToGlobal(pos)); });
+            [this](const QPoint& pos) { m_memoMenu->popup(ui->Memo1->mapToGlobal(pos)); });
 }
 
 void MainWindow::SetupPanel()
 {
-    connect(ui->CBIBSel, qOverload<int>(&QComboBox::activated), this, &MainWindow::CBIBSelChange);
-    connect(ui->CBAPMode, &QCheckBox::clicked, this, &MainWindow::CBAPModeClick);
-    connect(ui->CBBTMasterMode, &QCheckBox::clicked, this, &MainWindow::CBBTMasterModeClick);
-    connect(ui->RGComSpeed, &RadioGroup::itemClicked, this, &MainWindow::RGComSpeedClick);
-    connect(ui->TBTCPIP, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIPClick);
-    connect(ui->RGDHCP, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIPClick);
-    connect(ui->TBTCPIP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
-    connect(ui->RGDHCP2, &RadioGroup::itemClicked, this, &MainWindow::TBTCPIP2Click);
-    connect(ui->PageControl2, &QTabWidget::currentChanged, this, &MainWindow::PageControl2Change);
+    connect(ui->CBIBSel, qOverload<int>(&QComboBox::activated), this, &MainWindow::InterfaceChosen);
+    connect(ui->CBAPMode, &QCheckBox::clicked, this, &MainWindow::ShowApModePage);
+    connect(ui->CBBTMasterMode, &QCheckBox::clicked, this, &MainWindow::EnableBtTargetEdits);
+    connect(ui->RGComSpeed, &RadioGroup::itemClicked, this, &MainWindow::EnableFirstSpeed);
+    // The LAN and WiFi TCP choices, their DHCP switches and the LAN/WiFi page decide
+    // which address fields are usable.
+    for (RadioGroup* g : {ui->TBTCPIP, ui->RGDHCP, ui->TBTCPIP2, ui->RGDHCP2})
+        connect(g, &RadioGroup::itemClicked, this, &MainWindow::UpdateTcpFields);
+    connect(ui->PageControl2, &QTabWidget::currentChanged, this, &MainWindow::UpdateTcpFields);
 
     // The fields the save writes from.
     m_panelEdits = new PanelEdits(this);
@@ -286,47 +286,32 @@ void MainWindow::ApplyPages(const panel::PageSelection& s)
         ShowPage(ui->PageControl2, s.page2 == panel::WiFiSheet ? ui->WiFi_Sheet : ui->LAN_Sheet);
 }
 
-void MainWindow::CBIBSelChange()
+void MainWindow::InterfaceChosen()
 {
-    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), Board.TcpIp));
+    ApplyPages(panel::PagesForInterface(ui->CBIBSel->currentIndex(), m_board.TcpIp));
     UpdateTcpFields();
 }
 
-void MainWindow::CBAPModeClick()
+void MainWindow::ShowApModePage()
 {
     ApplyPages(panel::PagesForApMode(ui->CBAPMode->isChecked()));
 }
 
-void MainWindow::CBBTMasterModeClick()
+void MainWindow::EnableBtTargetEdits()
 {
     const bool on = ui->CBBTMasterMode->isChecked();
     for (QWidget* w : {ui->EdAddr0, ui->EdAddr1, ui->EdAddr2, ui->EdAddr3, ui->EdAddr4, ui->EdAddr5})
         w->setEnabled(on);
 }
 
-void MainWindow::RGComSpeedClick()
+void MainWindow::EnableFirstSpeed()
 {
     ui->RGFirstSpeed->setEnabled(ui->RGComSpeed->itemIndex() == 0);
 }
 
-void MainWindow::TBTCPIPClick()
-{
-    UpdateTcpFields();
-}
-
-void MainWindow::TBTCPIP2Click()
-{
-    UpdateTcpFields();
-}
-
-void MainWindow::PageControl2Change()
-{
-    UpdateTcpFields();
-}
-
 void MainWindow::UpdateTcpFields()
 {
-    const auto state = panel::TcpFieldsFor(ui->CBIBSel->currentIndex(), SettingsLoaded != 0, ui->TBTCPIP->itemIndex(),
+    const auto state = panel::TcpFieldsFor(ui->CBIBSel->currentIndex(), m_settingsLoaded != 0, ui->TBTCPIP->itemIndex(),
                                            ui->RGDHCP->itemIndex(), ui->TBTCPIP2->itemIndex(), ui->RGDHCP2->itemIndex());
     if (!state)
         return;
@@ -343,9 +328,9 @@ void MainWindow::UpdateTcpFields()
 void MainWindow::SetTimerEnabled(bool on)
 {
     if (on)
-        Timer1->start();
+        m_tickTimer->start();
     else
-        Timer1->stop();
+        m_tickTimer->stop();
 }
 
 void MainWindow::SetStatusText(const QString& text)
@@ -357,23 +342,23 @@ void MainWindow::WireSession()
 {
     // Whichever link the session holds (the connection's trials, then the one that
     // found the board): its waits, its state, its errors as boxes and its tags.
-    connect(&Session, &BoardSession::WaitingChanged, this, &MainWindow::LinkBusyChanged);
-    connect(&Session, &BoardSession::LinkStateChanged, this, &MainWindow::LinkStateChanged);
-    ShowLinkErrorBoxes(Session);
-    Session.SetNoticeForm(WindowNoticeLine);
+    connect(&m_session, &BoardSession::WaitingChanged, this, &MainWindow::LinkBusyChanged);
+    connect(&m_session, &BoardSession::LinkStateChanged, this, &MainWindow::LinkStateChanged);
+    ShowLinkErrorBoxes(m_session);
+    m_session.SetNoticeForm(WindowNoticeLine);
     AttachTagView();
 }
 
 ConnectResult MainWindow::ConnectBoard(bool choosePort, bool sayWhatWasTried)
 {
-    BoardConnector connector(Option, Session, *this);
-    connector.IniPath = IniPath;
-    connector.PreferredPort = Start.PortName;
-    connector.PortSource = PortSource;
+    BoardConnector connector(m_option, m_session, *this);
+    connector.IniPath = m_iniPath;
+    connector.PreferredPort = m_start.PortName;
+    connector.PortSource = m_portSource;
     if (!choosePort)
         connector.RunDialog = [](PortDialog&) { return int(QDialog::Accepted); };  // the same port
-    else if (RunPortDialog)
-        connector.RunDialog = RunPortDialog;
+    else if (m_runPortDialog)
+        connector.RunDialog = m_runPortDialog;
     // The title and the status name the port being probed from the moment the choice
     // is made; a lost link's watch stops then (a cancelled dialog keeps it).
     connect(&connector, &BoardConnector::probing, this, [this](const LinkConfig& config) {
@@ -385,9 +370,9 @@ ConnectResult MainWindow::ConnectBoard(bool choosePort, bool sayWhatWasTried)
         connect(&connector, &BoardConnector::noAnswer, this, [this](const LinkConfig& config, int waitMs, int probes) {
             WriteLogAlways(SilentBoardLine(config, waitMs, probes));
         });
-    Connector = &connector;
+    m_connector = &connector;
     const ConnectResult result = connector.ConnectBoard();
-    Connector = nullptr;
+    m_connector = nullptr;
     statusBar()->clearMessage();  // back to the hints
     return result;
 }
@@ -395,36 +380,36 @@ ConnectResult MainWindow::ConnectBoard(bool choosePort, bool sayWhatWasTried)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_shown || !ConnectOnFirstShow)
+    if (m_shown || !m_connectOnFirstShow)
         return;
     m_shown = true;
     // Connect once the window is on screen, outside the show call.
-    QTimer::singleShot(0, this, &MainWindow::FormShow);
+    QTimer::singleShot(0, this, &MainWindow::FirstShow);
 }
 
-void MainWindow::FormShow()
+void MainWindow::FirstShow()
 {
     m_inStartup = true;
     ShowConnection(ConnectionState::Connecting);
     // --connect: as if "Open" were pressed at once; an empty list gets its box from the
     // detection, which cannot ask the user to plug a port in. Only the first
     // connection: "ポートの変更..." always asks.
-    const bool connected = ConnectBoard(!Start.AutoConnect, true).Found();
+    const bool connected = ConnectBoard(!m_start.AutoConnect, true).Found();
     if (!connected) {
         if (!m_closePending)
             UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("Quenbo"),
                                           QStringLiteral("NG: COM Port"));
     } else {
-        WriteLog(QStringLiteral("COM Port : ") + Session.PortName(), LogForce::Debug);
-        WriteLog(QStringLiteral("COM Speed: ") + QString::number(Session.BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Port : ") + m_session.PortName(), LogForce::Debug);
+        WriteLog(QStringLiteral("COM Speed: ") + QString::number(m_session.BaudRate()) + QStringLiteral("bps"), LogForce::Debug);
     }
-    Timer1->start();
+    m_tickTimer->start();
     if (connected && !m_closePending) {
         RememberDevice();
         StartupRead();
         ShowConnection(StateAfterRead());
     }
-    SettingsLoaded = 1;
+    m_settingsLoaded = 1;
     UpdateTcpFields();
     m_inStartup = false;
     emit startupFinished(connected);
@@ -432,9 +417,9 @@ void MainWindow::FormShow()
         close();
 }
 
-void MainWindow::Timer1Timer()
+void MainWindow::TickLink()
 {
-    Session.Tick();
+    m_session.Tick();
 }
 
 // ---------------------------------------------------------------------------
@@ -442,7 +427,7 @@ void MainWindow::Timer1Timer()
 
 bool MainWindow::CommandFree() const
 {
-    return !m_inSave && !m_inStartup && !m_closePending && !Session.IsWaiting();
+    return !m_inSave && !m_inStartup && !m_closePending && !m_session.IsWaiting();
 }
 
 void MainWindow::SetBusy(bool busy)
@@ -461,8 +446,8 @@ void MainWindow::SetBusy(bool busy)
         a->setToolTip(held.isEmpty() ? SaveTip : held);
         a->setStatusTip(held.isEmpty() ? SaveTip : held);
     }
-    if (MnReloadBoard)
-        MnReloadBoard->setEnabled(usable);
+    if (m_reloadAction)
+        m_reloadAction->setEnabled(usable);
 }
 
 void MainWindow::LinkBusyChanged(bool busy)
@@ -473,7 +458,7 @@ void MainWindow::LinkBusyChanged(bool busy)
         return;
     if (busy) {
         // A handler started another exchange after its wait was cut short: cut it too.
-        QTimer::singleShot(0, &Session, &BoardSession::AbortWaits);
+        QTimer::singleShot(0, &m_session, &BoardSession::AbortWaits);
     } else if (!m_inStartup && !m_inSave) {
         QTimer::singleShot(0, this, &QWidget::close);
     }
@@ -495,14 +480,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    const bool waiting = Session.IsWaiting();
+    const bool waiting = m_session.IsWaiting();
     if (waiting || m_inStartup || m_inSave) {
         // A handler is inside a wait (or the start-up runs): the link must outlive it.
         // End the wait now and finish closing once the handler has returned.
         m_closePending = true;
-        if (Connector)
-            Connector->Cancel();
-        Session.AbortWaits();
+        if (m_connector)
+            m_connector->Cancel();
+        m_session.AbortWaits();
         event->ignore();
         return;
     }
@@ -511,8 +496,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormCloseQuery();
-    FormClose();
+    SaveOptionsOnClose();
+    CloseBoardAndDialogs();
     m_closed = true;
     event->accept();
 }
@@ -528,31 +513,31 @@ bool MainWindow::MayDiscardPanelEdits()
                                          .arg(edited));
 }
 
-bool MainWindow::FormCloseQuery()
+bool MainWindow::SaveOptionsOnClose()
 {
-    WriteOptionSection(IniPath, Option, Board.TcpIp.ModeFlags);
-    Timer1->stop();
+    WriteOptionSection(m_iniPath, m_option, m_board.TcpIp.ModeFlags);
+    m_tickTimer->stop();
     return true;
 }
 
-void MainWindow::FormClose()
+void MainWindow::CloseBoardAndDialogs()
 {
-    if (AboutBox->isVisible())
-        AboutBox->reject();
-    Session.Close();
+    if (m_aboutBox->isVisible())
+        m_aboutBox->reject();
+    m_session.Close();
 }
 
 // ---------------------------------------------------------------------------
 // Actions and service switches
 
-void MainWindow::MnMemoClearClick()
+void MainWindow::ClearLog()
 {
     m_memo->Clear();
 }
 
-void MainWindow::MnMemoSaveClick()
+void MainWindow::SaveLogAs()
 {
-    const QString path = AskLogFile ? AskLogFile() : QString();
+    const QString path = m_askLogFile ? m_askLogFile() : QString();
     if (path.isEmpty())
         return;
     QString error;
@@ -569,7 +554,7 @@ bool MainWindow::SaveLogTo(const QString& path, QString* error)
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
     // A log sent along with a question says what it came from.
-    const QStringList header = LogFileHeader(Session.Options().Times.Clock(), VersionText(2), LinkConfigOf(Option),
+    const QStringList header = LogFileHeader(m_session.Options().Times.Clock(), VersionText(2), LinkConfigOf(m_option),
                                              m_boardId);
     text.prepend(header.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QString why;
@@ -580,26 +565,26 @@ bool MainWindow::SaveLogTo(const QString& path, QString* error)
     return false;
 }
 
-void MainWindow::FileNew1Execute()
+void MainWindow::AskReaderMode()
 {
-    if (Session.HasLink())
-        Session.ReadReaderMode();  // the answer is the log's
+    if (m_session.HasLink())
+        m_session.ReadReaderMode();  // the answer is the log's
 }
 
-void MainWindow::FileExit1Execute()
+void MainWindow::ExitProgram()
 {
     close();
 }
 
-void MainWindow::HelpAbout1Execute()
+void MainWindow::ShowAboutBox()
 {
-    AboutBox->exec();
+    m_aboutBox->exec();
 }
 
 void MainWindow::SwitchDebugOn()
 {
-    Log.DebugDisplay = 1;
-    Session.SetTraces(1, 1);
+    m_log.DebugDisplay = 1;
+    m_session.SetTraces(1, 1);
 }
 
 void MainWindow::ShowServiceMenu()

@@ -49,72 +49,69 @@ private:
     Ui::MainWindow* ui;
 
     // --- the tool's options (section "Option") and run state -----------------------
-    QString IniPath;
-    OptionSection Option;
-    StartOptions Start;
-    AppLog Log;  // WriteLog / WriteLogAlways; Log.DebugDisplay is the debug switch
-    int SettingsLoaded = 0;
+    QString m_iniPath;
+    OptionSection m_option;
+    StartOptions m_start;
+    AppLog m_log;  // WriteLog / WriteLogAlways; its DebugDisplay is the debug switch
+    int m_settingsLoaded = 0;
 
     // The board operations run in the session; it owns the link from the connection
     // until the window closes.
-    BoardSession Session{Log};
+    BoardSession m_session{m_log};
 
     // --- board-side copies, as last read from the board (the session's) ----------
-    BoardConfig& Board = Session.Config();
-    QTimer* Timer1 = nullptr;
-    AboutDialog* AboutBox = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* MnReloadBoard = nullptr;
+    BoardConfig& m_board = m_session.Config();
+    QTimer* m_tickTimer = nullptr;
+    AboutDialog* m_aboutBox = nullptr;
+    QMenu* m_memoMenu = nullptr;
+    QAction* m_reloadAction = nullptr;
     // Replaces the modal run of the LED dialog (tests); returns the dialog result.
-    std::function<int(LedTestDialog&)> RunLedDialog;
+    std::function<int(LedTestDialog&)> m_runLedDialog;
     // Replaces the modal run of the editors' dialogs (tests fill, accept or cancel
     // them); returns the dialog result.
-    std::function<int(QDialog&)> RunEditorDialog;
+    std::function<int(QDialog&)> m_runEditorDialog;
     // Replaces the modal run of the port dialog (tests; --connect confirms at once).
     // Returns the dialog result (QDialog::Accepted / Rejected).
-    std::function<int(PortDialog&)> RunPortDialog;
+    std::function<int(PortDialog&)> m_runPortDialog;
     // The ports the dialog lists (tests replace the system's list).
-    PortList::Source PortSource = PortList::SystemPorts;
+    PortList::Source m_portSource = PortList::SystemPorts;
     // Runs the open (save == false) or save dialog; returns the chosen file name.
-    std::function<QString(bool save)> RunFileDialog;
+    std::function<QString(bool save)> m_runFileDialog;
     // Replaces the modal run of the choice before a backup is written (tests tick
     // "パスワードを含める" or not); returns the dialog result.
-    std::function<int(QDialog&)> RunBackupDialog;
+    std::function<int(QDialog&)> m_runBackupDialog;
     // Replaces the modal run of the question before a file is loaded (tests read it and
     // tick "ファイルのすべての設定を書き込む" or not); returns the dialog result.
-    std::function<int(QDialog&)> RunLoadDialog;
+    std::function<int(QDialog&)> m_runLoadDialog;
     // Asks where "ログを保存..." writes the log; empty: cancelled. Tests give a path.
-    std::function<QString()> AskLogFile;
+    std::function<QString()> m_askLogFile;
     // Cleared by tests that show the window without a board.
-    bool ConnectOnFirstShow = true;
+    bool m_connectOnFirstShow = true;
     // The detection in progress during the first show (nullptr otherwise).
-    BoardConnector* Connector = nullptr;
+    BoardConnector* m_connector = nullptr;
     // The "タグ" dock's view of the tags the reader reports.
-    TagView* TagPanel = nullptr;
+    TagView* m_tagPanel = nullptr;
     // The dock was opened by the first tag, or shown or hidden by the user: later
     // tags leave it as it is.
     bool m_tagDockChosen = false;
 
 public:
-    AppLog& log() { return Log; }
-    void WriteLog(const QString& text, LogForce force) { Log.WriteLog(text, force); }
-    void WriteLogAlways(const QString& text) { Log.WriteLogAlways(text); }
+    AppLog& log() { return m_log; }
+    void WriteLog(const QString& text, LogForce force) { m_log.WriteLog(text, force); }
+    void WriteLogAlways(const QString& text) { m_log.WriteLogAlways(text); }
     LogMemo* Memo() const;
 
     // --- interface selection panel ------------------------------------------------
-    void CBIBSelChange();
+    // The panels follow their controls: the user's choices and the reads that fill
+    // them run these alike.
+    void InterfaceChosen();      // the selector's item: its pages and TCP fields
     void UpdateTcpFields();
-    void CBAPModeClick();
-    void CBBTMasterModeClick();
-    void RGComSpeedClick();
-    void TBTCPIPClick();
-    void TBTCPIP2Click();
-    void PageControl2Change();
+    void EnableBtTargetEdits();  // the target address edits, with "master mode" only
+    void EnableFirstSpeed();     // "First Speed" is usable only with "Auto"
 
     // --- board queries and start-up read (mainwindow_board.cpp) ---
     void StartupRead();
     void SetupBoardQueryMenus();
-    void ESPMACWIFISTA1Click();  // the eight ESP32 information items, by sender
     // The start-up read's panel filler, for other reads of the configuration.
     std::unique_ptr<StartupView> MakeStartupView();
     // After a read with the identity: another board, or one the read could not
@@ -129,37 +126,10 @@ public:
 
     // --- maintenance, system modes and hardware tests (mainwindow_service.cpp) ---
     void SetupServiceMenus();
-    void MnInitClick();
-    void ESP32_InitEEPROMClick();
-    void MnResetCmdClick();
-    void ESP32_RestartClick();
-    void MnESP32_IFModeClick();  // the seven system-mode items, by sender
-    void MnIFBResetClick();
-    void MnESP32RestClick();
-    void MnESP32LEDTestClick();
-    void MnESP32SW1Click();
-    void MnBUZTestClick();
-    void MnRTC1Click();
-    void MnLCDInitClick();
-    void LCDPrint1Click();
-    void MnTouchCalibrate1Click();
-    // "ボードから再読込" in the "ファイル" menu: the start-up read again, without the
-    // connection probe, then the panels refreshed.
-    void MnReloadBoardClick();
     // --- end of maintenance block ---
     // --- parameter editors of the "ESP32" menu (mainwindow_editors.cpp) ---
     void SetupEditorMenus();
-    void UART1Click();
-    void WiFi1Click();
-    void BlueTooth1Click();
-    void CPIPWiFi1Click();
-    void ESP32_WRMODEClick();
-    void Progparam1Click();
-    void MnUartThroughONClick();  // "ON" and "OFF", by sender
     // --- end of parameter editors block ---
-    // --- configuration save (mainwindow_save.cpp) ---
-    void MnSetConfigClick();  // MnConfSave and MnSetConfig
-    // --- end of configuration save block ---
     // --- backup and restore in files (mainwindow_backup.cpp) ---
     void SetupBackup();
     // "パスワードを含める" or not; nothing when cancelled.
@@ -197,20 +167,54 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormShow();
-    bool FormCloseQuery();
-    void FormClose();
-    void Timer1Timer();
-    void MnMemoClearClick();
-    // "ログを保存...": the memo's lines into a UTF-8 text file chosen by AskLogFile.
-    void MnMemoSaveClick();
+    // --- the menus' handlers ---------------------------------------------------------
+    // Board queries (mainwindow_board.cpp).
+    void ShowChipInfoItem();  // the eight ESP32 information items, by sender
+    // Maintenance, system modes and hardware tests (mainwindow_service.cpp). The same
+    // frames from the "設定" menu log quietly (debug lines, no result line), from the
+    // "ESP32" menu always.
+    void InitEepromQuietly();
+    void InitBoardEeprom();
+    void RestartQuietly();
+    void RestartBoard();
+    void SwitchSystemModeItem();  // the seven system-mode items, by sender
+    void PulseBoardReset();       // the reset line, from both menus
+    void RunLedTest();
+    void RunSwitchTest();
+    void RunBuzzerTest();
+    void RunClockTest();
+    void InitLcd();
+    void PrintOnLcd();
+    void CalibrateTouch();
+    // "ボードから再読込" in the "ファイル" menu: the start-up read again, without the
+    // connection probe, then the panels refreshed.
+    void ReloadBoard();
+    // The parameter editors of the "ESP32" menu (mainwindow_editors.cpp).
+    void EditUart();
+    void EditStation();
+    void EditBtTarget();
+    void EditTcpIp();
+    void EditModeWord();
+    void EditProgParam();
+    void SwitchThroughModeItem();  // "ON" and "OFF", by sender
+    // "設定の保存", from the toolbar and the menu (mainwindow_save.cpp).
+    void SaveConfiguration();
+    void ShowApModePage();  // the AP or the station page, by "AP mode"
+
+    void FirstShow();
+    bool SaveOptionsOnClose();
+    void CloseBoardAndDialogs();
+    void TickLink();
+    void ClearLog();
+    // "ログを保存...": the memo's lines into a UTF-8 text file chosen by m_askLogFile.
+    void SaveLogAs();
     // Writes the memo's lines, one per line, UTF-8; false (with the reason) on failure.
     bool SaveLogTo(const QString& path, QString* error = nullptr);
-    void FileNew1Execute();
-    void FileOpen1Execute();
-    void FileSave1Execute();
-    void FileExit1Execute();
-    void HelpAbout1Execute();
+    void AskReaderMode();
+    void OpenConfigFile();
+    void BackupToFile();
+    void ExitProgram();
+    void ShowAboutBox();
 
     void SetupLook();
     void SetupActions();
@@ -277,8 +281,8 @@ private:
     // A board was known, and the last read did not get the station MAC: the board
     // that answers may be another one.
     bool m_boardUnconfirmed = false;
-    QAction* MnReconnect = nullptr;
-    QAction* MnChangePort = nullptr;
+    QAction* m_reconnectAction = nullptr;
+    QAction* m_changePortAction = nullptr;
     ReconnectWatch* m_watch = nullptr;
     PortEntry m_device;  // the serial device the board answered on
     // The file "開く" loaded into the panels: the next save takes the bits no control

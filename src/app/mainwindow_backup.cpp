@@ -146,7 +146,7 @@ void ShowFileValues(StartupView& panels, const ConfigFile& file, const SavePanel
     panels.ShowStation(values.Ssid, values.Password);
     panels.ShowTcpIpParam(file.Config.TcpIp);
     panels.ShowBtTargetMac(file.Config.BtMac);
-    panels.RunSelectorChange();
+    panels.ApplyInterfaceChoice();
 }
 
 // A save that wrote every group leaves the board holding the file (or what its
@@ -170,14 +170,14 @@ void MainWindow::SetupBackup()
     QAction* first = ui->File1->actions().value(0);
     ui->File1->insertActions(first, {ui->FileOpen1, ui->FileSave1});
     ui->File1->insertSeparator(first);
-    RunFileDialog = [this](bool save) {
+    m_runFileDialog = [this](bool save) {
         return save ? QFileDialog::getSaveFileName(this, QStringLiteral("設定をファイルに保存"),
                                                    QStringLiteral("quenbo-config.json"), ConfigFileFilter)
                     : QFileDialog::getOpenFileName(this, QStringLiteral("設定ファイルを開く"), QString(),
                                                    ConfigFileFilter);
     };
-    RunBackupDialog = [](QDialog& dialog) { return dialog.exec(); };
-    RunLoadDialog = [](QDialog& dialog) { return dialog.exec(); };
+    m_runBackupDialog = [](QDialog& dialog) { return dialog.exec(); };
+    m_runLoadDialog = [](QDialog& dialog) { return dialog.exec(); };
 }
 
 std::optional<bool> MainWindow::AskLoadFile(const QString& question, bool offerEveryGroup)
@@ -201,7 +201,7 @@ std::optional<bool> MainWindow::AskLoadFile(const QString& question, bool offerE
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (RunLoadDialog(dialog) != QDialog::Accepted)
+    if (m_runLoadDialog(dialog) != QDialog::Accepted)
         return std::nullopt;
     return everyGroup->isChecked();
 }
@@ -224,18 +224,18 @@ std::optional<bool> MainWindow::AskWithPassword()
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (RunBackupDialog(dialog) != QDialog::Accepted)
+    if (m_runBackupDialog(dialog) != QDialog::Accepted)
         return std::nullopt;
     return withPassword->isChecked();
 }
 
-void MainWindow::FileSave1Execute()
+void MainWindow::BackupToFile()
 {
     if (!CommandFree())
         return;
     // Only what the board gave: a group it did not give holds the panels' design-time
     // values, which no file may pass off as a board's.
-    if (const ConfigGroups notRead = Session.Config().NotRead()) {
+    if (const ConfigGroups notRead = m_session.Config().NotRead()) {
         const QString text = NotReadForBackup(notRead);
         WriteLogAlways(QStringLiteral("NG: ") + text.section(QLatin1Char('\n'), 0, 0));
         ErrorBox(text);
@@ -244,15 +244,15 @@ void MainWindow::FileSave1Execute()
     const std::optional<bool> withPassword = AskWithPassword();
     if (!withPassword)
         return;
-    const QString path = RunFileDialog(true);
+    const QString path = m_runFileDialog(true);
     if (path.isEmpty())
         return;
     ConfigOrigin origin;
     origin.BoardId = m_boardId;
-    origin.StationMac = Session.KnownStationMac().value_or(QString());
+    origin.StationMac = m_session.KnownStationMac().value_or(QString());
     origin.Tool = VersionText(7) + QLatin1Char(' ') + VersionText(6);
-    origin.SavedAt = Session.Options().Times.Clock().toUTC();
-    const QString error = WriteConfigFile(path, Session.Config(), *withPassword, origin);
+    origin.SavedAt = m_session.Options().Times.Clock().toUTC();
+    const QString error = WriteConfigFile(path, m_session.Config(), *withPassword, origin);
     if (!error.isEmpty()) {
         WriteLogAlways(QStringLiteral("NG: 設定をファイルに保存できません: ") + WindowFileError(path, error));
         ErrorBox(QStringLiteral("設定をファイルに保存できません:\n") + WindowFileError(path, error));
@@ -263,19 +263,19 @@ void MainWindow::FileSave1Execute()
                                     : QStringLiteral("（パスワードは含みません）")));
 }
 
-void MainWindow::FileOpen1Execute()
+void MainWindow::OpenConfigFile()
 {
     if (!CommandFree())
         return;
     // The differences and the save's copies both start from the board as read.
-    if (!Session.Config().Read) {
+    if (!m_session.Config().Read) {
         const QString text = QStringLiteral("ボードの設定をまだ読み出していません。\n"
                                             "ボードに接続して設定を読み出してから、設定ファイルを開いてください。");
         WriteLogAlways(QStringLiteral("NG: ") + text.section(QLatin1Char('\n'), 0, 0));
         ErrorBox(text);
         return;
     }
-    const QString path = RunFileDialog(false);
+    const QString path = m_runFileDialog(false);
     if (path.isEmpty())
         return;
     const ConfigFileResult read = ReadConfigFile(path);
@@ -286,7 +286,7 @@ void MainWindow::FileOpen1Execute()
         return;
     }
     QString planError;
-    const WriteTarget target = PlanWrite(Session.Config(), *read.File, planError);
+    const WriteTarget target = PlanWrite(m_session.Config(), *read.File, planError);
     if (!planError.isEmpty()) {
         WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(path) + QStringLiteral(": ")
                        + planError.section(QLatin1Char('\n'), 0, 0));
@@ -300,7 +300,7 @@ void MainWindow::FileOpen1Execute()
     // Every group may need what the interface's groups did not: the board's password
     // for a station the file gives without one.
     if (*everyGroup) {
-        PlanWrite(Session.Config(), *read.File, planError, true);
+        PlanWrite(m_session.Config(), *read.File, planError, true);
         if (!planError.isEmpty()) {
             WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(path) + QStringLiteral(": ")
                            + planError.section(QLatin1Char('\n'), 0, 0));
@@ -326,14 +326,14 @@ void MainWindow::FileOpen1Execute()
 SaveResult MainWindow::SavePanels(SavePanelValues panel, SaveView& view)
 {
     if (!m_loadedFile)
-        return Session.Save(panel, view);
+        return m_session.Save(panel, view);
     // The panels' controls decide the bits they own (the file's values, or the user's
     // edits since); every other bit of the groups this save writes is the file's.
     panel.GivenWhole = GroupsGivenWhole(*m_loadedFile);
     panel.EveryGroup = m_loadedEveryGroup;
-    panel.Wanted = GroupsTheFileChanges(Session.Config(), *m_loadedFile);
-    const BoardConfig copies = RestoreCopies(Session.Config(), *m_loadedFile, panel);
-    const SaveResult result = Session.Save(copies, panel, view);
+    panel.Wanted = GroupsTheFileChanges(m_session.Config(), *m_loadedFile);
+    const BoardConfig copies = RestoreCopies(m_session.Config(), *m_loadedFile, panel);
+    const SaveResult result = m_session.Save(copies, panel, view);
     if (WroteEverything(result))
         ForgetLoadedFile();
     return result;

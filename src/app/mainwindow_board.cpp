@@ -53,13 +53,13 @@ public:
         const QSignalBlocker quiet(m_ui.CBIBSel);
         m_ui.CBIBSel->setCurrentIndex(selectorIndex);
     }
-    void RunSelectorChange() override { m_w.CBIBSelChange(); }
+    void ApplyInterfaceChoice() override { m_w.InterfaceChosen(); }
     void ShowUartParam(const UartParam& p) override
     {
         m_ui.RGComSpeed->setItemIndex(p.SpeedCode());
         m_ui.RGParity->setItemIndex(p.ParityCode());
         m_ui.RGFirstSpeed->setItemIndex(p.FirstSpeedCode());
-        m_w.RGComSpeedClick();  // "First Speed" is usable only with "Auto"
+        m_w.EnableFirstSpeed();  // "First Speed" is usable only with "Auto"
     }
     void ShowStation(const QString& ssid, const QString& password) override
     {
@@ -74,7 +74,7 @@ public:
         m_ui.TBTCPIP2->setItemIndex(r.WiFiServer() ? 1 : 0);
         m_ui.RGDHCP2->setItemIndex(r.WiFiDhcp() ? 1 : 0);
         m_ui.CBAPMode->setChecked(r.ApMode());
-        m_w.CBBTMasterModeClick();  // the address edits follow the master-mode box
+        m_w.EnableBtTargetEdits();  // the address edits follow the master-mode box
         ShowAddress({m_ui.EdMask1, m_ui.EdMask2, m_ui.EdMask3, m_ui.EdMask4}, r.SubnetMask);
         m_ui.EdTCPPort->setValue(r.BoardPort);
         ShowAddress({m_ui.EdTCIP1, m_ui.EdTCIP2, m_ui.EdTCIP3, m_ui.EdTCIP4}, r.BoardIP);
@@ -119,7 +119,7 @@ void MainWindow::StartupRead()
                              .arg(QDir::toNativeSeparators(m_loadedFilePath)));
     ForgetLoadedFile();
     WindowStartupView view(*this, *ui, m_closePending);
-    const BoardReadResult read = Session.ReadAll(view);
+    const BoardReadResult read = m_session.ReadAll(view);
     // What the panels show now is the board's (or, where the read stopped, what they
     // showed before): nothing is the user's any more.
     m_panelEdits->TakeAsShown();
@@ -131,7 +131,7 @@ void MainWindow::StartupRead()
     if (read.NotRead())
         WriteLogAlways(NotReadWindowLine(read.NotRead()));
     NoteWhichBoard(read);
-    SetBusy(m_inSave || Session.IsWaiting());
+    SetBusy(m_inSave || m_session.IsWaiting());
 }
 
 void MainWindow::NoteWhichBoard(const BoardReadResult& read)
@@ -168,11 +168,11 @@ QString MainWindow::SaveHeldReason() const
     if (m_boardUnconfirmed)
         return QStringLiteral("ボードのMACアドレスを読み出せないため、前のボード（MAC %1）と同じか分かりません。"
                               "「ファイル」→「ボードから再読込」で読み直すまで「設定の保存」はできません。")
-            .arg(Session.KnownStationMac().value_or(QString()));
+            .arg(m_session.KnownStationMac().value_or(QString()));
     if (m_otherBoardNotWhole)
         return QStringLiteral("別のボード（MAC %1）の設定をまだすべて読み出していません。"
                               "「ファイル」→「ボードから再読込」で読み直すまで「設定の保存」はできません。")
-            .arg(Session.KnownStationMac().value_or(QString()));
+            .arg(m_session.KnownStationMac().value_or(QString()));
     return QString();
 }
 
@@ -181,11 +181,11 @@ std::unique_ptr<StartupView> MainWindow::MakeStartupView()
     return std::make_unique<WindowStartupView>(*this, *ui, m_closePending);
 }
 
-void MainWindow::ESPMACWIFISTA1Click()
+void MainWindow::ShowChipInfoItem()
 {
     // One handler for the eight ESP32 items; the item is the clicked entry's.
     const QObject* item = sender();
-    Session.QueryEspInfo(EspInfoItemForMenu(item ? item->objectName() : QString()));
+    m_session.QueryEspInfo(EspInfoItemForMenu(item ? item->objectName() : QString()));
 }
 
 void MainWindow::SetupBoardQueryMenus()
@@ -199,8 +199,8 @@ void MainWindow::SetupBoardQueryMenus()
         {ui->MnModeInfo, ServiceQuery::ModeInfo},       {ui->WiFiApName1, ServiceQuery::WifiApInfo},
     };
     for (const auto& [action, query] : items)
-        connect(action, &QAction::triggered, this, [this, query = query] { Session.Query(query); });
+        connect(action, &QAction::triggered, this, [this, query = query] { m_session.Query(query); });
     for (QAction* a : {ui->ESPMACWIFISTA1, ui->ESPMACWIFISOFTAP1, ui->ESPMACBT1, ui->ESPMACETH1, ui->ESP32ChipRevision1,
                        ui->ESP32CPUFrequency1, ui->ESP32FlashChipSize1, ui->ESP32FlashFrequency1})
-        connect(a, &QAction::triggered, this, &MainWindow::ESPMACWIFISTA1Click);
+        connect(a, &QAction::triggered, this, &MainWindow::ShowChipInfoItem);
 }

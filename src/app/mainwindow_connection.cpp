@@ -42,20 +42,20 @@ void MainWindow::SetupConnectionStatus()
     for (QLabel* l : {ui->ST_Model, ui->ST_ROM, ui->ST_ID, ui->ST_Text1, ui->ST_AP_MAC, ui->ST_Text2, ui->ST_Text3})
         l->setStyleSheet(QStringLiteral("QLabel { color: #000080; } QLabel:disabled { color: #909090; }"));
 
-    MnReconnect = new QAction(QStringLiteral("再接続"), this);
-    MnReconnect->setObjectName(QStringLiteral("MnReconnect"));
-    MnReconnect->setStatusTip(QStringLiteral("同じポート・接続先にもう一度接続し、ボードの設定を読み直します"));
-    MnChangePort = new QAction(QStringLiteral("ポートの変更..."), this);
-    MnChangePort->setObjectName(QStringLiteral("MnChangePort"));
-    MnChangePort->setStatusTip(QStringLiteral("ポートを選び直して接続します"));
-    ui->File1->insertAction(MnReloadBoard, MnReconnect);
-    ui->File1->insertAction(MnReloadBoard, MnChangePort);
-    connect(MnReconnect, &QAction::triggered, this, [this] { ConnectAgain(false); });
-    connect(MnChangePort, &QAction::triggered, this, [this] { ConnectAgain(true); });
+    m_reconnectAction = new QAction(QStringLiteral("再接続"), this);
+    m_reconnectAction->setObjectName(QStringLiteral("MnReconnect"));
+    m_reconnectAction->setStatusTip(QStringLiteral("同じポート・接続先にもう一度接続し、ボードの設定を読み直します"));
+    m_changePortAction = new QAction(QStringLiteral("ポートの変更..."), this);
+    m_changePortAction->setObjectName(QStringLiteral("MnChangePort"));
+    m_changePortAction->setStatusTip(QStringLiteral("ポートを選び直して接続します"));
+    ui->File1->insertAction(m_reloadAction, m_reconnectAction);
+    ui->File1->insertAction(m_reloadAction, m_changePortAction);
+    connect(m_reconnectAction, &QAction::triggered, this, [this] { ConnectAgain(false); });
+    connect(m_changePortAction, &QAction::triggered, this, [this] { ConnectAgain(true); });
 
-    m_watch = new ReconnectWatch(PortSource, this);
+    m_watch = new ReconnectWatch(m_portSource, this);
     connect(m_watch, &ReconnectWatch::SerialDeviceBack, this, [this](const QString& portName) {
-        Option.SetPortName(portName);  // the system may have numbered it anew
+        m_option.SetPortName(portName);  // the system may have numbered it anew
         if (!CanConnectNow()) {
             // Back while a save or a read still runs (its link is the lost one): look
             // again at the next poll rather than never.
@@ -70,7 +70,7 @@ ConnectionState MainWindow::StateAfterRead() const
 {
     // The link may have gone while the board was read: then the read's end must not
     // show a connection (nor switch the commands on) that is no longer there.
-    return Session.IsOpen() ? ConnectionState::Connected : ConnectionState::Lost;
+    return m_session.IsOpen() ? ConnectionState::Connected : ConnectionState::Lost;
 }
 
 bool MainWindow::LinkLost() const
@@ -83,7 +83,7 @@ void MainWindow::LinkStateChanged(LinkState state)
     if (state == LinkState::Lost) {
         ShowConnection(ConnectionState::Lost);
         WatchForTheBoard(false);
-    } else if (state == LinkState::Open && m_connection == ConnectionState::Lost && Option.AutoReconnect) {
+    } else if (state == LinkState::Open && m_connection == ConnectionState::Lost && m_option.AutoReconnect) {
         // Over TCP the transport gets the board back itself (the client retries after
         // its delay, the server takes the board's new connection). Read it again once
         // this signal's handlers are done.
@@ -93,20 +93,20 @@ void MainWindow::LinkStateChanged(LinkState state)
 
 void MainWindow::RememberDevice()
 {
-    const QString name = Option.PortName();
+    const QString name = m_option.PortName();
     m_device = PortEntry(name, QString());
-    for (const PortEntry& listed : PortSource())
+    for (const PortEntry& listed : m_portSource())
         if (listed.PortName == name)
             m_device = listed;
 }
 
 void MainWindow::WatchForTheBoard(bool waitForItToLeave)
 {
-    if (!Option.AutoReconnect || m_closePending || !m_watch)
+    if (!m_option.AutoReconnect || m_closePending || !m_watch)
         return;
-    m_watch->SetPollMs(Session.Options().Times.ReconnectPollMs);
+    m_watch->SetPollMs(m_session.Options().Times.ReconnectPollMs);
     // A TCP link comes back through its transport (LinkStateChanged).
-    if (OpensSerialPort(LinkConfigOf(Option)))
+    if (OpensSerialPort(LinkConfigOf(m_option)))
         m_watch->WatchSerial(m_device, waitForItToLeave);
 }
 
@@ -136,7 +136,7 @@ void MainWindow::ConnectAgain(bool choosePort)
     if (connected && !m_closePending) {
         RememberDevice();
         StartupRead();
-        SettingsLoaded = 1;
+        m_settingsLoaded = 1;
         UpdateTcpFields();
     }
     m_inStartup = false;
@@ -150,7 +150,7 @@ void MainWindow::ConnectAgain(bool choosePort)
 
 void MainWindow::ReadAgain()
 {
-    if (!CanConnectNow() || !Session.IsOpen())
+    if (!CanConnectNow() || !m_session.IsOpen())
         return;
     m_inStartup = true;
     ShowConnection(ConnectionState::Reconnecting);
@@ -166,28 +166,28 @@ void MainWindow::ReadAgainIfBackDuringSave()
 {
     // The transport's Open came while the save held the link, so LinkStateChanged's
     // read did not run then.
-    if (LinkLost() && Session.IsOpen() && Option.AutoReconnect)
+    if (LinkLost() && m_session.IsOpen() && m_option.AutoReconnect)
         QTimer::singleShot(0, this, [this] { ReadAgain(); });
 }
 
 void MainWindow::ShowConnection(ConnectionState state)
 {
     m_connection = state;
-    ShowPlace(LinkConfigOf(Option), state);
+    ShowPlace(LinkConfigOf(m_option), state);
     const bool lost = LinkLost();
     m_lastReadNote->setVisible(lost);
     ShowIdentityAsLastRead(lost);
-    if (MnReloadBoard) {
-        MnReloadBoard->setText(lost ? ReloadText + QStringLiteral("（接続が切れています）") : ReloadText);
-        MnReloadBoard->setStatusTip(lost ? LinkLostRefusal() : ReloadTip);
+    if (m_reloadAction) {
+        m_reloadAction->setText(lost ? ReloadText + QStringLiteral("（接続が切れています）") : ReloadText);
+        m_reloadAction->setStatusTip(lost ? LinkLostRefusal() : ReloadTip);
     }
-    SetBusy(m_inSave || Session.IsWaiting());
-    const bool idle = !m_inSave && !Session.IsWaiting() && state != ConnectionState::Connecting
+    SetBusy(m_inSave || m_session.IsWaiting());
+    const bool idle = !m_inSave && !m_session.IsWaiting() && state != ConnectionState::Connecting
                       && state != ConnectionState::Reconnecting;
-    if (MnReconnect)
-        MnReconnect->setEnabled(idle);
-    if (MnChangePort)
-        MnChangePort->setEnabled(idle);
+    if (m_reconnectAction)
+        m_reconnectAction->setEnabled(idle);
+    if (m_changePortAction)
+        m_changePortAction->setEnabled(idle);
 }
 
 void MainWindow::ShowPlace(const LinkConfig& link, ConnectionState state)

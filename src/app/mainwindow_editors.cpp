@@ -1,6 +1,6 @@
 // The editing items of the "ESP32" menu: the four parameter dialogs of
 // "システムのパラメータ情報の設定 ", the program parameter, the command-through switch
-// and the operation-mode word. Each handler reads its group through the board
+// and the mode word. Each handler reads its group through the board
 // session, fills the dialog, shows it and, on OK, hands the edited values back to the
 // session to write. Apart from the Bluetooth target (BtTargetMac), nothing read or
 // edited here touches the window's panels or its copies of the board's settings: so
@@ -38,50 +38,50 @@ const QString ProgParamTitle = QStringLiteral("設定値を入力してくださ
 
 void MainWindow::SetupEditorMenus()
 {
-    RunEditorDialog = [](QDialog& dialog) { return dialog.exec(); };
+    m_runEditorDialog = [](QDialog& dialog) { return dialog.exec(); };
     const QList<QPair<QAction*, void (MainWindow::*)()>> items{
-        {ui->UART1, &MainWindow::UART1Click},
-        {ui->WiFi1, &MainWindow::WiFi1Click},
-        {ui->BlueTooth1, &MainWindow::BlueTooth1Click},
-        {ui->CPIPWiFi1, &MainWindow::CPIPWiFi1Click},
-        {ui->ESP32_WRMODE, &MainWindow::ESP32_WRMODEClick},
-        {ui->Progparam1, &MainWindow::Progparam1Click},
-        {ui->MnUartThroughON, &MainWindow::MnUartThroughONClick},
-        {ui->MnUartThroughOFF, &MainWindow::MnUartThroughONClick},
+        {ui->UART1, &MainWindow::EditUart},
+        {ui->WiFi1, &MainWindow::EditStation},
+        {ui->BlueTooth1, &MainWindow::EditBtTarget},
+        {ui->CPIPWiFi1, &MainWindow::EditTcpIp},
+        {ui->ESP32_WRMODE, &MainWindow::EditModeWord},
+        {ui->Progparam1, &MainWindow::EditProgParam},
+        {ui->MnUartThroughON, &MainWindow::SwitchThroughModeItem},
+        {ui->MnUartThroughOFF, &MainWindow::SwitchThroughModeItem},
     };
     for (const auto& item : items)
         connect(item.first, &QAction::triggered, this, item.second);
 }
 
-void MainWindow::UART1Click()
+void MainWindow::EditUart()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    const std::optional<UartParam> read = Session.ReadUart();
+    const std::optional<UartParam> read = m_session.ReadUart();
     if (!read)
         return;
     UartDialog dialog(this);
     dialog.ComSpeed()->setItemIndex(read->SpeedCode());
     dialog.Parity()->setItemIndex(read->ParityCode());
     dialog.FirstSpeed()->setItemIndex(read->FirstSpeedCode());
-    if (RunEditorDialog(dialog) != QDialog::Accepted)
+    if (m_runEditorDialog(dialog) != QDialog::Accepted)
         return;
     const UartParam edited = UartFromDialog(*read, dialog.ComSpeed()->itemIndex(), dialog.Parity()->itemIndex(),
                                             dialog.FirstSpeed()->itemIndex());
-    Session.WriteUart(edited);
+    m_session.WriteUart(edited);
 }
 
-void MainWindow::WiFi1Click()
+void MainWindow::EditStation()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    const std::optional<StationRead> read = Session.ReadStation();
+    const std::optional<StationRead> read = m_session.ReadStation();
     if (!read)
         return;
     WifiDialog dialog(this);
     dialog.Ssid()->setText(ShowAnsiBytes(read->Ssid).Text);
     dialog.Password()->setText(ShowAnsiBytes(read->Password).Text);
-    if (RunEditorDialog(dialog) != QDialog::Accepted)
+    if (m_runEditorDialog(dialog) != QDialog::Accepted)
         return;
     // The same rules as the save: a field left as shown writes the board's bytes back,
     // and texts the board cannot keep are refused with a box before either frame leaves.
@@ -93,32 +93,32 @@ void MainWindow::WiFi1Click()
                                       error);
         return;
     }
-    Session.WriteStation({bytes->Ssid, bytes->Password});
+    m_session.WriteStation({bytes->Ssid, bytes->Password});
 }
 
-void MainWindow::BlueTooth1Click()
+void MainWindow::EditBtTarget()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    const std::optional<BtTargetMac> read = Session.ReadBtTarget();
+    const std::optional<BtTargetMac> read = m_session.ReadBtTarget();
     if (!read)
         return;
     BluetoothDialog dialog(this);
     for (int k = 0; k < BluetoothDialog::Bytes; ++k)
         dialog.Addr(k)->setValue((*read)[size_t(k)]);
-    if (RunEditorDialog(dialog) != QDialog::Accepted)
+    if (m_runEditorDialog(dialog) != QDialog::Accepted)
         return;
     BtTargetMac edited = *read;
     for (int k = 0; k < BluetoothDialog::Bytes; ++k)
         edited[size_t(k)] = uint8_t(dialog.Addr(k)->value());
-    Session.WriteBtTarget(edited);
+    m_session.WriteBtTarget(edited);
 }
 
-void MainWindow::CPIPWiFi1Click()
+void MainWindow::EditTcpIp()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    const std::optional<TcpIpParam> read = Session.ReadTcpIp();
+    const std::optional<TcpIpParam> read = m_session.ReadTcpIp();
     if (!read)
         return;
     TcpIpDialog dialog(this);
@@ -135,7 +135,7 @@ void MainWindow::CPIPWiFi1Click()
     dialog.ServerPort()->setValue(read->ServerPort);
     ShowAddress(dialog.Gateway(), read->Gateway);
     ShowAddress(dialog.Dns(), read->DNSServer);
-    if (RunEditorDialog(dialog) != QDialog::Accepted)
+    if (m_runEditorDialog(dialog) != QDialog::Accepted)
         return;
     SavePanelValues p;
     p.LanRole = dialog.LanRole()->itemIndex();
@@ -151,14 +151,14 @@ void MainWindow::CPIPWiFi1Click()
     p.ServerPort = dialog.ServerPort()->value();
     p.Gateway = OctetsOf(dialog.Gateway());
     p.Dns = OctetsOf(dialog.Dns());
-    Session.WriteTcpIp(TcpIpFromPanel(*read, p));
+    m_session.WriteTcpIp(TcpIpFromPanel(*read, p));
 }
 
-void MainWindow::ESP32_WRMODEClick()
+void MainWindow::EditModeWord()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    const std::optional<ModeWordRead> read = Session.ReadEditorModeWord();
+    const std::optional<ModeWordRead> read = m_session.ReadEditorModeWord();
     if (!read)
         return;
     ModeWordDialog dialog(this);
@@ -169,19 +169,19 @@ void MainWindow::ESP32_WRMODEClick()
     dialog.Mode()->setCurrentIndex(mode < dialog.Mode()->count() ? mode : -1);
     for (int bit = 3; bit <= 15; ++bit)
         dialog.Bit(bit)->setItemIndex((read->Word >> bit) & 1);
-    if (RunEditorDialog(dialog) != QDialog::Accepted)
+    if (m_runEditorDialog(dialog) != QDialog::Accepted)
         return;
     std::array<int, ModeWordBitGroups> bits{};
     for (int bit = 3; bit <= 15; ++bit)
         bits[size_t(bit - 3)] = dialog.Bit(bit)->itemIndex();
-    Session.WriteEditorModeWord(ModeWordFromEditor(read->Word, dialog.Mode()->currentIndex(), bits));
+    m_session.WriteEditorModeWord(ModeWordFromEditor(read->Word, dialog.Mode()->currentIndex(), bits));
 }
 
-void MainWindow::Progparam1Click()
+void MainWindow::EditProgParam()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    const std::optional<uint16_t> value = Session.ReadProgParam();
+    const std::optional<uint16_t> value = m_session.ReadProgParam();
     if (!value)
         return;
     NumberInputDialog dialog(this);
@@ -191,14 +191,14 @@ void MainWindow::Progparam1Click()
     edit->setRange(0, 0xFFFF);
     edit->setHexMode(true);
     edit->setValue(*value);
-    if (RunEditorDialog(dialog) != QDialog::Accepted)
+    if (m_runEditorDialog(dialog) != QDialog::Accepted)
         return;
-    Session.WriteProgParam(uint16_t(edit->value()));
+    m_session.WriteProgParam(uint16_t(edit->value()));
 }
 
-void MainWindow::MnUartThroughONClick()
+void MainWindow::SwitchThroughModeItem()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.SwitchThroughMode(sender() == ui->MnUartThroughON);
+    m_session.SwitchThroughMode(sender() == ui->MnUartThroughON);
 }

@@ -221,11 +221,11 @@ private:
 
 void MainWindow::SetupSave()
 {
-    connect(ui->MnConfSave, &QAction::triggered, this, &MainWindow::MnSetConfigClick);
-    connect(ui->MnSetConfig, &QAction::triggered, this, &MainWindow::MnSetConfigClick);
+    connect(ui->MnConfSave, &QAction::triggered, this, &MainWindow::SaveConfiguration);
+    connect(ui->MnSetConfig, &QAction::triggered, this, &MainWindow::SaveConfiguration);
 }
 
-void MainWindow::MnSetConfigClick()
+void MainWindow::SaveConfiguration()
 {
     // One save at a time, never inside the start-up read or another command's wait.
     if (!CommandFree())
@@ -246,14 +246,14 @@ void MainWindow::MnSetConfigClick()
     m_inSave = true;
     SetBusy(true);
 
-    SessionOptions& options = Session.Options();
+    SessionOptions& options = m_session.Options();
     WindowSaveView view(this, MakeStartupView(), m_closePending, m_saveWriting, options.Times.WaitSecondMs, [this] {
-        Session.AbortWaits();
+        m_session.AbortWaits();
     });
-    options.Verify = Option.VerifyAfterSave != 0;
+    options.Verify = m_option.VerifyAfterSave != 0;
     // At least one poll after the settling pause, whatever the settings file says.
     SessionTimes& times = options.Times;
-    times.RestartWaitMs = std::max(Option.VerifyWaitTime, times.RestartSettleMs + times.RestartPollMs);
+    times.RestartWaitMs = std::max(m_option.VerifyWaitTime, times.RestartSettleMs + times.RestartPollMs);
     const SaveResult result = SavePanels(GatherPanel(*ui), view);
     m_saveWriting = false;
     // The board took every write: the panels' values are the board's now (or, after a
@@ -268,7 +268,7 @@ void MainWindow::MnSetConfigClick()
                            .arg(ConfigGroupWindowNames(result.Report.LeftAsTheyWere)));
 
     m_inSave = false;
-    SetBusy(Session.IsWaiting());
+    SetBusy(m_session.IsWaiting());
     ReadAgainIfBackDuringSave();
     if (m_closePending)
         QTimer::singleShot(0, this, &QWidget::close);

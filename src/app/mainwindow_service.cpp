@@ -21,115 +21,110 @@ const QString LcdInputPrompt = QStringLiteral("ASCII文字を入力してくだ�
 
 void MainWindow::SetupServiceMenus()
 {
-    MnReloadBoard = new QAction(QStringLiteral("ボードから再読込"), this);
-    MnReloadBoard->setObjectName(QStringLiteral("MnReloadBoard"));
-    MnReloadBoard->setStatusTip(QStringLiteral("ボードの設定を読み直して画面に表示します"));
-    ui->File1->insertAction(ui->FileExit1, MnReloadBoard);
+    m_reloadAction = new QAction(QStringLiteral("ボードから再読込"), this);
+    m_reloadAction->setObjectName(QStringLiteral("MnReloadBoard"));
+    m_reloadAction->setStatusTip(QStringLiteral("ボードの設定を読み直して画面に表示します"));
+    ui->File1->insertAction(ui->FileExit1, m_reloadAction);
     ui->File1->insertSeparator(ui->FileExit1);
-    connect(MnReloadBoard, &QAction::triggered, this, &MainWindow::MnReloadBoardClick);
+    connect(m_reloadAction, &QAction::triggered, this, &MainWindow::ReloadBoard);
 
-    RunLedDialog = [](LedTestDialog& dialog) { return dialog.exec(); };
+    m_runLedDialog = [](LedTestDialog& dialog) { return dialog.exec(); };
 
     const QList<QPair<QAction*, void (MainWindow::*)()>> items{
-        {ui->MnInit, &MainWindow::MnInitClick},
-        {ui->ESP32_InitEEPROM, &MainWindow::ESP32_InitEEPROMClick},
-        {ui->MnResetCmd, &MainWindow::MnResetCmdClick},
-        {ui->ESP32_Restart, &MainWindow::ESP32_RestartClick},
-        {ui->MnIFBReset, &MainWindow::MnIFBResetClick},
-        {ui->MnESP32Rest, &MainWindow::MnESP32RestClick},
-        {ui->MnESP32LEDTest, &MainWindow::MnESP32LEDTestClick},
-        {ui->MnESP32SW1, &MainWindow::MnESP32SW1Click},
-        {ui->MnBUZTest, &MainWindow::MnBUZTestClick},
-        {ui->MnRTC1, &MainWindow::MnRTC1Click},
-        {ui->MnLCDInit, &MainWindow::MnLCDInitClick},
-        {ui->LCDPrint1, &MainWindow::LCDPrint1Click},
-        {ui->MnTouchCalibrate1, &MainWindow::MnTouchCalibrate1Click},
+        {ui->MnInit, &MainWindow::InitEepromQuietly},
+        {ui->ESP32_InitEEPROM, &MainWindow::InitBoardEeprom},
+        {ui->MnResetCmd, &MainWindow::RestartQuietly},
+        {ui->ESP32_Restart, &MainWindow::RestartBoard},
+        {ui->MnIFBReset, &MainWindow::PulseBoardReset},  // the same pulse from both menus
+        {ui->MnESP32Rest, &MainWindow::PulseBoardReset},
+        {ui->MnESP32LEDTest, &MainWindow::RunLedTest},
+        {ui->MnESP32SW1, &MainWindow::RunSwitchTest},
+        {ui->MnBUZTest, &MainWindow::RunBuzzerTest},
+        {ui->MnRTC1, &MainWindow::RunClockTest},
+        {ui->MnLCDInit, &MainWindow::InitLcd},
+        {ui->LCDPrint1, &MainWindow::PrintOnLcd},
+        {ui->MnTouchCalibrate1, &MainWindow::CalibrateTouch},
     };
     for (const auto& item : items)
         connect(item.first, &QAction::triggered, this, item.second);
     for (QAction* a : {ui->MnESP32_IFMode, ui->MnESP32_ProgMode, ui->MnESP32_OTAWiFi, ui->MnESP32_OTAWebServer,
                        ui->MnFTPMode, ui->ESP32_TESTMode, ui->MnTESTLCD1})
-        connect(a, &QAction::triggered, this, &MainWindow::MnESP32_IFModeClick);
+        connect(a, &QAction::triggered, this, &MainWindow::SwitchSystemModeItem);
 }
 
 // ---------------------------------------------------------------------------
 // Maintenance and system modes
 
-void MainWindow::MnInitClick()
+void MainWindow::InitEepromQuietly()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.InitEeprom(LogForce::Debug);
-    Session.NoteBoardChanged();
+    m_session.InitEeprom(LogForce::Debug);
+    m_session.NoteBoardChanged();
 }
 
-void MainWindow::ESP32_InitEEPROMClick()
+void MainWindow::InitBoardEeprom()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.InitEeprom(LogForce::Always);
-    Session.NoteBoardChanged();
+    m_session.InitEeprom(LogForce::Always);
+    m_session.NoteBoardChanged();
 }
 
-void MainWindow::MnResetCmdClick()
+void MainWindow::RestartQuietly()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.Restart(false);
-    Session.NoteBoardChanged();
+    m_session.Restart(false);
+    m_session.NoteBoardChanged();
 }
 
-void MainWindow::ESP32_RestartClick()
+void MainWindow::RestartBoard()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
-    Session.Restart(true);
-    Session.NoteBoardChanged();
+    m_session.Restart(true);
+    m_session.NoteBoardChanged();
 }
 
-void MainWindow::MnESP32_IFModeClick()
+void MainWindow::SwitchSystemModeItem()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
     const QObject* item = sender();
-    Session.SwitchSystemMode(SystemModeForMenu(item ? item->objectName() : QString()));
-    Session.NoteBoardChanged();
+    m_session.SwitchSystemMode(SystemModeForMenu(item ? item->objectName() : QString()));
+    m_session.NoteBoardChanged();
 }
 
-void MainWindow::MnIFBResetClick()
+void MainWindow::PulseBoardReset()
 {
     // The board is out of reset when the pulse's reply comes; the window lives meanwhile.
-    if (LinkReply* pulse = Session.PulseReset())
+    if (LinkReply* pulse = m_session.PulseReset())
         connect(pulse, &LinkReply::finished, this, [this](LinkReply::Result result) {
             if (result == LinkReply::Result::Answer)
-                Session.NoteBoardChanged();
+                m_session.NoteBoardChanged();
         });
 }
 
-void MainWindow::MnESP32RestClick()
-{
-    MnIFBResetClick();  // the same pulse from the "ESP32" menu
-}
-
-void MainWindow::MnReloadBoardClick()
+void MainWindow::ReloadBoard()
 {
     if (LinkLost()) {
         WriteLogAlways(LinkLostRefusal());
         return;
     }
-    if (!Session.HasLink() || Session.IsWaiting())
+    if (!m_session.HasLink() || m_session.IsWaiting())
         return;
     StartupRead();
-    SettingsLoaded = 1;
+    m_settingsLoaded = 1;
     UpdateTcpFields();
 }
 
 // ---------------------------------------------------------------------------
 // Hardware tests
 
-void MainWindow::MnESP32LEDTestClick()
+void MainWindow::RunLedTest()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
     LedTestDialog dialog(this);
     std::array<QCheckBox*, LedRows> boxes{};
@@ -142,7 +137,7 @@ void MainWindow::MnESP32LEDTestClick()
         boxes[size_t(n)]->setChecked(true);
         groups[size_t(n)]->setItemIndex(0);  // "消灯"
     }
-    if (RunLedDialog(dialog) != QDialog::Accepted)
+    if (m_runLedDialog(dialog) != QDialog::Accepted)
         return;
     std::array<bool, LedRows> selected{};
     std::array<bool, LedRows> on{};
@@ -150,36 +145,36 @@ void MainWindow::MnESP32LEDTestClick()
         selected[size_t(n)] = boxes[size_t(n)]->isChecked();
         on[size_t(n)] = groups[size_t(n)]->itemIndex() == 1;  // "点灯"
     }
-    Session.LedTest(LedBytes(selected, on));
+    m_session.LedTest(LedBytes(selected, on));
 }
 
-void MainWindow::MnESP32SW1Click()
+void MainWindow::RunSwitchTest()
 {
-    if (Session.HasLink())
-        Session.SwitchTest();
+    if (m_session.HasLink())
+        m_session.SwitchTest();
 }
 
-void MainWindow::MnBUZTestClick()
+void MainWindow::RunBuzzerTest()
 {
-    if (Session.HasLink())
-        Session.BuzzerTest();
+    if (m_session.HasLink())
+        m_session.BuzzerTest();
 }
 
-void MainWindow::MnRTC1Click()
+void MainWindow::RunClockTest()
 {
-    if (Session.HasLink())
-        Session.RtcTest();
+    if (m_session.HasLink())
+        m_session.RtcTest();
 }
 
-void MainWindow::MnLCDInitClick()
+void MainWindow::InitLcd()
 {
-    if (Session.HasLink())
-        Session.LcdInit();
+    if (m_session.HasLink())
+        m_session.LcdInit();
 }
 
-void MainWindow::LCDPrint1Click()
+void MainWindow::PrintOnLcd()
 {
-    if (!Session.HasLink())
+    if (!m_session.HasLink())
         return;
     const QString text = UserPrompt::Current().InputText(LcdInputCaption, LcdInputPrompt, QString());
     if (text.isEmpty())
@@ -190,11 +185,11 @@ void MainWindow::LCDPrint1Click()
                                       QStringLiteral("Quenbo"), lcd.refusal);
         return;
     }
-    Session.LcdPrint(lcd.bytes);
+    m_session.LcdPrint(lcd.bytes);
 }
 
-void MainWindow::MnTouchCalibrate1Click()
+void MainWindow::CalibrateTouch()
 {
-    if (Session.HasLink())
-        Session.TouchCalibrate();
+    if (m_session.HasLink())
+        m_session.TouchCalibrate();
 }

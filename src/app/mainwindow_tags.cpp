@@ -46,9 +46,9 @@ void MainWindow::SetupTagView()
 {
     auto* dock = new QDockWidget(QStringLiteral("タグ"), this);
     dock->setObjectName(QStringLiteral("TagDock"));
-    TagPanel = new TagView(dock);
-    TagPanel->setObjectName(QStringLiteral("TagView"));
-    dock->setWidget(TagPanel);
+    m_tagPanel = new TagView(dock);
+    m_tagPanel->setObjectName(QStringLiteral("TagView"));
+    dock->setWidget(m_tagPanel);
     // Beside the configuration: the panels keep their size.
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
@@ -74,7 +74,7 @@ void MainWindow::SetupTagView()
     connect(dock, &QDockWidget::visibilityChanged, toggle, [dock, toggle] { toggle->setChecked(!dock->isHidden()); });
 
     // The first tag report opens it, unless the user has shown or hidden it already.
-    connect(&TagPanel->Model(), &TagModel::countingStarted, this, [this, dock] {
+    connect(&m_tagPanel->Model(), &TagModel::countingStarted, this, [this, dock] {
         if (m_tagDockChosen || !dock->isHidden())
             return;
         m_tagDockChosen = true;
@@ -82,12 +82,12 @@ void MainWindow::SetupTagView()
     });
 
     // Where the CSV went: the log keeps it, the status bar says it now.
-    connect(TagPanel, &TagView::csvWritten, this, [this](const QString& path, int rows) {
+    connect(m_tagPanel, &TagView::csvWritten, this, [this](const QString& path, int rows) {
         const QString shown = QDir::toNativeSeparators(path);
         WriteLogAlways(QStringLiteral("OK: CSV出力: %1 行を %2 に書き込みました").arg(rows).arg(shown));
         SetStatusText(QStringLiteral("OK: CSV出力: %1").arg(shown));
     });
-    connect(TagPanel, &TagView::csvFailed, this, [this](const QString& path, const QString& error) {
+    connect(m_tagPanel, &TagView::csvFailed, this, [this](const QString& path, const QString& error) {
         const QString shown = QDir::toNativeSeparators(path);
         WriteLogAlways(QStringLiteral("NG: CSV出力: %1: %2").arg(shown, error));
         SetStatusText(QStringLiteral("NG: CSV出力: %1").arg(shown));
@@ -96,6 +96,6 @@ void MainWindow::SetupTagView()
 
 void MainWindow::AttachTagView()
 {
-    if (TagPanel)
-        TagPanel->Attach(Session);
+    if (m_tagPanel)
+        m_tagPanel->Attach(m_session);
 }

@@ -91,7 +91,7 @@ TagView::TagView(QWidget* parent) : QWidget(parent)
         m_model.SetPaused(on);
         ShowTotals();
     });
-    connect(m_export, &QPushButton::clicked, this, &TagView::ExportClicked);
+    connect(m_export, &QPushButton::clicked, this, &TagView::ExportTags);
     connect(m_staleSeconds, &QSpinBox::valueChanged, this, [this](int s) { m_model.SetStaleAfterMs(qint64(s) * 1000); });
     connect(&m_model, &TagModel::published, this, &TagView::ShowTotals);
     connect(&m_model, &TagModel::countedWhilePaused, this, &TagView::ShowTotals);
@@ -155,7 +155,7 @@ bool TagView::ExportCsv(const QString& path, QString* error) const
     return false;
 }
 
-void TagView::ExportClicked()
+void TagView::ExportTags()
 {
     const QString path = AskCsvFile ? AskCsvFile()
                                     : QFileDialog::getSaveFileName(this, QStringLiteral("CSV出力"), QStringLiteral("tags.csv"),

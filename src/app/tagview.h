@@ -46,7 +46,7 @@ signals:
     void csvFailed(const QString& path, const QString& error);
 
 private:
-    void ExportClicked();
+    void ExportTags();
     void ShowTotals();
     void FitColumns();
 

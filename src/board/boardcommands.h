@@ -11,7 +11,7 @@
 inline constexpr uint8_t BOARD_CMD = 0x45;  // 'E'
 
 // Sub-commands (DATA[0]).
-inline constexpr uint8_t GET_MODE_CMD = 0x00;         // read the operation-mode word
+inline constexpr uint8_t GET_MODE_CMD = 0x00;         // read the mode word
 inline constexpr uint8_t SET_MODE_CMD = 0x01;         // write it: word low, word high
 inline constexpr uint8_t GET_PARAM_CMD = 0x03;        // read a parameter item
 inline constexpr uint8_t SET_PARAM_CMD = 0x04;        // write a parameter item

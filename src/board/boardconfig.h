@@ -16,7 +16,7 @@
 // gave it in full, because a group that was not read holds the panels' design-time
 // values (an empty SSID, an all-zero TCP/IP block) or bits the tool never saw.
 enum class ConfigGroup : unsigned {
-    ModeWord = 0x01,     // the operation-mode word
+    ModeWord = 0x01,     // the mode word
     Uart = 0x02,         // the two UART bytes
     Station = 0x04,      // the station SSID and its password (read and written together)
     TcpIp = 0x08,        // the 25-byte TCP/IP block
@@ -50,7 +50,7 @@ QList<ConfigGroup> ConfigGroupList(ConfigGroups groups);
 QString NotReadLine(ConfigGroups notRead);
 
 struct BoardConfig {
-    ModeWordBits ModeWord = 0;  // operation-mode word (interface in bits 0-2)
+    ModeWordBits ModeWord = 0;  // mode word (interface in bits 0-2)
     UartParam Uart;                // serial speed and parity bytes
     // The WiFi station the board joins: the code-page bytes exactly as the board sent
     // them (shown decoded, written back as they are unless the user typed new text).

@@ -263,7 +263,7 @@ void BoardConnection::AskBoard()
         if (m_probeStep == ProbeStep::Asking || m_probeStep == ProbeStep::ResetWait)
             EndTry(false);
     });
-    LinkReply* reply = BoardWrites(Link(), m_log).StartSysDousaParam(0, m_option->CHK_IFB_TIME);  // mode word 0
+    LinkReply* reply = BoardWrites(Link(), m_log).StartModeWordWrite(0, m_option->CHK_IFB_TIME);  // mode word 0
     if (!reply) {
         EndTry(false);
         return;

@@ -42,7 +42,7 @@ public:
     QString ReadEspInfo(int item);
     // The same read and lines; the address alone ("24-0A-C4-12-34-56").
     std::optional<QString> ReadEspInfoValue(int item);
-    // The operation-mode word; on failure word keeps what the caller put there.
+    // The mode word; on failure word keeps what the caller put there.
     bool ReadModeWord(int timeoutMs, ModeWordBits& word);
     bool ReadUartParam(UartParam& param);
     // SSID, then (only if that was answered) the password, as the board keeps them

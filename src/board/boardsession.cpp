@@ -360,7 +360,7 @@ std::optional<ModeWordBits> BoardSession::ReadModeWord()
 bool BoardSession::WriteModeWord(ModeWordBits word)
 {
     Busy busy(*this, QStringLiteral("mode word"));
-    return BoardWrites(Link(), m_log).SetSysDousaParam(word, m_options.Times.AnswerMs);
+    return BoardWrites(Link(), m_log).WriteModeWord(word, m_options.Times.AnswerMs);
 }
 
 bool BoardSession::Restart(bool resultLine)
@@ -580,7 +580,7 @@ std::optional<ModeWordRead> BoardSession::ReadEditorModeWord()
 bool BoardSession::WriteEditorModeWord(ModeWordBits word)
 {
     return WriteEditedGroup(ConfigGroup::ModeWord,
-                            [&](BoardWrites& w) { return w.SetSysDousaParam(word, LogForce::Always); });
+                            [&](BoardWrites& w) { return w.WriteModeWord(word, LogForce::Always); });
 }
 
 std::optional<uint16_t> BoardSession::ReadProgParam()

@@ -200,7 +200,7 @@ public:
     // The Bluetooth connection target; the read also becomes Config().BtMac.
     std::optional<BtTargetMac> ReadBtTarget();
     bool WriteBtTarget(const BtTargetMac& mac);
-    // The operation-mode word with the network status lines, for the mode editor.
+    // The mode word with the network status lines, for the mode editor.
     std::optional<ModeWordRead> ReadEditorModeWord();
     bool WriteEditorModeWord(ModeWordBits word);
     std::optional<uint16_t> ReadProgParam();

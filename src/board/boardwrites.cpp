@@ -17,7 +17,7 @@ QByteArray ModeWordData(ModeWordBits word)
 }
 }  // namespace
 
-bool BoardWrites::SetModeWord(const BoardRequest& request)
+bool BoardWrites::RunModeWordWrite(const BoardRequest& request)
 {
     if (!m_exchange.Run(request))
         return false;
@@ -25,12 +25,12 @@ bool BoardWrites::SetModeWord(const BoardRequest& request)
     return true;
 }
 
-bool BoardWrites::SetSysDousaParam(ModeWordBits word, int timeoutMs)
+bool BoardWrites::WriteModeWord(ModeWordBits word, int timeoutMs)
 {
-    return SetModeWord(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
+    return RunModeWordWrite(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
 }
 
-LinkReply* BoardWrites::StartSysDousaParam(ModeWordBits word, int timeoutMs)
+LinkReply* BoardWrites::StartModeWordWrite(ModeWordBits word, int timeoutMs)
 {
     LinkReply* reply = m_exchange.Start(BoardRequest::Response(ModeWordData(word), timeoutMs, LogForce::Debug));
     if (reply) {
@@ -43,9 +43,9 @@ LinkReply* BoardWrites::StartSysDousaParam(ModeWordBits word, int timeoutMs)
     return reply;
 }
 
-bool BoardWrites::SetSysDousaParam(ModeWordBits word, LogForce force)
+bool BoardWrites::WriteModeWord(ModeWordBits word, LogForce force)
 {
-    return SetModeWord(BoardRequest::Ack(ModeWordData(word), force));
+    return RunModeWordWrite(BoardRequest::Ack(ModeWordData(word), force));
 }
 
 bool BoardWrites::SendRestart(int timeoutMs)

@@ -25,17 +25,17 @@ public:
 
     BoardExchange& Exchange() { return m_exchange; }
 
-    // Writes the operation-mode word and waits up to timeoutMs for the ACK; "OK"
+    // Writes the mode word and waits up to timeoutMs for the ACK; "OK"
     // (debug only) on success, nothing on failure. The board probe at connection
     // uses it with the word 0. The board answers a refusal with a NACK, which this
     // wait does not accept, so a refusal shows only after the whole timeout.
-    bool SetSysDousaParam(ModeWordBits word, int timeoutMs);
+    bool WriteModeWord(ModeWordBits word, int timeoutMs);
     // The same frame for the mode-word editor of the service menu: any answer within
     // 2000 ms (WaitAck), "OK" with force on the ACK, nothing of its own on failure.
-    bool SetSysDousaParam(ModeWordBits word, LogForce force);
+    bool WriteModeWord(ModeWordBits word, LogForce force);
     // The probe's write without waiting: the same frame, trace and "OK" (debug only,
     // written when the reply says Answer); nullptr without a link.
-    LinkReply* StartSysDousaParam(ModeWordBits word, int timeoutMs);
+    LinkReply* StartModeWordWrite(ModeWordBits word, int timeoutMs);
 
     // Tells the board to restart ("RESTART_CMD: " before the hex trace, both debug
     // only) and waits up to timeoutMs for its ACK. No result line: callers that owe
@@ -76,7 +76,7 @@ private:
     bool SetParam(uint8_t item, const QByteArray& value, LogForce force,
                   BoardRequest::Secret secret = BoardRequest::Secret::None);
     void ResultLine(bool ok, LogForce force);
-    bool SetModeWord(const BoardRequest& request);
+    bool RunModeWordWrite(const BoardRequest& request);
 
     BoardExchange m_exchange;
 };

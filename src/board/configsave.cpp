@@ -334,7 +334,7 @@ bool SaveRun::SaveIFMode()
 {
     // The interface bits are already in the copy (the plan put them there).
     const bool ok
-        = WriteStep(SaveStep::ModeWord, [&] { return m_w.SetSysDousaParam(m_config.ModeWord, m_options.AnswerMs); });
+        = WriteStep(SaveStep::ModeWord, [&] { return m_w.WriteModeWord(m_config.ModeWord, m_options.AnswerMs); });
     Log().WriteLogAlways(ok ? QStringLiteral("OK: Set Mode") : QStringLiteral("NG: Set Mode"));
     return ok;
 }
@@ -365,7 +365,7 @@ public:
     void ShowStationMac(const QString& line, const QString& id) override { m_panels.ShowStationMac(line, id); }
     void ShowMacKind(int item, const QString& line) override { m_panels.ShowMacKind(item, line); }
     void SelectInterface(int selectorIndex) override { m_panels.SelectInterface(selectorIndex); }
-    void RunSelectorChange() override { m_panels.RunSelectorChange(); }
+    void ApplyInterfaceChoice() override { m_panels.ApplyInterfaceChoice(); }
     void ShowUartParam(const UartParam& param) override { m_panels.ShowUartParam(param); }
     void ShowStation(const QString& ssid, const QString& password) override { m_panels.ShowStation(ssid, password); }
     void ShowTcpIpParam(const TcpIpParam& record) override { m_panels.ShowTcpIpParam(record); }

@@ -2,7 +2,7 @@
 // Saving the window's settings to the board ("設定の保存").
 //
 // The interface chosen in the selector decides which parameter groups go to the
-// board; the operation-mode word goes last, and only when every write was
+// board; the mode word goes last, and only when every write was
 // acknowledged does the board get the restart that makes it come up with the new
 // settings. The first refused or unanswered write ends the save: later groups, the
 // mode word and the restart are not sent (what was written before stays; the board

@@ -18,7 +18,7 @@ class BoardLink;
 // window's back: it says so and names the menu item that reads the board again.
 QString BoardChangedNotice();
 // The line after a service editor wrote one of the groups the panels show (UART,
-// WiFi station, Bluetooth target, TCP/IP, operation-mode word): once the board took
+// WiFi station, Bluetooth target, TCP/IP, mode word): once the board took
 // a frame, the panels still hold what was read before, and a save from them would
 // write that back. A frame that left without an answer may have been taken. Empty
 // when nothing can have changed (every frame refused, or none sent).

@@ -17,7 +17,7 @@
 class AppLog;
 class BoardLink;
 
-// The operation-mode word as the mode editor reads it.
+// The mode word as the mode editor reads it.
 struct ModeWordRead {
     ModeWordBits Word = 0;
     QStringList StatusLines;  // the state of the network link (WiFi or LAN), or none

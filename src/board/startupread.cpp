@@ -133,10 +133,10 @@ StartupOutcome RunConfigurationRead(BoardQueries& q, BoardConfig& rec, StartupVi
     rec.Read |= ConfigGroup::ModeWord;
 
     view.SelectInterface(SelectorIndexFromMode(rec.ModeWord));
-    view.RunSelectorChange();
+    view.ApplyInterfaceChoice();
     const bool complete = RunParameterChain(q, rec, view);
     // Once more, now that the TCP/IP flags (access-point page) are known.
-    view.RunSelectorChange();
+    view.ApplyInterfaceChoice();
     if (view.Cancelled())
         return StartupOutcome::Cancelled;
     return complete ? StartupOutcome::Complete : StartupOutcome::ChainStopped;

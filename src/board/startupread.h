@@ -2,7 +2,7 @@
 // The read of the board's identity and whole configuration when the main window
 // first shows, after the board answered the connection probe. The order is fixed:
 // identity and addresses first (their failures never stop the read), then the
-// operation-mode word (silence ends the read: without it the tool does not know
+// mode word (silence ends the read: without it the tool does not know
 // which interface the board serves), then the parameter chain, which stops at its
 // first failed query so that the panels never mix fresh and stale values.
 //
@@ -26,8 +26,8 @@ public:
     virtual void ShowMacKind(int item, const QString& line) = 0;
     // Sets the interface selector's item without running its change handler.
     virtual void SelectInterface(int selectorIndex) = 0;
-    // Runs the selector's change handler as if the user had chosen the item.
-    virtual void RunSelectorChange() = 0;
+    // The panels follow the selector's item as if the user had chosen it.
+    virtual void ApplyInterfaceChoice() = 0;
     virtual void ShowUartParam(const UartParam& param) = 0;
     virtual void ShowStation(const QString& ssid, const QString& password) = 0;
     virtual void ShowTcpIpParam(const TcpIpParam& record) = 0;
@@ -46,7 +46,7 @@ public:
     void ShowStationMac(const QString&, const QString&) override {}
     void ShowMacKind(int, const QString&) override {}
     void SelectInterface(int) override {}
-    void RunSelectorChange() override {}
+    void ApplyInterfaceChoice() override {}
     void ShowUartParam(const UartParam&) override {}
     void ShowStation(const QString&, const QString&) override {}
     void ShowTcpIpParam(const TcpIpParam&) override {}

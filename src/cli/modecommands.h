@@ -1,5 +1,5 @@
 #pragma once
-// The board's modes: `mode get | set WORD` reads or writes the operation-mode word,
+// The board's modes: `mode get | set WORD` reads or writes the mode word,
 // `system-mode NAME` switches the board's system mode. Their arguments are checked
 // before the port opens.
 #include "cli/cliargs.h"

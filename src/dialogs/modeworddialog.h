@@ -1,5 +1,5 @@
 #pragma once
-// "システム動作モードの設定": the board's whole operation-mode word, the interface
+// "システム動作モードの設定": the board's whole mode word, the interface
 // in a combo box (bits 0-2) and every further bit in a radio group "0" / "1": the
 // pass-through switches (bits 3-7) and the unnamed bits 8-15.
 #include <QDialog>

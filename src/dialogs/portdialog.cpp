@@ -15,7 +15,7 @@ PortDialog::PortDialog(QWidget* parent, PortList::Source source)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // The label follows every choice the user makes in the list, by mouse or by the
     // arrow keys; refilling the list (Fill) is not a choice and leaves the label alone.
-    connect(ui->LBComPort, &QListWidget::itemSelectionChanged, this, &PortDialog::EntryClick);
+    connect(ui->LBComPort, &QListWidget::itemSelectionChanged, this, &PortDialog::ShowChosenEntry);
     connect(ui->CBAutoCheck, &QCheckBox::clicked, this, &PortDialog::UpdateCheckBoxes);
     connect(ui->Button1, &QPushButton::clicked, this, [this] { ToolNotStarted(ui->Button1, LaunchDeviceManager()); });
     connect(ui->Button2, &QPushButton::clicked, this,
@@ -164,7 +164,7 @@ bool PortDialog::NoVerCheck() const
     return ui->CBNoVerCheck->isChecked();
 }
 
-void PortDialog::EntryClick()
+void PortDialog::ShowChosenEntry()
 {
     // A Ctrl+click can clear the selection of a single-selection list; the label
     // then keeps the last choice, as it does after a refill.

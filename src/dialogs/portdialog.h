@@ -66,7 +66,7 @@ protected:
 private:
     QList<PortEntry> CurrentPorts() const;
     void Fill(const QList<PortEntry>& ports);
-    void EntryClick();
+    void ShowChosenEntry();
     void UpdateCheckBoxes();
     // A box with the reason when a check button could not start its system tool.
     void ToolNotStarted(const QPushButton* button, const QString& reason);

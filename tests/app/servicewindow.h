@@ -35,7 +35,7 @@ inline std::unique_ptr<MainWindow> ServiceWindowWith(
     auto w = std::make_unique<MainWindow>(o);
     WindowTestAccess::AttachLink(*w, openLink(w->Memo()));
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
-    WindowTestAccess::Timer1(*w)->start();
+    WindowTestAccess::TickTimer(*w)->start();
     w->ShowServiceMenu();
     return w;
 }

@@ -409,7 +409,7 @@ void TestBackupWindow::fileWithoutPasswordNeedsTheBoardsStation()
     // The board's SSID went unanswered this time: its password is not known, and a
     // file without one cannot give it.
     board.faults().forSub(GET_PARAM_CMD, PARAM_SSID).drop();
-    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    WindowTestAccess::ReloadAction(*w)->trigger();
     board.clearReceived();
     w->Memo()->Clear();
     m_loadAnswer = true;
@@ -434,7 +434,7 @@ void TestBackupWindow::readOfTheBoardEndsTheLoadedFile()
     Action(*w, "FileOpen1")->trigger();
 
     // "ボードから再読込" shows the board again: a save then writes the board's own bits.
-    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    WindowTestAccess::ReloadAction(*w)->trigger();
     QCOMPARE(Number(*w, "EdTCPPort")->value(), 3335);
     board.clearReceived();
     Action(*w, "MnConfSave")->trigger();

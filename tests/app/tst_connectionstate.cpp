@@ -65,7 +65,7 @@ QList<QAction*> BoardCommands(MainWindow& w)
 {
     return {Child<QMenu>(&w, QStringLiteral("ESP321"))->menuAction(),
             Child<QMenu>(&w, QStringLiteral("MnSetting"))->menuAction(), Child<QAction>(&w, QStringLiteral("MnConfSave")),
-            Child<QAction>(&w, QStringLiteral("FileNew1")), WindowTestAccess::MnReloadBoard(w)};
+            Child<QAction>(&w, QStringLiteral("FileNew1")), WindowTestAccess::ReloadAction(w)};
 }
 
 }  // namespace
@@ -110,10 +110,10 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
     auto link = std::make_unique<BoardLink>(std::move(plug), LinkOptions{}, w.Memo());
     link->OpenLink();
     WindowTestAccess::AttachLink(w, std::move(link));
-    WindowTestAccess::Timer1(w)->start();
+    WindowTestAccess::TickTimer(w)->start();
 
-    w.MnReloadBoardClick();  // reads the identity: the board ID
-    QVERIFY(WindowTestAccess::MnReloadBoard(w)->isEnabled());
+    WindowTestAccess::ReloadBoard(w);  // reads the identity: the board ID
+    QVERIFY(WindowTestAccess::ReloadAction(w)->isEnabled());
     QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
     auto* field = Child<QLabel>(&w, QStringLiteral("ConnectionStatus"));
     auto* note = Child<QLabel>(&w, QStringLiteral("LastReadNote"));
@@ -131,11 +131,11 @@ void TestConnectionState::lostLinkTakesTheBoardCommandsAway()
     QVERIFY(note->isVisibleTo(&w));
     for (QAction* a : BoardCommands(w))
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(WindowTestAccess::MnReloadBoard(w)->text().contains(QStringLiteral("接続が切れています")));
+    QVERIFY(WindowTestAccess::ReloadAction(w)->text().contains(QStringLiteral("接続が切れています")));
 
     // The reload's shortcut path: one line says why, nothing is sent.
     const qsizetype sent = board.Requests().size();
-    w.MnReloadBoardClick();
+    WindowTestAccess::ReloadBoard(w);
     QTest::qWait(20);
     QCOMPARE(board.Requests().size(), sent);
     const QString memo = Child<QPlainTextEdit>(&w, QStringLiteral("Memo1"))->toPlainText();
@@ -238,7 +238,7 @@ void TestConnectionState::boardGoneAndBack()
     // Probed and read again: the commands are back.
     QVERIFY(board.receivedRequests().size() > 0);
     QVERIFY(Child<QAction>(&w, QStringLiteral("MnConfSave"))->isEnabled());
-    QVERIFY(WindowTestAccess::MnReloadBoard(w)->isEnabled());
+    QVERIFY(WindowTestAccess::ReloadAction(w)->isEnabled());
     QVERIFY(m_prompt.boxes.isEmpty());
     w.close();
 }
@@ -424,13 +424,13 @@ void TestConnectionState::changingThePortAlwaysAsks()
     QCOMPARE(field->text(), connected);
     QCOMPARE(w.windowTitle(), QStringLiteral("Quenbo - ") + m_path);
     QVERIFY(WindowTestAccess::Session(w).IsOpen());
-    QVERIFY(WindowTestAccess::Timer1(w)->isActive());
+    QVERIFY(WindowTestAccess::TickTimer(w)->isActive());
     for (int n = 0; n < enabled.size(); ++n)
         QVERIFY2(BoardCommands(w).at(n)->isEnabled() == enabled.at(n), qPrintable(BoardCommands(w).at(n)->text()));
     QVERIFY(Child<QAction>(&w, QStringLiteral("MnChangePort"))->isEnabled());
     QCOMPARE(board.receivedRequests().size(), 0);
     QCOMPARE(m_prompt.Texts(), QStringList());
-    w.MnReloadBoardClick();  // the board still answers on the kept link
+    WindowTestAccess::ReloadBoard(w);  // the board still answers on the kept link
     QVERIFY(board.receivedRequests().size() > 0);
     QVERIFY(field->text().endsWith(QStringLiteral("接続済み")));
     cancelDialogs.stop();

@@ -133,7 +133,7 @@ void TestDetection::foundOnFirstProbe()
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->isEnabled());
     QVERIFY(WindowTestAccess::Link(*m_window) && WindowTestAccess::Link(*m_window)->IsLinkOpen());
-    QVERIFY(WindowTestAccess::Timer1(*m_window)->isActive());
+    QVERIFY(WindowTestAccess::TickTimer(*m_window)->isActive());
     QCOMPARE(WindowTestAccess::SettingsLoaded(*m_window), 1);
     // With debug display off only the find line of the detection reaches the memo.
     QCOMPARE(MemoLines().first(), QStringLiteral("Find KX7 R/W"));
@@ -167,7 +167,7 @@ void TestDetection::silentBoardGivesTwoBoxesAndCloses()
     QCOMPARE(CountProbes(*m_board), 2);
     QTRY_VERIFY(!m_window->isVisible());
     QCOMPARE(WindowTestAccess::Link(*m_window), nullptr);
-    QVERIFY(!WindowTestAccess::Timer1(*m_window)->isActive());
+    QVERIFY(!WindowTestAccess::TickTimer(*m_window)->isActive());
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("q.ini"))));
 }
 

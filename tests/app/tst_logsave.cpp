@@ -59,7 +59,7 @@ void TestLogSave::savesTheMemoLinesAsUtf8()
     };
     QAction* save = Child<QAction>(&w, QStringLiteral("MnMemoSave"));
     QCOMPARE(save->text(), QStringLiteral("ログを保存..."));
-    QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(save));
+    QVERIFY(WindowTestAccess::MemoMenu(w)->actions().contains(save));
     save->trigger();
     QCOMPARE(asked, 1);
     QFile f(path);
@@ -156,7 +156,7 @@ void TestLogSave::logWrapsAndOffersCopyAndSelectAll()
     QCOMPARE(selectAll->text(), QStringLiteral("すべて選択"));
     QCOMPARE(copy->text(), QStringLiteral("コピー"));
     for (QAction* a : {selectAll, copy})
-        QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(a));
+        QVERIFY(WindowTestAccess::MemoMenu(w)->actions().contains(a));
     selectAll->trigger();
     QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("OK: Set Mode\u2029NG: COM Port closed"));
     copy->trigger();

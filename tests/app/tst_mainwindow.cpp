@@ -245,9 +245,9 @@ void TestMainWindow::creationState()
     QCOMPARE(WindowTestAccess::Link(w), nullptr);
     QCOMPARE(WindowTestAccess::SettingsLoaded(w), 0);
     QCOMPARE(WindowTestAccess::Log(w).DebugDisplay, 0);
-    QVERIFY(!WindowTestAccess::Timer1(w)->isActive());
-    QCOMPARE(WindowTestAccess::Timer1(w)->interval(), 50);
-    QCOMPARE(WindowTestAccess::Timer1(w)->timerType(), Qt::PreciseTimer);
+    QVERIFY(!WindowTestAccess::TickTimer(w)->isActive());
+    QCOMPARE(WindowTestAccess::TickTimer(w)->interval(), 50);
+    QCOMPARE(WindowTestAccess::TickTimer(w)->timerType(), Qt::PreciseTimer);
     for (const char* name : {"ST_Model", "ST_ROM", "ST_ID", "ST_Text1", "ST_AP_MAC", "ST_Text2", "ST_Text3"})
         QVERIFY2(Child<QLabel>(&w, QString::fromLatin1(name))->text().isEmpty(), name);
     // Service menus hidden; the tool bar keeps only the settings button.
@@ -319,13 +319,13 @@ void TestMainWindow::panelPages()
     // Start from the opposite state: WiFi with its headers shown, AP page, WiFi sheet.
     WindowTestAccess::Board(w).TcpIp.ModeFlags = 0x40;
     sel->setCurrentIndex(2);
-    w.CBIBSelChange();
+    w.InterfaceChosen();
     pc2->setCurrentWidget(Child<QWidget>(&w, QStringLiteral("LAN_Sheet")));
     pc3->setCurrentWidget(Child<QWidget>(&w, QStringLiteral("STA_Sheet")));
 
     WindowTestAccess::Board(w).TcpIp.ModeFlags = uint8_t(modeFlags);
     sel->setCurrentIndex(index);
-    w.CBIBSelChange();
+    w.InterfaceChosen();
 
     QCOMPARE(pc1->currentWidget()->objectName(), page1);
     QCOMPARE(pc2->currentWidget()->objectName(), page2.isEmpty() ? QStringLiteral("LAN_Sheet") : page2);
@@ -354,7 +354,7 @@ void TestMainWindow::apModeClickAlignsWithCheckBox()
     // The board says access point (bit 6) although the check box is clear.
     WindowTestAccess::Board(w).TcpIp.ModeFlags = 0x40;
     Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(2);
-    w.CBIBSelChange();
+    w.InterfaceChosen();
     QCOMPARE(pc3->currentWidget()->objectName(), QStringLiteral("AP_Sheet"));
     QVERIFY(!ap->isChecked());
 
@@ -414,7 +414,7 @@ void TestMainWindow::tcpFieldEnabling()
     Child<RadioGroup>(&w, QStringLiteral("RGDHCP2"))->setItemIndex(wifiDhcp);
     Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(index);
     WindowTestAccess::SettingsLoaded(w) = loaded;
-    w.CBIBSelChange();
+    w.InterfaceChosen();
 
     const bool applied = loaded && (index == 2 || index == 3);
     for (const char* n : {"EdTCIP1", "EdTCIP4"})
@@ -515,7 +515,7 @@ void TestMainWindow::memoClearAndOpenShortcut()
     Child<QAction>(&w, QStringLiteral("MnMemoClear"))->trigger();
     QCOMPARE(MemoLines(w), QStringList());
     QCOMPARE(w.Memo()->LineCount(), 0);
-    QVERIFY(WindowTestAccess::PopupMenu1(w)->actions().contains(Child<QAction>(&w, QStringLiteral("MnMemoClear"))));
+    QVERIFY(WindowTestAccess::MemoMenu(w)->actions().contains(Child<QAction>(&w, QStringLiteral("MnMemoClear"))));
 
     // Ctrl+O and Ctrl+S reach their actions although their buttons are not in the
     // tool bar. Before the board was read there is no configuration to back up or to
@@ -665,7 +665,7 @@ void TestMainWindow::fitsALaptopScreen()
         dock->setVisible(docked);
         for (int page = 0; page < sel->count(); ++page) {
             sel->setCurrentIndex(page);
-            w.CBIBSelChange();
+            w.InterfaceChosen();
             QCoreApplication::processEvents();
             const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
             const QString where = QStringLiteral("%1, dock %2: %3 x %4")
@@ -714,7 +714,7 @@ void TestMainWindow::addressRowTakesADottedAddress()
     WindowTestAccess::SettingsLoaded(w) = 1;
     Child<RadioGroup>(&w, QStringLiteral("RGDHCP"))->setItemIndex(0);  // a fixed address: the row is enabled
     Child<QComboBox>(&w, QStringLiteral("CBIBSel"))->setCurrentIndex(3);
-    w.CBIBSelChange();
+    w.InterfaceChosen();
     const QList<NumberEdit*> edits{Child<NumberEdit>(&w, QStringLiteral("EdTCIP1")), Child<NumberEdit>(&w, QStringLiteral("EdTCIP2")),
                                    Child<NumberEdit>(&w, QStringLiteral("EdTCIP3")), Child<NumberEdit>(&w, QStringLiteral("EdTCIP4"))};
     for (int k = 0; k < 4; ++k)

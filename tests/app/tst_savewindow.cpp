@@ -698,7 +698,7 @@ void TestSaveWindow::lostAnswerKeepsItsGroupsFromTheSave()
     QCOMPARE(board.state().Stored.TcpIp.ModeFlags, uint8_t(0x88));
 
     w->Memo()->Clear();
-    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    WindowTestAccess::ReloadAction(*w)->trigger();
     QCOMPARE(MemoLines(*w).filter(QStringLiteral("読み出せなかった")), QStringList());
     Select(*w, 2);  // the read showed the board's interface again
     board.clearReceived();
@@ -1032,7 +1032,7 @@ void TestSaveWindow::closingAsksBeforeEditsAreLost()
     if (before == QLatin1String("saved"))
         Child<QAction>(w.get(), QStringLiteral("MnConfSave"))->trigger();
     if (before == QLatin1String("reread"))
-        WindowTestAccess::MnReloadBoard(*w)->trigger();
+        WindowTestAccess::ReloadAction(*w)->trigger();
     QCOMPARE(port->property("edited").toBool(), asked);
     m_prompt.boxes.clear();
     m_prompt.askAnswers = {answer};

@@ -120,7 +120,7 @@ private:
         auto w = std::make_unique<MainWindow>(Options());
         WindowTestAccess::AttachLink(*w, board.OpenLink(w->Memo()));
         WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
-        WindowTestAccess::Timer1(*w)->start();
+        WindowTestAccess::TickTimer(*w)->start();
         return w;
     }
 
@@ -401,7 +401,7 @@ void TestStartupWindow::readRecordsTheGroupsItGotInFull()
         f.ack(answer);
     w->Memo()->Clear();
     WindowTestAccess::Session(*w).Options().Times.AnswerMs = QuickAnswerMs;
-    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    WindowTestAccess::ReloadAction(*w)->trigger();
     QCOMPARE(ConfigGroupNames(WindowTestAccess::Board(*w).NotRead()), notRead);
     const QStringList line = notRead.isEmpty() ? QStringList()
                                                : QStringList{"NG: ボードから読み出せなかった設定: "
@@ -468,7 +468,7 @@ void TestStartupWindow::readTellsWhichBoardAnswers()
     if (uartRefused)
         board.faults().forSub(GET_PARAM_CMD, PARAM_UART).nack(0x44);
     w->Memo()->Clear();
-    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    WindowTestAccess::ReloadAction(*w)->trigger();
     const QStringList said = MemoLines(*w).filter(QRegularExpression(QStringLiteral("ボードです|ボード（MAC")));
     QCOMPARE(said, line.isEmpty() ? QStringList() : QStringList{line});
     const QString id = !identified ? QString() : otherBoard ? QStringLiteral("ID  : 2143") : QStringLiteral("ID  : 5634");
@@ -482,7 +482,7 @@ void TestStartupWindow::readTellsWhichBoardAnswers()
         // Its shortcut path says why and sends nothing.
         const qsizetype sent = board.Requests().size();
         w->Memo()->Clear();
-        w->MnSetConfigClick();
+        WindowTestAccess::SaveConfiguration(*w);
         QCOMPARE(board.Requests().size(), sent);
         QCOMPARE(MemoLines(*w).size(), 1);
         QVERIFY2(MemoLines(*w).first().endsWith(QStringLiteral("「設定の保存」はできません。")),
@@ -491,7 +491,7 @@ void TestStartupWindow::readTellsWhichBoardAnswers()
 
     board.faults() = sim::FaultPlan();
     w->Memo()->Clear();
-    WindowTestAccess::MnReloadBoard(*w)->trigger();
+    WindowTestAccess::ReloadAction(*w)->trigger();
     QVERIFY(save->isEnabled());
     QCOMPARE(save->toolTip(), QStringLiteral("設定値を保存します"));
     // The board the unidentified read met is compared with the one known before it.

@@ -67,7 +67,7 @@ struct RecordingView : StartupView {
     void ShowStationMac(const QString& l, const QString& i) override { calls << "sta"; staLine = l; id = i; }
     void ShowMacKind(int item, const QString& l) override { calls << QStringLiteral("mac%1").arg(item); macKinds[item] = l; }
     void SelectInterface(int index) override { calls << QStringLiteral("select%1").arg(index); selected = index; }
-    void RunSelectorChange() override { calls << "change"; }
+    void ApplyInterfaceChoice() override { calls << "change"; }
     void ShowUartParam(const UartParam& p) override { calls << "uart"; uart = p; }
     void ShowStation(const QString& s, const QString& p) override { calls << "station"; ssid = s; password = p; }
     void ShowTcpIpParam(const TcpIpParam& r) override { calls << "tcpip"; tcp = r; }
@@ -96,8 +96,8 @@ private slots:
     void startupTraceIsDebugOnly();
     void oversizedRequestIsNotSent();
     void otherFrameKindIsNotAnAnswer();
-    void setSysDousaParam();
-    void setSysDousaParamIgnoresNack();
+    void writeModeWord();
+    void writeModeWordIgnoresNack();
     void sendRestartTitlesItsTrace();
     void passwordNeverReachesTheLog();
     void latePasswordReplyStaysRedacted();
@@ -200,24 +200,24 @@ void TestBoardExchange::otherFrameKindIsNotAnAnswer()
     QCOMPARE(b.memo.lines, QStringList{"NG"});
 }
 
-void TestBoardExchange::setSysDousaParam()
+void TestBoardExchange::writeModeWord()
 {
     Bench b;
     b.log.DebugDisplay = 1;
     b.Answer("01 04 00", Hex("01"));
-    QVERIFY(b.writes->SetSysDousaParam(0x0004, 2000));
+    QVERIFY(b.writes->WriteModeWord(0x0004, 2000));
     QCOMPARE(HexOf(b.board->frames.value(0)), QStringLiteral("02 00 45 03 01 04 00 03 52 0D"));
     QCOMPARE(b.memo.lines, QStringList{"OK"});
 }
 
-void TestBoardExchange::setSysDousaParamIgnoresNack()
+void TestBoardExchange::writeModeWordIgnoresNack()
 {
     Bench b;
     b.log.DebugDisplay = 1;
     b.board->Answer(Hex("01 00 00"), ScriptedBoard::Nack());
     QElapsedTimer t;
     t.start();
-    QVERIFY(!b.writes->SetSysDousaParam(0, 300));
+    QVERIFY(!b.writes->WriteModeWord(0, 300));
     QVERIFY(t.elapsed() >= 290);
     QVERIFY(!b.memo.lines.contains("OK"));
 }

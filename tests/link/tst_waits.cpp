@@ -15,7 +15,7 @@ const QString kTimeout = QStringLiteral("レスポンス待ち　タイムオー
 const QString kNack = QStringLiteral("NACK 受信");
 const QByteArray kRequest = Hex("02 00 45 01 90 03 DB 0D");
 
-// The operation-mode word read (GET_MODE_CMD, DATA 00) and what answers it: an ACK
+// The mode-word read (GET_MODE_CMD, DATA 00) and what answers it: an ACK
 // echoing 00 with the word, LEN 3, or 11 with a network board's link state.
 const QByteArray kModeRead = Hex("02 00 45 01 00 03 4B 0D");
 const AnswerMatch kModeAnswer = AnswerMatch::Of(Hex("00"));

@@ -1,7 +1,7 @@
 #pragma once
 // A link object on a real pseudo-terminal: the test plays the board on the master
 // side, the link opens the slave through QSerialPort. A 50 ms timer drives the
-// assembler as the main window's Timer1 does, and the link's errors show as the
+// assembler as the main window's tick timer does, and the link's errors show as the
 // window's boxes.
 #include "connect/linkboxes.h"
 #include "link/logmemo.h"

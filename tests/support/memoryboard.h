@@ -73,7 +73,7 @@ private:
 };
 
 // A link on the link end of a MemoryBoard, with the 50 ms assembler tick of the main
-// window's Timer1 and the window's boxes for its errors: PtyLinkFixture without the
+// window's tick timer and the window's boxes for its errors: PtyLinkFixture without the
 // pseudo-terminal.
 class MemoryLinkFixture {
 public:

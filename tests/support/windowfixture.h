@@ -33,7 +33,7 @@ inline std::unique_ptr<MainWindow> ReadWindowOnMemoryBoard(MemoryBoard& board, c
     times.RestartPollMs = 10;
     // The assembler's tick at 10 ms instead of the window's 50: each answer is taken
     // sooner, which only shortens the tests (a save is dozens of exchanges).
-    WindowTestAccess::Timer1(*w)->start(10);
+    WindowTestAccess::TickTimer(*w)->start(10);
     w->StartupRead();
     WindowTestAccess::SettingsLoaded(*w) = 1;
     board.clearReceived();

@@ -15,33 +15,37 @@ inline constexpr int QuickAnswerMs = 120;
 
 class WindowTestAccess {
 public:
-    static BoardSession& Session(MainWindow& w) { return w.Session; }
+    static BoardSession& Session(MainWindow& w) { return w.m_session; }
     // The link the window works on: the connection's while it scans, then the session's.
-    static BoardLink* Link(const MainWindow& w) { return SessionTestAccess::Link(w.Session); }
+    static BoardLink* Link(const MainWindow& w) { return SessionTestAccess::Link(w.m_session); }
     // Gives the window's session a link made by the test (an open one on a simulated
     // board, or one that is to fail), as the connection would have left it.
-    static void AttachLink(MainWindow& w, std::unique_ptr<BoardLink> link) { w.Session.Attach(std::move(link)); }
-    static BoardConfig& Board(MainWindow& w) { return w.Board; }
+    static void AttachLink(MainWindow& w, std::unique_ptr<BoardLink> link) { w.m_session.Attach(std::move(link)); }
+    static BoardConfig& Board(MainWindow& w) { return w.m_board; }
 
-    static QString& IniPath(MainWindow& w) { return w.IniPath; }
-    static OptionSection& Option(MainWindow& w) { return w.Option; }
-    static StartOptions& Start(MainWindow& w) { return w.Start; }
-    static AppLog& Log(MainWindow& w) { return w.Log; }
-    static int& SettingsLoaded(MainWindow& w) { return w.SettingsLoaded; }
-    static QTimer* Timer1(MainWindow& w) { return w.Timer1; }
-    static AboutDialog* AboutBox(MainWindow& w) { return w.AboutBox; }
-    static QMenu* PopupMenu1(MainWindow& w) { return w.PopupMenu1; }
-    static QAction* MnReloadBoard(MainWindow& w) { return w.MnReloadBoard; }
-    static BoardConnector* Connector(MainWindow& w) { return w.Connector; }
+    static QString& IniPath(MainWindow& w) { return w.m_iniPath; }
+    static OptionSection& Option(MainWindow& w) { return w.m_option; }
+    static StartOptions& Start(MainWindow& w) { return w.m_start; }
+    static AppLog& Log(MainWindow& w) { return w.m_log; }
+    static int& SettingsLoaded(MainWindow& w) { return w.m_settingsLoaded; }
+    static QTimer* TickTimer(MainWindow& w) { return w.m_tickTimer; }
+    static AboutDialog* AboutBox(MainWindow& w) { return w.m_aboutBox; }
+    static QMenu* MemoMenu(MainWindow& w) { return w.m_memoMenu; }
+    static QAction* ReloadAction(MainWindow& w) { return w.m_reloadAction; }
+    static BoardConnector* Connector(MainWindow& w) { return w.m_connector; }
+
+    // The menus' handlers the tests run as the user's click would.
+    static void ReloadBoard(MainWindow& w) { w.ReloadBoard(); }
+    static void SaveConfiguration(MainWindow& w) { w.SaveConfiguration(); }
 
     // The seams in place of the modal dialogs and the first show's connection.
-    static auto& RunLedDialog(MainWindow& w) { return w.RunLedDialog; }
-    static auto& RunEditorDialog(MainWindow& w) { return w.RunEditorDialog; }
-    static auto& RunPortDialog(MainWindow& w) { return w.RunPortDialog; }
-    static auto& RunFileDialog(MainWindow& w) { return w.RunFileDialog; }
-    static auto& RunBackupDialog(MainWindow& w) { return w.RunBackupDialog; }
-    static auto& RunLoadDialog(MainWindow& w) { return w.RunLoadDialog; }
-    static auto& AskLogFile(MainWindow& w) { return w.AskLogFile; }
-    static PortList::Source& PortSource(MainWindow& w) { return w.PortSource; }
-    static bool& ConnectOnFirstShow(MainWindow& w) { return w.ConnectOnFirstShow; }
+    static auto& RunLedDialog(MainWindow& w) { return w.m_runLedDialog; }
+    static auto& RunEditorDialog(MainWindow& w) { return w.m_runEditorDialog; }
+    static auto& RunPortDialog(MainWindow& w) { return w.m_runPortDialog; }
+    static auto& RunFileDialog(MainWindow& w) { return w.m_runFileDialog; }
+    static auto& RunBackupDialog(MainWindow& w) { return w.m_runBackupDialog; }
+    static auto& RunLoadDialog(MainWindow& w) { return w.m_runLoadDialog; }
+    static auto& AskLogFile(MainWindow& w) { return w.m_askLogFile; }
+    static PortList::Source& PortSource(MainWindow& w) { return w.m_portSource; }
+    static bool& ConnectOnFirstShow(MainWindow& w) { return w.m_connectOnFirstShow; }
 };
