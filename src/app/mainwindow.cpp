@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutbox.h"
+#include "app/configpanel.h"
 #include "app/interfacepanel.h"
 #include "app/paneledits.h"
 #include "app/octetedits.h"
@@ -239,19 +240,9 @@ void MainWindow::SetupPanel()
 
     // The fields the save writes from.
     m_panelEdits = new PanelEdits(this);
-    m_panelEdits->Watch({ui->CBIBSel, ui->RGComSpeed, ui->RGParity, ui->RGFirstSpeed, ui->CBAPMode, ui->CBSSID,
-                         ui->EdPass, ui->TBTCPIP, ui->RGDHCP, ui->TBTCPIP2, ui->RGDHCP2, ui->EdMask1, ui->EdMask2,
-                         ui->EdMask3, ui->EdMask4, ui->EdTCPPort, ui->EdTCIP1, ui->EdTCIP2, ui->EdTCIP3, ui->EdTCIP4,
-                         ui->EdTCPServPort, ui->EdSTCPIP1, ui->EdSTCPIP2, ui->EdSTCPIP3, ui->EdSTCPIP4, ui->EdGTCIP1,
-                         ui->EdGTCIP2, ui->EdGTCIP3, ui->EdGTCIP4, ui->EdDNSTCIP1, ui->EdDNSTCIP2, ui->EdDNSTCIP3,
-                         ui->EdDNSTCIP4, ui->CBBTMasterMode, ui->EdAddr0, ui->EdAddr1, ui->EdAddr2, ui->EdAddr3,
-                         ui->EdAddr4, ui->EdAddr5});
+    m_panelEdits->Watch(ConfigPanel(*ui).SavedFields());
     // A dotted address typed or pasted into a row fills its four edits.
-    for (const OctetEdits& row : {OctetEdits{ui->EdTCIP1, ui->EdTCIP2, ui->EdTCIP3, ui->EdTCIP4},
-                                  OctetEdits{ui->EdMask1, ui->EdMask2, ui->EdMask3, ui->EdMask4},
-                                  OctetEdits{ui->EdSTCPIP1, ui->EdSTCPIP2, ui->EdSTCPIP3, ui->EdSTCPIP4},
-                                  OctetEdits{ui->EdGTCIP1, ui->EdGTCIP2, ui->EdGTCIP3, ui->EdGTCIP4},
-                                  OctetEdits{ui->EdDNSTCIP1, ui->EdDNSTCIP2, ui->EdDNSTCIP3, ui->EdDNSTCIP4}})
+    for (const OctetEdits& row : ConfigPanel(*ui).AddressRows())
         JoinAddressRow(row);
 }
 

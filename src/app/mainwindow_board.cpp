@@ -3,6 +3,7 @@
 // board, judges the answers and writes the log; these handlers only move values
 // between the board session and the controls.
 #include "app/mainwindow.h"
+#include "app/configpanel.h"
 #include "app/paneledits.h"
 #include "app/octetedits.h"
 #include "ui_mainwindow.h"
@@ -56,32 +57,17 @@ public:
     void ApplyInterfaceChoice() override { m_w.InterfaceChosen(); }
     void ShowUartParam(const UartParam& p) override
     {
-        m_ui.RGComSpeed->setItemIndex(p.SpeedCode());
-        m_ui.RGParity->setItemIndex(p.ParityCode());
-        m_ui.RGFirstSpeed->setItemIndex(p.FirstSpeedCode());
+        ConfigPanel(m_ui).ShowUart(p);
         m_w.EnableFirstSpeed();  // "First Speed" is usable only with "Auto"
     }
     void ShowStation(const QString& ssid, const QString& password) override
     {
-        m_ui.CBSSID->setText(ssid);
-        m_ui.EdPass->setText(password);  // masked edit; never logged
+        ConfigPanel(m_ui).ShowStation(ssid, password);
     }
     void ShowTcpIpParam(const TcpIpParam& r) override
     {
-        m_ui.TBTCPIP->setItemIndex(r.LanServer() ? 1 : 0);
-        m_ui.RGDHCP->setItemIndex(r.LanDhcp() ? 1 : 0);
-        m_ui.CBBTMasterMode->setChecked(r.BtMaster());
-        m_ui.TBTCPIP2->setItemIndex(r.WiFiServer() ? 1 : 0);
-        m_ui.RGDHCP2->setItemIndex(r.WiFiDhcp() ? 1 : 0);
-        m_ui.CBAPMode->setChecked(r.ApMode());
+        ConfigPanel(m_ui).ShowTcpIp(r);
         m_w.EnableBtTargetEdits();  // the address edits follow the master-mode box
-        ShowAddress({m_ui.EdMask1, m_ui.EdMask2, m_ui.EdMask3, m_ui.EdMask4}, r.SubnetMask);
-        m_ui.EdTCPPort->setValue(r.BoardPort);
-        ShowAddress({m_ui.EdTCIP1, m_ui.EdTCIP2, m_ui.EdTCIP3, m_ui.EdTCIP4}, r.BoardIP);
-        m_ui.EdTCPServPort->setValue(r.ServerPort);
-        ShowAddress({m_ui.EdSTCPIP1, m_ui.EdSTCPIP2, m_ui.EdSTCPIP3, m_ui.EdSTCPIP4}, r.ServerIP);
-        ShowAddress({m_ui.EdGTCIP1, m_ui.EdGTCIP2, m_ui.EdGTCIP3, m_ui.EdGTCIP4}, r.Gateway);
-        ShowAddress({m_ui.EdDNSTCIP1, m_ui.EdDNSTCIP2, m_ui.EdDNSTCIP3, m_ui.EdDNSTCIP4}, r.DNSServer);
     }
     void ShowWifiAp(const WiFi_AP& r) override
     {
@@ -92,13 +78,7 @@ public:
         ShowAddress({m_ui.EDAPIP_3, m_ui.EDAPIP_2, m_ui.EDAPIP_1, m_ui.EDAPIP_0}, r.APAddress);
         m_ui.Label14->setText(r.APName);
     }
-    void ShowBtTargetMac(const BtTargetMac& mac) override
-    {
-        const std::array<NumberEdit*, 6> edits{m_ui.EdAddr0, m_ui.EdAddr1, m_ui.EdAddr2,
-                                               m_ui.EdAddr3, m_ui.EdAddr4, m_ui.EdAddr5};
-        for (int k = 0; k < 6; ++k)
-            edits[k]->setValue(mac[k]);
-    }
+    void ShowBtTargetMac(const BtTargetMac& mac) override { ConfigPanel(m_ui).ShowBtTarget(mac); }
     bool Cancelled() const override { return m_closing; }
 
 private:

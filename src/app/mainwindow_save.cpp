@@ -6,6 +6,7 @@
 // close wait until the board acknowledged every write and the restart: only the wait
 // for the restarted board and its confirmation are cut short by a close.
 #include "app/mainwindow.h"
+#include "app/configpanel.h"
 #include "app/octetedits.h"
 #include "app/paneledits.h"
 #include "ui_mainwindow.h"
@@ -26,72 +27,6 @@
 #include <vector>
 
 namespace {
-SavePanelValues GatherPanel(const Ui::MainWindow& ui)
-{
-    SavePanelValues p;
-    p.Interface = ui.CBIBSel->currentIndex();
-    p.ComSpeed = ui.RGComSpeed->itemIndex();
-    p.Parity = ui.RGParity->itemIndex();
-    p.FirstSpeed = ui.RGFirstSpeed->itemIndex();
-    p.ApMode = ui.CBAPMode->isChecked();
-    p.Ssid = ui.CBSSID->text();
-    p.Password = ui.EdPass->text();
-    p.LanRole = ui.TBTCPIP->itemIndex();
-    p.LanDhcp = ui.RGDHCP->itemIndex();
-    p.WifiRole = ui.TBTCPIP2->itemIndex();
-    p.WifiDhcp = ui.RGDHCP2->itemIndex();
-    p.Mask = OctetsOf({ui.EdMask1, ui.EdMask2, ui.EdMask3, ui.EdMask4});
-    p.BoardPort = ui.EdTCPPort->value();
-    p.BoardIP = OctetsOf({ui.EdTCIP1, ui.EdTCIP2, ui.EdTCIP3, ui.EdTCIP4});
-    p.ServerPort = ui.EdTCPServPort->value();
-    p.ServerIP = OctetsOf({ui.EdSTCPIP1, ui.EdSTCPIP2, ui.EdSTCPIP3, ui.EdSTCPIP4});
-    p.Gateway = OctetsOf({ui.EdGTCIP1, ui.EdGTCIP2, ui.EdGTCIP3, ui.EdGTCIP4});
-    p.Dns = OctetsOf({ui.EdDNSTCIP1, ui.EdDNSTCIP2, ui.EdDNSTCIP3, ui.EdDNSTCIP4});
-    p.BtMaster = ui.CBBTMasterMode->isChecked();
-    const std::array<NumberEdit*, 6> mac{ui.EdAddr0, ui.EdAddr1, ui.EdAddr2, ui.EdAddr3, ui.EdAddr4, ui.EdAddr5};
-    for (size_t k = 0; k < mac.size(); ++k)
-        p.BtMac[k] = mac[k]->value();
-    return p;
-}
-
-// The number fields GatherPanel takes, under the names the panel shows them by.
-struct NamedField {
-    QString Name;
-    std::vector<NumberEdit*> Edits;
-};
-
-std::vector<NamedField> PanelNumberFields(const Ui::MainWindow& ui)
-{
-    return {
-        {QStringLiteral("ボード IPアドレス"), {ui.EdTCIP1, ui.EdTCIP2, ui.EdTCIP3, ui.EdTCIP4}},
-        {QStringLiteral("ボード ポート番号"), {ui.EdTCPPort}},
-        {QStringLiteral("ボード ネットマスク"), {ui.EdMask1, ui.EdMask2, ui.EdMask3, ui.EdMask4}},
-        {QStringLiteral("接続先 IPアドレス"), {ui.EdSTCPIP1, ui.EdSTCPIP2, ui.EdSTCPIP3, ui.EdSTCPIP4}},
-        {QStringLiteral("接続先 ポート番号"), {ui.EdTCPServPort}},
-        {QStringLiteral("ゲートウェイ IPアドレス"), {ui.EdGTCIP1, ui.EdGTCIP2, ui.EdGTCIP3, ui.EdGTCIP4}},
-        {QStringLiteral("DNS IPアドレス"), {ui.EdDNSTCIP1, ui.EdDNSTCIP2, ui.EdDNSTCIP3, ui.EdDNSTCIP4}},
-        {QStringLiteral("BlueTooth MAC Address"), {ui.EdAddr0, ui.EdAddr1, ui.EdAddr2, ui.EdAddr3, ui.EdAddr4, ui.EdAddr5}},
-    };
-}
-
-// One line per field whose text is no value the board can take (a marked field keeps
-// what was typed, and its value() is the last one in range, which the save must not
-// write in its place). Empty when every field holds a value.
-QStringList MarkedPanelFields(const Ui::MainWindow& ui)
-{
-    QStringList lines;
-    for (const NamedField& field : PanelNumberFields(ui))
-        for (NumberEdit* edit : field.Edits) {
-            if (!edit->IsMarked())
-                continue;
-            const QString typed = edit->text().trimmed();
-            lines << (typed.isEmpty() ? QStringLiteral("「%1」が空です（%2）").arg(field.Name, edit->RangeText())
-                                      : QStringLiteral("「%1」の %2 は範囲外です（%3）")
-                                            .arg(field.Name, typed, edit->RangeText()));
-        }
-    return lines;
-}
-
 QString PhaseText(SavePhase phase)
 {
     switch (phase) {
@@ -234,7 +169,7 @@ void MainWindow::SaveConfiguration()
         WriteLogAlways(held);
         return;
     }
-    if (const QStringList marked = MarkedPanelFields(*ui); !marked.isEmpty()) {
+    if (const QStringList marked = ConfigPanel(*ui).MarkedFields(); !marked.isEmpty()) {
         for (const QString& line : marked)
             WriteLogAlways(QStringLiteral("NG: 設定の保存: ") + line);
         UserPrompt::Current().Message(UserPrompt::Kind::Error, UserPrompt::Buttons::Ok, QStringLiteral("設定の保存"),
@@ -254,7 +189,7 @@ void MainWindow::SaveConfiguration()
     // At least one poll after the settling pause, whatever the settings file says.
     SessionTimes& times = options.Times;
     times.RestartWaitMs = std::max(m_option.VerifyWaitTime, times.RestartSettleMs + times.RestartPollMs);
-    const SaveResult result = SavePanels(GatherPanel(*ui), view);
+    const SaveResult result = SavePanels(ConfigPanel(*ui).Values(), view);
     m_saveWriting = false;
     // The board took every write: the panels' values are the board's now (or, after a
     // confirmation, what it reported).
