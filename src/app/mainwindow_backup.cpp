@@ -285,12 +285,16 @@ void MainWindow::OpenConfigFile()
         ErrorBox(QStringLiteral("設定ファイルを読み込めません:\n") + why);
         return;
     }
-    QString planError;
-    const WriteTarget target = PlanWrite(m_session.Config(), *read.File, planError);
-    if (!planError.isEmpty()) {
+    // A file whose groups cannot be planned over the board as read: one line, one box.
+    const auto refusePlan = [&](const QString& planError) {
         WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(path) + QStringLiteral(": ")
                        + planError.section(QLatin1Char('\n'), 0, 0));
         ErrorBox(Shown(path) + QStringLiteral("\n") + planError);
+    };
+    QString planError;
+    const WriteTarget target = PlanWrite(m_session.Config(), *read.File, planError);
+    if (!planError.isEmpty()) {
+        refusePlan(planError);
         return;
     }
     const std::optional<bool> everyGroup
@@ -302,9 +306,7 @@ void MainWindow::OpenConfigFile()
     if (*everyGroup) {
         PlanWrite(m_session.Config(), *read.File, planError, true);
         if (!planError.isEmpty()) {
-            WriteLogAlways(QStringLiteral("NG: 設定ファイルを読み込めません: ") + Shown(path) + QStringLiteral(": ")
-                           + planError.section(QLatin1Char('\n'), 0, 0));
-            ErrorBox(Shown(path) + QStringLiteral("\n") + planError);
+            refusePlan(planError);
             return;
         }
     }
